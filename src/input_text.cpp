@@ -1,0 +1,53 @@
+#include "input_text.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "failure.h"
+#include "names.h"
+
+namespace {
+
+[[noreturn]] void cannotRead(int error) {
+  throw failure("cannot read '" + input + "': " + std::strerror(error));
+}
+
+}  // namespace
+
+std::string readInput() {
+  errno = 0;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+      std::fopen(input.c_str(), "rb"), &std::fclose);
+  if (!file) cannotRead(errno);
+
+  std::string text;
+  constexpr std::size_t chunk = std::size_t{1} << 20;
+  for (;;) {
+    const std::size_t used = text.size();
+    text.resize(used + chunk);
+    const std::size_t got = std::fread(&text[used], 1, chunk, file.get());
+    text.resize(used + got);
+    if (got < chunk) break;
+  }
+  if (std::ferror(file.get())) cannotRead(errno != 0 ? errno : EIO);
+  return text;
+}
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t lf = text.find('\n', start);
+    if (lf == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    std::size_t end = lf;
+    if (end > start && text[end - 1] == '\r') --end;
+    lines.push_back(text.substr(start, end - start));
+    start = lf + 1;
+  }
+  return lines;
+}

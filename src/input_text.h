@@ -1,0 +1,21 @@
+// The input file, read once, and its division into lines.
+#ifndef FDPRESERVE_INPUT_TEXT_H
+#define FDPRESERVE_INPUT_TEXT_H
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The whole content of the file named by `input`, read in binary with large
+// reads; works for pipes as well as regular files.
+// Throws failure "cannot read 'NAME': REASON" when the file cannot be opened
+// or read.
+std::string readInput();
+
+// The lines of text: each run of bytes up to the next LF or the end of the
+// text, without the LF and without the CR of a CR LF pair. A text that ends
+// with LF has no further empty line after it; an empty text has no lines.
+// The views point into text.
+std::vector<std::string_view> splitLines(std::string_view text);
+
+#endif  // FDPRESERVE_INPUT_TEXT_H

@@ -1,0 +1,75 @@
+// fdpreserve INPUT REPORT: decides whether the decomposition listed in INPUT
+// preserves the functional dependencies listed there and writes REPORT.
+// Silent on success, with exit status 0 for both verdicts; a failure is one
+// line on standard error and status 1, misuse status 2.
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "analysis.h"
+#include "failure.h"
+#include "input_text.h"
+#include "loaders.h"
+#include "names.h"
+#include "report.h"
+
+namespace {
+
+constexpr const char* usage = "usage: fdpreserve INPUT REPORT";
+
+int fail(const std::string& what) {
+  std::fprintf(stderr, "fdpreserve: %s\n", what.c_str());
+  return 1;
+}
+
+int run(int argc, char** argv) {
+  if (argc == 2) {
+    const std::string_view option = argv[1];
+    if (option == "--help" || option == "-h") {
+      std::printf(
+          "%s\n"
+          "Decides whether the decomposition listed in INPUT preserves the\n"
+          "functional dependencies listed there, and writes REPORT: a copy\n"
+          "of INPUT, an empty line and the verdict in Windows-1250.\n",
+          usage);
+      return 0;
+    }
+    if (option == "--version") {
+      std::printf("fdpreserve %s\n", FDPRESERVE_VERSION);
+      return 0;
+    }
+  }
+  if (argc < 3) {
+    std::fprintf(stderr, "fdpreserve: too few arguments: %s\n", usage);
+    return 2;
+  }
+  input = argv[1];
+  output = argv[2];
+
+  const std::string text = readInput();
+  const auto lines = splitLines(text);
+  auto decomposition = CreateDecomposition(lines);
+  auto dependencies = CreateDepset(lines);
+  const bool verdict = retain(std::move(decomposition), std::move(dependencies));
+  write(verdict, lines);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const failure& f) {
+    return fail(f.what());
+  } catch (const std::bad_alloc&) {
+    return fail("cannot check '" + input + "': out of memory");
+  } catch (const std::exception& e) {
+    return fail("cannot check '" + input + "': " + e.what());
+  } catch (...) {
+    return fail("cannot check '" + input + "': unexpected error");
+  }
+}

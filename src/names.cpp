@@ -1,0 +1,4 @@
+#include "names.h"
+
+std::string input;
+std::string output;

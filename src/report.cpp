@@ -1,0 +1,62 @@
+#include "report.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "failure.h"
+#include "names.h"
+
+// Byte escapes keep the Windows-1250 bytes whatever this file's encoding.
+const std::string_view preservedText = "f\xFCgg\xF5s\xE9g\xF5rz\xF5";
+const std::string_view notPreservedText = "nem f\xFCgg\xF5s\xE9g\xF5rz\xF5";
+
+namespace {
+
+[[noreturn]] void cannotWrite(const std::string& why) {
+  throw failure("cannot write '" + output + "': " + why);
+}
+
+[[noreturn]] void cannotWrite(int error) {
+  cannotWrite(std::strerror(error != 0 ? error : EIO));
+}
+
+void put(std::FILE* out, std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), out);
+  std::fputc('\n', out);
+}
+
+// True when both names lead to one file: the same path, another spelling,
+// a symbolic or a hard link. Opening the report would empty the input.
+bool sameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+}  // namespace
+
+void writeReport(std::FILE* out, const std::vector<std::string_view>& lines,
+                 bool verdict) {
+  for (std::string_view line : lines) put(out, line);
+  put(out, "");
+  put(out, verdict ? preservedText : notPreservedText);
+}
+
+void write(bool verdict, const std::vector<std::string_view>& lines) {
+  if (sameFile(input, output))
+    cannotWrite("it is the input file '" + input + "'");
+  errno = 0;
+  std::FILE* out = std::fopen(output.c_str(), "w");
+  if (out == nullptr) cannotWrite(errno);
+  std::setvbuf(out, nullptr, _IOFBF, std::size_t{1} << 16);
+  writeReport(out, lines, verdict);
+  errno = 0;
+  const bool written = std::fflush(out) == 0 && !std::ferror(out);
+  const int writeError = errno;
+  errno = 0;
+  const bool closed = std::fclose(out) == 0;
+  if (!written) cannotWrite(writeError);
+  if (!closed) cannotWrite(errno);
+}

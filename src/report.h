@@ -1,0 +1,26 @@
+// The report: every input line followed by a newline, one empty line, and
+// the verdict line in single-byte Windows-1250 text. Nothing before the copy
+// and nothing after the verdict line; no byte-order mark.
+#ifndef FDPRESERVE_REPORT_H
+#define FDPRESERVE_REPORT_H
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+// The verdict texts, without their newline.
+extern const std::string_view preservedText;     // "függőségőrző"
+extern const std::string_view notPreservedText;  // "nem függőségőrző"
+
+// Writes the report for lines and verdict to out. Errors show in out's
+// error indicator.
+void writeReport(std::FILE* out, const std::vector<std::string_view>& lines,
+                 bool verdict);
+
+// Writes the report to the file named by `output`, in text mode, replacing
+// an existing file. Throws failure "cannot write 'NAME': REASON" when the
+// report would be the input file itself, or cannot be created, written,
+// flushed or closed.
+void write(bool verdict, const std::vector<std::string_view>& lines);
+
+#endif  // FDPRESERVE_REPORT_H
