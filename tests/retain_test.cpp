@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "analysis.h"
+#include "model.h"
+#include "test_util.h"
+
+namespace {
+
+set<set<std::string>> schemas(std::initializer_list<const char*> texts) {
+  set<set<std::string>> D;
+  for (const char* text : texts) D.push(set<std::string>(text));
+  return D;
+}
+
+set<dependancy> depset(std::initializer_list<const char*> texts) {
+  set<dependancy> F;
+  for (const char* text : texts) F.push(dependancy(text));
+  return F;
+}
+
+TEST(Retain, Verdicts) {
+  static const struct {
+    std::initializer_list<const char*> D;
+    std::initializer_list<const char*> F;
+    bool preserved;
+  } cases[] = {
+      {{}, {}, true},
+      {{"A,B"}, {}, true},
+      {{}, {"A,B->A"}, true},
+      {{}, {"A->B"}, false},
+      {{"C,D"}, {"A,B->B,A"}, true},
+      {{"A,B,C", "C,D"}, {"A->B,C", "C->D"}, true},
+      {{"A,B", "B,C"}, {"A->B", "B->C", "C->A"}, true},
+      {{"A,B", "A,C"}, {"B->C"}, false},
+      {{"A,C", "B,C"}, {"A,B->C"}, false},
+      {{"A,B"}, {"A->C"}, false},
+      {{"A,B", "B,C"}, {"A->B", "B->C", "A->C"}, true},
+      {{"A,B", "B,C"}, {"A->C"}, false},
+      {{"A,B", "B,C", "C,D"}, {"A->B", "B->C", "C->D", "D->A"}, true},
+      {{"C,D", "B,C", "A,B"}, {"A->B", "B->C", "C->D", "D->A"}, true},
+      {{"A,B", "C,D"}, {"A->C", "A->B"}, false},
+      {{"A,B"}, {"A,A->A"}, true},
+  };
+  for (const auto& c : cases) {
+    const set<set<std::string>> D = schemas(c.D);
+    const set<dependancy> F = depset(c.F);
+    SCOPED_TRACE(dump(D) + "with " + dump(F));
+    EXPECT_EQ(retain(D, F), c.preserved);
+  }
+}
+
+// Independent of the Z-growing idea: build the projection of F onto every
+// schema explicitly (S -> closure(S) * R for every subset S of R) and test
+// that each dependency of F follows from their union.
+bool bruteForce(const set<set<std::string>>& D, const set<dependancy>& F) {
+  set<dependancy> projected;
+  for (const set<std::string>& schema : D) {
+    std::vector<std::string> R;
+    for (const std::string& name : schema)
+      if (std::find(R.begin(), R.end(), name) == R.end()) R.push_back(name);
+    for (unsigned mask = 0; mask < (1u << R.size()); ++mask) {
+      set<std::string> S;
+      for (std::size_t i = 0; i < R.size(); ++i)
+        if (mask & (1u << i)) S.pushNew(R[i]);
+      set<std::string> whole;
+      for (const std::string& name : R) whole.pushNew(name);
+      projected.push(dependancy(S, modelClosure(F, S) * whole));
+    }
+  }
+  for (const dependancy& d : F)
+    if (!(d.getB() <= modelClosure(projected, d.getA()))) return false;
+  return true;
+}
+
+TEST(Retain, MatchesExplicitProjections) {
+  randomInputs random(7);
+  int preserved = 0;
+  const int rounds = 3000;
+  for (int round = 0; round < rounds; ++round) {
+    const int alphabet = 2 + random.below(5);
+    const set<set<std::string>> D = random.decomposition(alphabet, 4, 4);
+    const set<dependancy> F = random.dependencies(alphabet, 6, 2);
+    SCOPED_TRACE(dump(D) + "with " + dump(F));
+    const bool expected = bruteForce(D, F);
+    ASSERT_EQ(retain(D, F), expected);
+    preserved += expected;
+  }
+  // Both verdicts must occur often enough for the comparison to mean much.
+  EXPECT_GT(preserved, rounds / 10);
+  EXPECT_LT(preserved, rounds - rounds / 10);
+}
+
+TEST(Retain, MatchesPassByPassModel) {
+  randomInputs random(11);
+  for (int round = 0; round < 3000; ++round) {
+    const int alphabet = 3 + random.below(6);
+    const set<set<std::string>> D = random.decomposition(alphabet, 6, 5);
+    const set<dependancy> F = random.dependencies(alphabet, 10, 3);
+    SCOPED_TRACE(dump(D) + "with " + dump(F));
+    ASSERT_EQ(retain(D, F), modelRetain(D, F));
+  }
+}
+
+}  // namespace
