@@ -20,8 +20,15 @@ namespace {
 
 constexpr const char* usage = "usage: fdpreserve INPUT REPORT";
 
-int fail(const std::string& what) {
-  std::fprintf(stderr, "fdpreserve: %s\n", what.c_str());
+int fail(const char* what) {
+  std::fprintf(stderr, "fdpreserve: %s\n", what);
+  return 1;
+}
+
+// Builds no string, so that it works when memory has run out.
+int failChecking(const char* why) {
+  std::fprintf(stderr, "fdpreserve: cannot check '%s': %s\n", input.c_str(),
+               why);
   return 1;
 }
 
@@ -66,10 +73,10 @@ int main(int argc, char** argv) {
   } catch (const failure& f) {
     return fail(f.what());
   } catch (const std::bad_alloc&) {
-    return fail("cannot check '" + input + "': out of memory");
+    return failChecking("out of memory");
   } catch (const std::exception& e) {
-    return fail("cannot check '" + input + "': " + e.what());
+    return failChecking(e.what());
   } catch (...) {
-    return fail("cannot check '" + input + "': unexpected error");
+    return failChecking("unexpected error");
   }
 }

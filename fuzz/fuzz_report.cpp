@@ -1,0 +1,103 @@
+// Feeds arbitrary bytes through the whole in-memory path of the tool (line
+// splitting, loading, the preservation test, the report bytes) and checks
+// what must hold for every input:
+//  - the report is the input's lines, each followed by one newline (the CR
+//    of a CR LF pair dropped), then an empty line and one verdict line;
+//  - the hash-indexed loaders give what plain push would give;
+//  - on small inputs, the closure and the verdict equal the pass-by-pass
+//    model's.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis.h"
+#include "input_text.h"
+#include "loaders.h"
+#include "model.h"
+#include "report.h"
+
+namespace {
+
+void check(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "property violated: %s\n", what);
+  std::abort();
+}
+
+// The copy part of the report, computed byte by byte.
+std::string expectedCopy(std::string_view text) {
+  std::string copy;
+  std::string line;
+  for (char c : text) {
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    copy += line;
+    copy += '\n';
+    line.clear();
+  }
+  if (!line.empty()) copy += line + '\n';
+  return copy;
+}
+
+std::string reportBytes(const std::vector<std::string_view>& lines,
+                        bool verdict) {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&buffer, &size);
+  check(out != nullptr, "open_memstream");
+  writeReport(out, lines, verdict);
+  check(std::fclose(out) == 0, "report stream closes");
+  std::string bytes(buffer, size);
+  std::free(buffer);
+  return bytes;
+}
+
+template <typename T>
+bool sameMembers(const set<T>& a, const set<T>& b) {
+  if (a.getN() != b.getN()) return false;
+  for (int i = 0; i < a.getN(); ++i)
+    if (!(a.begin()[i] == b.begin()[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const std::vector<std::string_view> lines = splitLines(text);
+  const set<set<std::string>> D = CreateDecomposition(lines);
+  const set<dependancy> F = CreateDepset(lines);
+  const bool verdict = retain(D, F);
+
+  const std::string report = reportBytes(lines, verdict);
+  const std::string verdictLine =
+      std::string(verdict ? preservedText : notPreservedText) + "\n";
+  check(report == expectedCopy(text) + "\n" + verdictLine,
+        "report = copy, empty line, verdict");
+
+  if (size > 512) return 0;
+  set<set<std::string>> plainD;
+  set<dependancy> plainF;
+  for (std::string_view line : lines) {
+    if (line.find("->") != std::string_view::npos)
+      plainF.push(dependancy(std::string(line)));
+    else if (line.find(',') != std::string_view::npos)
+      plainD.push(set<std::string>(std::string(line)));
+  }
+  check(sameMembers(D, plainD), "decomposition as plain push loads it");
+  check(sameMembers(F, plainF), "dependencies as plain push loads them");
+
+  if (D.getN() > 12 || F.getN() > 12) return 0;
+  for (const dependancy& d : F)
+    check(strangulated(F, d.getA()) == modelClosure(F, d.getA()),
+          "closure equals the model's, name for name");
+  check(verdict == modelRetain(D, F), "verdict equals the model's");
+  return 0;
+}
