@@ -41,17 +41,16 @@ constexpr bool underAsan = false;
 // without the CR just before it; nothing after a final LF.
 std::vector<std::string> linesOf(const std::string& bytes) {
   std::vector<std::string> lines;
-  std::string line;
-  for (char ch : bytes) {
-    if (ch != '\n') {
-      line += ch;
-      continue;
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    line.clear();
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    const bool lineEnd = end != std::string::npos;
+    if (!lineEnd) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    if (lineEnd && !line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
   }
-  if (!line.empty()) lines.push_back(line);
   return lines;
 }
 
