@@ -2,7 +2,9 @@
 // preserves the functional dependencies listed there and writes REPORT.
 // Silent on success, with exit status 0 for both verdicts; a failure is one
 // line on standard error and status 1, misuse status 2.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <string>
@@ -32,6 +34,14 @@ int failChecking(const char* why) {
   return 1;
 }
 
+// Text on standard output counts only once it is written out: a full disk
+// is a failure like any other.
+int flushed() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  return fail(std::string("cannot write standard output: ") +
+              std::strerror(errno != 0 ? errno : EIO));
+}
+
 int run(int argc, char** argv) {
   if (argc == 2) {
     const std::string_view option = argv[1];
@@ -42,11 +52,11 @@ int run(int argc, char** argv) {
           "functional dependencies listed there, and writes REPORT: a copy\n"
           "of INPUT, an empty line and the verdict in Windows-1250.\n",
           usage);
-      return 0;
+      return flushed();
     }
     if (option == "--version") {
       std::printf("fdpreserve %s\n", FDPRESERVE_VERSION);
-      return 0;
+      return flushed();
     }
   }
   if (argc < 3) {

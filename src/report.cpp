@@ -32,7 +32,13 @@ void put(std::FILE* out, std::string_view bytes) {
 // a symbolic or a hard link. Opening the report would empty the input.
 bool sameFile(const std::string& a, const std::string& b) {
   std::error_code error;
-  return std::filesystem::equivalent(a, b, error) && !error;
+  if (std::filesystem::equivalent(a, b, error) && !error) return true;
+  // equivalent() declines to compare two special files (a FIFO, a device);
+  // one path after resolving links is still one file.
+  std::error_code errorA, errorB;
+  const std::filesystem::path pathA = std::filesystem::canonical(a, errorA);
+  const std::filesystem::path pathB = std::filesystem::canonical(b, errorB);
+  return !errorA && !errorB && pathA == pathB;
 }
 
 }  // namespace

@@ -1,0 +1,459 @@
+// End-to-end tests: the built tool run as a child process on small fixture
+// files and on hostile files made at run time, its report compared byte for
+// byte with the expected one, and every failure with its exact message.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "loaders.h"
+#include "model.h"
+#include "run_tool.h"
+#include "temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string preserved = "f\xFCgg\xF5s\xE9g\xF5rz\xF5";
+const std::string notPreserved = "nem " + preserved;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool underAsan = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool underAsan = true;
+#else
+constexpr bool underAsan = false;
+#endif
+#else
+constexpr bool underAsan = false;
+#endif
+
+// The lines of an input, split here without the tool's code: up to each LF,
+// without the CR just before it; nothing after a final LF.
+std::vector<std::string> linesOf(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    const bool lineEnd = end != std::string::npos;
+    if (!lineEnd) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    if (lineEnd && !line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string reportOf(const std::string& bytes, bool verdict) {
+  std::string out;
+  for (const std::string& line : linesOf(bytes)) out += line + "\n";
+  return out + "\n" + (verdict ? preserved : notPreserved) + "\n";
+}
+
+// The verdict of the pass-by-pass model on what the loaders take from bytes.
+bool modelVerdict(const std::string& bytes) {
+  const std::vector<std::string> lines = linesOf(bytes);
+  const std::vector<std::string_view> views(lines.begin(), lines.end());
+  return modelRetain(CreateDecomposition(views), CreateDepset(views));
+}
+
+// Equal bytes, or where they first differ; large reports stay readable.
+testing::AssertionResult sameBytes(const std::string& expected,
+                                   const std::string& actual) {
+  if (expected == actual) return testing::AssertionSuccess();
+  const auto diff = std::mismatch(expected.begin(), expected.end(),
+                                  actual.begin(), actual.end());
+  const std::size_t at = static_cast<std::size_t>(diff.first - expected.begin());
+  return testing::AssertionFailure()
+         << "expected " << expected.size() << " bytes, got " << actual.size()
+         << ", first difference at byte " << at << ": expected \""
+         << expected.substr(at, 40) << "\", got \"" << actual.substr(at, 40) << "\"";
+}
+
+std::string crlf(const std::string& bytes) {
+  std::string out;
+  for (char ch : bytes) {
+    if (ch == '\n') out += '\r';
+    out += ch;
+  }
+  return out;
+}
+
+class E2e : public testing::Test {
+ protected:
+  std::string path(const std::string& name) const { return dir.path(name); }
+  std::string make(const std::string& name, const std::string& bytes) const {
+    writeFile(path(name), bytes);
+    return path(name);
+  }
+  outcome run(std::vector<std::string> args) const {
+    launch how;
+    how.args = std::move(args);
+    how.dir = dir.dir().string();
+    return runTool(FDPRESERVE_BINARY, how);
+  }
+  outcome run(launch how) const {
+    how.dir = dir.dir().string();
+    return runTool(FDPRESERVE_BINARY, how);
+  }
+  // A silent run with exit status 0 whose report holds exactly expected.
+  void expectReport(const outcome& r, const std::string& report,
+                    const std::string& expected) const {
+    EXPECT_EQ(r.status, 0) << "signal " << r.signal << ", stderr: " << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    ASSERT_TRUE(fs::exists(report));
+    EXPECT_TRUE(sameBytes(expected, readFile(report)));
+  }
+  // One line on stderr, nothing on stdout, exit status 1.
+  static void expectFailure(const outcome& r, const std::string& message) {
+    EXPECT_EQ(r.status, 1) << "signal " << r.signal;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "fdpreserve: " + message + "\n");
+  }
+  void expectUnreadable(const std::string& input, const std::string& reason) const;
+
+  tempDir dir;
+};
+
+std::vector<fs::path> inputsIn(const fs::path& folder) {
+  std::vector<fs::path> inputs;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() == ".txt") inputs.push_back(entry.path());
+  std::sort(inputs.begin(), inputs.end());
+  return inputs;
+}
+
+fs::path reportFileOf(fs::path input) { return input.replace_extension(".report"); }
+
+// Every example and every fixture next to its hand-checked report.
+TEST_F(E2e, InputsGiveTheirExpectedReports) {
+  for (const char* folder : {FDPRESERVE_EXAMPLES, FDPRESERVE_FIXTURES}) {
+    const std::vector<fs::path> inputs = inputsIn(folder);
+    EXPECT_GE(inputs.size(), 3u) << folder;
+    for (const fs::path& input : inputs) {
+      SCOPED_TRACE(input.string());
+      const outcome r = run({input.string(), path("report.txt")});
+      expectReport(r, path("report.txt"), readFile(reportFileOf(input).string()));
+    }
+  }
+}
+
+// The same lines with CR LF ends give the same report, which has LF ends.
+TEST_F(E2e, CrLfAndLfGiveOneReport) {
+  const fs::path examples = FDPRESERVE_EXAMPLES, fixtures = FDPRESERVE_FIXTURES;
+  const outcome a = run({(examples / "crlf.txt").string(), path("crlf.report")});
+  const outcome b = run({(fixtures / "lf.txt").string(), path("lf.report")});
+  expectReport(a, path("crlf.report"), readFile(path("lf.report")));
+  expectReport(b, path("lf.report"), readFile((examples / "crlf.report").string()));
+
+  for (const fs::path& input : inputsIn(fixtures)) {
+    const std::string bytes = readFile(input.string());
+    if (bytes.find("\r\n") != std::string::npos) continue;
+    SCOPED_TRACE(input.string() + " with CR LF");
+    const outcome r = run({make("in.txt", crlf(bytes)), path("report.txt")});
+    expectReport(r, path("report.txt"), readFile(reportFileOf(input).string()));
+  }
+}
+
+TEST_F(E2e, ExistingLongerReportIsReplaced) {
+  const std::string in = make("in.txt", "A, B\nA -> B\n");
+  make("report.txt", std::string(100000, 'x') + "\n");
+  expectReport(run({in, path("report.txt")}), path("report.txt"),
+               "A, B\nA -> B\n\n" + preserved + "\n");
+}
+
+TEST_F(E2e, LaterArgumentsAreIgnored) {
+  make("in.txt", "A, B\nB -> C\n");
+  const outcome r = run({"in.txt", "report.txt", "extra.txt", "--help", "in.txt"});
+  expectReport(r, path("report.txt"), "A, B\nB -> C\n\n" + notPreserved + "\n");
+  EXPECT_FALSE(fs::exists(path("extra.txt")));
+}
+
+TEST_F(E2e, CommandLine) {
+  const std::string tooFew =
+      "fdpreserve: too few arguments: usage: fdpreserve INPUT REPORT\n";
+  static const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string outStart;  // the start of stdout; all of it when outWhole
+    bool outWhole;
+    bool errTooFew;        // else stderr is empty
+  } cases[] = {
+      {{}, 2, "", true, true},
+      {{"in.txt"}, 2, "", true, true},
+      {{"--version"}, 0, "fdpreserve 1.0.0\n", true, false},
+      {{"--help"}, 0, "usage: fdpreserve INPUT REPORT\n", false, false},
+      {{"-h"}, 0, "usage: fdpreserve INPUT REPORT\n", false, false},
+  };
+  make("in.txt", "A, B\n");
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& arg : c.args) shown += " " + arg;
+    SCOPED_TRACE("fdpreserve" + shown);
+    const outcome r = run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.errTooFew ? tooFew : "");
+    if (c.outWhole) {
+      EXPECT_EQ(r.out, c.outStart);
+    } else {
+      EXPECT_EQ(r.out.substr(0, c.outStart.size()), c.outStart);
+    }
+  }
+  // An option counts only as the single argument.
+  expectFailure(run({"--version", "report.txt"}),
+                "cannot read '--version': No such file or directory");
+  EXPECT_FALSE(fs::exists(path("report.txt")));
+}
+
+TEST_F(E2e, ConsoleTextThatCannotBeWritten) {
+  for (const char* option : {"--version", "--help"}) {
+    SCOPED_TRACE(option);
+    launch how;
+    how.args = {option};
+    how.stdoutPath = "/dev/full";
+    expectFailure(run(how), "cannot write standard output: No space left on device");
+  }
+}
+
+// The input named by `input` cannot be read: no report is created, and an
+// existing one is left as it was.
+void E2e::expectUnreadable(const std::string& input, const std::string& reason) const {
+  const std::string message = "cannot read '" + input + "': " + reason;
+  fs::remove(path("report.txt"));
+  expectFailure(run({input, "report.txt"}), message);
+  EXPECT_FALSE(fs::exists(path("report.txt")));
+
+  make("report.txt", "old report\n");
+  expectFailure(run({input, "report.txt"}), message);
+  EXPECT_EQ(readFile(path("report.txt")), "old report\n");
+}
+
+TEST_F(E2e, InputThatCannotBeRead) {
+  fs::create_directory(path("folder"));
+  make("file.txt", "A, B\n");
+  static const struct {
+    const char* input;
+    const char* reason;
+  } cases[] = {
+      {"missing.txt", "No such file or directory"},
+      {"folder", "Is a directory"},
+      {"file.txt/in.txt", "Not a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    expectUnreadable(c.input, c.reason);
+  }
+}
+
+TEST_F(E2e, InputWithoutReadPermission) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  make("locked.txt", "A, B\n");
+  ASSERT_EQ(chmod(path("locked.txt").c_str(), 0), 0);
+  expectUnreadable("locked.txt", "Permission denied");
+}
+
+TEST_F(E2e, ReportThatCannotBeWritten) {
+  const std::string inputText = "A, B\r\nA -> B\r\n";
+  make("in.txt", inputText);
+  fs::create_directory(path("folder"));
+  static const struct {
+    const char* report;
+    const char* reason;
+    bool existed;  // as a file or a folder
+  } cases[] = {
+      {"missing/report.txt", "No such file or directory", false},
+      {"in.txt/report.txt", "Not a directory", false},
+      {"folder", "Is a directory", true},
+      {"/dev/full", "No space left on device", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.report);
+    expectFailure(run({"in.txt", c.report}),
+                  std::string("cannot write '") + c.report + "': " + c.reason);
+    if (!c.existed) {
+      EXPECT_FALSE(fs::exists(path(c.report)));
+    }
+    EXPECT_EQ(readFile(path("in.txt")), inputText);
+  }
+  EXPECT_TRUE(fs::is_empty(path("folder")));
+}
+
+TEST_F(E2e, ReportWithoutWritePermission) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes every file";
+  const std::string inputText = "A, B\nA -> B\n";
+  make("in.txt", inputText);
+  make("readonly.txt", "old report\n");
+  ASSERT_EQ(chmod(path("readonly.txt").c_str(), 0444), 0);
+  expectFailure(run({"in.txt", "readonly.txt"}),
+                "cannot write 'readonly.txt': Permission denied");
+  EXPECT_EQ(readFile(path("readonly.txt")), "old report\n");
+  EXPECT_EQ(readFile(path("in.txt")), inputText);
+}
+
+// A report that is the input file would empty it; the input stays intact.
+TEST_F(E2e, ReportThatIsTheInput) {
+  const std::string inputText = "A, B\nB, C\nA -> C\n";
+  make("in.txt", inputText);
+  fs::create_directory(path("folder"));
+  fs::create_symlink("in.txt", path("link.txt"));
+  fs::create_hard_link(path("in.txt"), path("hard.txt"));
+  fs::create_directory_symlink(".", path("here"));
+  const std::vector<std::string> reports = {
+      "in.txt",   "./in.txt", "folder/../in.txt", path("in.txt"),
+      "link.txt", "hard.txt", "here/in.txt",
+  };
+  for (const std::string& report : reports) {
+    SCOPED_TRACE(report);
+    expectFailure(run({"in.txt", report}),
+                  "cannot write '" + report + "': it is the input file 'in.txt'");
+    EXPECT_EQ(readFile(path("in.txt")), inputText);
+  }
+  // The other way round as well: the input named through the link.
+  expectFailure(run({"link.txt", "in.txt"}),
+                "cannot write 'in.txt': it is the input file 'link.txt'");
+  EXPECT_EQ(readFile(path("in.txt")), inputText);
+}
+
+TEST_F(E2e, ReportThatIsTheInputFifo) {
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  std::thread writer(feedFifo, path("fifo"), std::string("A, B\nA -> B\n"));
+  launch how;
+  how.args = {"fifo", "fifo"};
+  how.timeoutSeconds = 10;
+  const outcome r = run(how);
+  writer.join();
+  expectFailure(r, "cannot write 'fifo': it is the input file 'fifo'");
+}
+
+// Chains of 150 names: 149 schemas {Ai, Ai+1}, the dependencies Ai -> Ai+1
+// and A150 -> A1, which only passes through all the schemas, one a pass.
+std::string chain(int first) {
+  std::string text;
+  for (int i = first; i < 150; ++i)
+    text += "A" + std::to_string(i) + ", A" + std::to_string(i + 1) + "\n";
+  for (int i = 1; i < 150; ++i)
+    text += "A" + std::to_string(i) + " -> A" + std::to_string(i + 1) + "\n";
+  return text + "A150 -> A1\n";
+}
+
+TEST_F(E2e, NoCapacityLimit) {
+  std::string wide, wideLeft;
+  for (int i = 1; i <= 150; ++i) {
+    wide += (i > 1 ? ", W" : "W") + std::to_string(i);
+    if (i < 150) wideLeft += (i > 1 ? ", W" : "W") + std::to_string(i);
+  }
+  static const struct {
+    const char* name;
+    int chainFrom;       // 0: no chain
+    bool wideLines;      // a schema of 150 names and dependencies over it
+    bool verdict;
+  } cases[] = {
+      {"chain of 150", 1, false, true},
+      {"chain without {A1, A2}", 2, false, false},
+      {"150 names in one schema", 0, true, true},
+      {"both", 1, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = c.chainFrom ? chain(c.chainFrom) : "";
+    if (c.wideLines)
+      text += wide + "\n" + wideLeft + " -> W150\nW150 -> " + wide + "\n";
+    const outcome r = run({make("in.txt", text), path("report.txt")});
+    expectReport(r, path("report.txt"), reportOf(text, c.verdict));
+  }
+}
+
+// Read once: a pipe has no second reading to give.
+TEST_F(E2e, PipeInputGivesTheFileReport) {
+  const std::string text = readFile(std::string(FDPRESERVE_EXAMPLES) + "/overview.txt");
+  const std::string expected =
+      readFile(std::string(FDPRESERVE_EXAMPLES) + "/overview.report");
+  launch how;
+  how.args = {"/dev/stdin", "report.txt"};
+  how.feedStdin = true;
+  how.stdinBytes = text;
+  expectReport(run(how), path("report.txt"), expected);
+
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  std::thread writer(feedFifo, path("fifo"), text);
+  launch viaFifo;
+  viaFifo.args = {"fifo", "fifo.report"};
+  viaFifo.timeoutSeconds = 10;
+  const outcome r = run(viaFifo);
+  writer.join();
+  expectReport(r, path("fifo.report"), expected);
+}
+
+TEST_F(E2e, DevNullAsInput) {
+  expectReport(run({"/dev/null", "report.txt"}), path("report.txt"),
+               "\n" + preserved + "\n");
+}
+
+TEST_F(E2e, OutOfMemory) {
+  if (underAsan) GTEST_SKIP() << "the sanitizers need more address space";
+  // 4 million empty names need far more than 64 MiB.
+  make("in.txt", std::string(4000000, ',') + "\n");
+  launch how;
+  how.args = {"in.txt", "report.txt"};
+  how.addressSpace = rlim_t{64} << 20;
+  expectFailure(run(how), "cannot check 'in.txt': out of memory");
+  EXPECT_FALSE(fs::exists(path("report.txt")));
+}
+
+// Files no one would write by hand: each gives status 0 and the exact report,
+// its verdict from the model, cross-checked with the reasoned one.
+TEST_F(E2e, HostileInputs) {
+  const std::string commas(200000, ',');
+  std::string emptyLines;
+  for (int i = 0; i < 1000000; ++i) emptyLines += i % 2 ? "\n" : "\r\n";
+  std::string arrows = "A";
+  for (int i = 0; i < 10000; ++i) arrows += "->A";
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool verdict;
+  } cases[] = {
+      {"a 50 MB line", std::string(50000000, 'x') + ",", true},
+      {"200,000 commas", commas + "\nA->" + commas + "\n", false},
+      {"10^6 empty lines", emptyLines, true},
+      {"NUL inside names", std::string("A\0B, X\nA\0C -> X\n", 17), false},
+      {"NUL names that match", std::string("A\0B, X\nA\0B -> X\n", 17), true},
+      {"invalid UTF-8", "\xC3\x28, \xFF\xFE\n\xC3\x28 -> \xFF\xFE\n\xED\xA0\x80,\xC0\n", true},
+      {"10,000 arrows", arrows + "\nA, B\n", false},
+      {"arrows only", arrows.substr(1) + "\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(modelVerdict(c.bytes), c.verdict);
+    const outcome r = run({make("in.txt", c.bytes), path("report.txt")});
+    expectReport(r, path("report.txt"), reportOf(c.bytes, c.verdict));
+  }
+}
+
+TEST_F(E2e, RandomBytes) {
+  const std::string alphabet = std::string("AB ,,->\n\r\0\xF5", 12);
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    std::mt19937 rng(seed);
+    // Odd seeds: any byte. Even seeds: mostly separators, so that many
+    // lines load as schemas and dependencies.
+    std::string bytes(seed % 2 ? 256 * 1024 : 4096, '\0');
+    for (char& ch : bytes)
+      ch = seed % 2 ? static_cast<char>(rng() & 0xFF) : alphabet[rng() % alphabet.size()];
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const outcome r = run({make("in.bin", bytes), path("report.txt")});
+    expectReport(r, path("report.txt"), reportOf(bytes, modelVerdict(bytes)));
+  }
+}
+
+}  // namespace

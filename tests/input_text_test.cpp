@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "failure.h"
+#include "input_text.h"
+#include "names.h"
+#include "temp_dir.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// Control characters spelled out, so that a failing case reads plainly.
+std::string visible(std::string_view bytes) {
+  std::string out;
+  for (char ch : bytes) {
+    if (ch == '\n') out += "\\n";
+    else if (ch == '\r') out += "\\r";
+    else if (ch == '\0') out += "\\0";
+    else out += ch;
+  }
+  return out;
+}
+
+TEST(SplitLines, LineEnds) {
+  static const struct {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"A", {"A"}},
+      {"A\n", {"A"}},
+      {"A\nB", {"A", "B"}},
+      {"A\nB\n", {"A", "B"}},
+      {"A\r\nB\r\n", {"A", "B"}},
+      {"A\r\nB", {"A", "B"}},
+      {"A\r\nB\nC\r\n", {"A", "B", "C"}},
+      {"A\rB\n", {"A\rB"}},
+      {"A\r", {"A\r"}},
+      {"\r", {"\r"}},
+      {"A\r\r\n", {"A\r"}},
+      {"\n", {""}},
+      {"\r\n", {""}},
+      {"\n\n", {"", ""}},
+      {"A\n\n", {"A", ""}},
+      {"A\n\nB\n", {"A", "", "B"}},
+      {"A\n\r\n", {"A", ""}},
+      {"\nA", {"", "A"}},
+      {"   \n", {"   "}},
+      {"A\0B\n\0"s, {"A\0B"s, "\0"s}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string_view> got = splitLines(c.text);
+    EXPECT_EQ(std::vector<std::string>(got.begin(), got.end()), c.lines)
+        << "text \"" << visible(c.text) << "\"";
+  }
+}
+
+// Content whose every byte value occurs, NUL, CR and LF included.
+std::string allBytes(std::size_t size) {
+  std::string out(size, '\0');
+  for (std::size_t i = 0; i < size; ++i)
+    out[i] = static_cast<char>((i * 131 + i / 256) & 0xFF);
+  return out;
+}
+
+TEST(ReadInput, WholeContentInBinary) {
+  constexpr std::size_t chunk = std::size_t{1} << 20;  // the size of one read
+  const tempDir dir;
+  for (std::size_t size : {std::size_t{0}, std::size_t{1}, chunk - 1, chunk,
+                           chunk + 1, 3 * chunk + 5}) {
+    const std::string bytes = allBytes(size);
+    input = dir.path("in");
+    writeFile(input, bytes);
+    const std::string got = readInput();
+    EXPECT_EQ(got.size(), size);
+    EXPECT_TRUE(got == bytes) << "file of " << size << " bytes";
+  }
+}
+
+TEST(ReadInput, PipeReadToItsEnd) {
+  const tempDir dir;
+  input = dir.path("fifo");
+  ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+  // More than one read's worth, written in small pieces.
+  const std::string bytes = allBytes((std::size_t{1} << 20) + 12345);
+  std::thread writer([&] {
+    std::FILE* out = std::fopen(input.c_str(), "wb");
+    if (out == nullptr) return;
+    for (std::size_t at = 0; at < bytes.size(); at += 4000)
+      std::fwrite(bytes.data() + at, 1, std::min<std::size_t>(4000, bytes.size() - at), out);
+    std::fclose(out);
+  });
+  const std::string got = readInput();
+  writer.join();
+  EXPECT_EQ(got.size(), bytes.size());
+  EXPECT_TRUE(got == bytes);
+}
+
+TEST(ReadInput, FailuresNameTheFileAndTheReason) {
+  const tempDir dir;
+  writeFile(dir.path("file"), "A,B\n");
+  writeFile(dir.path("locked"), "A,B\n");
+  ASSERT_EQ(chmod(dir.path("locked").c_str(), 0), 0);
+  static const struct {
+    const char* name;
+    const char* reason;
+    bool needsNonRoot;
+  } cases[] = {
+      {"missing", "No such file or directory", false},
+      {"", "Is a directory", false},  // the directory itself
+      {"file/below", "Not a directory", false},
+      {"locked", "Permission denied", true},
+  };
+  for (const auto& c : cases) {
+    if (c.needsNonRoot && geteuid() == 0) continue;  // root reads anything
+    input = dir.path(c.name);
+    SCOPED_TRACE(input);
+    try {
+      readInput();
+      ADD_FAILURE() << "no failure";
+    } catch (const failure& f) {
+      EXPECT_EQ(std::string(f.what()),
+                "cannot read '" + input + "': " + c.reason);
+    }
+  }
+}
+
+}  // namespace

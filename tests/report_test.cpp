@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "failure.h"
+#include "names.h"
+#include "report.h"
+#include "temp_dir.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// The verdicts as Windows-1250 bytes, written out independently of report.cpp.
+std::string bytes(std::initializer_list<unsigned char> list) {
+  return std::string(list.begin(), list.end());
+}
+const std::string preserved = bytes(
+    {0x66, 0xFC, 0x67, 0x67, 0xF5, 0x73, 0xE9, 0x67, 0xF5, 0x72, 0x7A, 0xF5});
+const std::string notPreserved = bytes({0x6E, 0x65, 0x6D, 0x20}) + preserved;
+
+std::string reportOf(const std::vector<std::string>& lines, bool verdict) {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&buffer, &size);
+  if (out == nullptr) throw std::runtime_error("open_memstream");
+  const std::vector<std::string_view> views(lines.begin(), lines.end());
+  writeReport(out, views, verdict);
+  std::fclose(out);
+  std::string result(buffer, size);
+  free(buffer);
+  return result;
+}
+
+TEST(Report, VerdictTexts) {
+  EXPECT_EQ(std::string(preservedText), preserved);
+  EXPECT_EQ(std::string(notPreservedText), notPreserved);
+}
+
+TEST(Report, ExactBytes) {
+  static const struct {
+    const char* name;
+    std::vector<std::string> lines;
+    bool verdict;
+    std::string expected;
+  } cases[] = {
+      {"no lines, preserved", {}, true, "\n" + preserved + "\n"},
+      {"no lines, not preserved", {}, false, "\n" + notPreserved + "\n"},
+      {"two lines", {"A,B", "A->B"}, true, "A,B\nA->B\n\n" + preserved + "\n"},
+      {"one empty line", {""}, false, "\n\n" + notPreserved + "\n"},
+      {"bytes copied unchanged",
+       {"A\0B"s, "\xF5\r", "\xEF\xBB\xBF  x ,"},
+       true,
+       "A\0B\n\xF5\r\n\xEF\xBB\xBF  x ,\n\n"s + preserved + "\n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(reportOf(c.lines, c.verdict) == c.expected) << c.name;
+}
+
+class Write : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    input = dir.path("in.txt");
+    writeFile(input, text);
+  }
+  const std::vector<std::string_view> lines = {"A,B", "A->B"};
+  const std::string text = "A,B\r\nA->B\r\n";
+  tempDir dir;
+};
+
+TEST_F(Write, ReplacesALongerReport) {
+  output = dir.path("report.txt");
+  writeFile(output, std::string(10000, 'x'));
+  write(false, lines);
+  EXPECT_EQ(readFile(output), "A,B\nA->B\n\n" + notPreserved + "\n");
+  EXPECT_EQ(readFile(input), text);
+}
+
+TEST_F(Write, Failures) {
+  std::filesystem::create_directory(dir.path("folder"));
+  std::filesystem::create_symlink(input, dir.path("link.txt"));
+  std::filesystem::create_hard_link(input, dir.path("hard.txt"));
+  const std::string same = "it is the input file '" + input + "'";
+  static const struct {
+    const char* output;  // relative names are inside the test's directory
+    const char* why;     // nullptr: the report is the input file
+  } cases[] = {
+      {"missing/report.txt", "No such file or directory"},
+      {"folder", "Is a directory"},
+      {"in.txt/report.txt", "Not a directory"},
+      {"/dev/full", "No space left on device"},
+      {"in.txt", nullptr},
+      {"folder/../in.txt", nullptr},
+      {"link.txt", nullptr},
+      {"hard.txt", nullptr},
+  };
+  for (const auto& c : cases) {
+    output = c.output[0] == '/' ? c.output : dir.path(c.output);
+    SCOPED_TRACE(output);
+    try {
+      write(true, lines);
+      ADD_FAILURE() << "no failure";
+    } catch (const failure& f) {
+      EXPECT_EQ(std::string(f.what()),
+                "cannot write '" + output + "': " + (c.why ? c.why : same));
+    }
+    EXPECT_EQ(readFile(input), text);
+  }
+}
+
+// Two names of one special file: not compared by inode, but still the same
+// file, and the check must not depend on the kind of file.
+TEST_F(Write, SameSpecialFile) {
+  input = "/dev/null";
+  output = "/dev/null";
+  try {
+    write(true, lines);
+    ADD_FAILURE() << "no failure";
+  } catch (const failure& f) {
+    EXPECT_EQ(std::string(f.what()),
+              "cannot write '/dev/null': it is the input file '/dev/null'");
+  }
+}
+
+}  // namespace
