@@ -38,8 +38,9 @@ int failChecking(const char* why) {
 // is a failure like any other.
 int flushed() {
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-  return fail(std::string("cannot write standard output: ") +
-              std::strerror(errno != 0 ? errno : EIO));
+  return fail(("cannot write standard output: " +
+               std::string(std::strerror(errno != 0 ? errno : EIO)))
+                  .c_str());
 }
 
 int run(int argc, char** argv) {
