@@ -25,4 +25,5 @@ for in in "$root"/examples/*.txt "$root"/tests/fixtures/*.txt; do
   fi
 done
 echo "valgrind: $count inputs checked"
+[ "$count" -gt 0 ] || { echo "valgrind: no inputs found"; exit 1; }
 exit $status
