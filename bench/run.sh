@@ -7,7 +7,8 @@
 # FILTER is a grep pattern over the case names (for instance 'star|chain').
 # Environment: BUILD (build directory, default build-bench), RUNS (runs per
 # figure, default 5), MODEL_TIMEOUT (seconds for the pass-by-pass model,
-# default 60; 0 skips the model), TASKSET (CPU list to pin every run to,
+# default 60; 0 skips the model), TOOL_TIMEOUT (seconds for one run of the
+# tool or the loader, default 600), TASKSET (CPU list to pin every run to,
 # for instance 0,1; default none).
 set -eu
 
@@ -16,6 +17,7 @@ root=$(dirname "$here")
 build=${BUILD:-$root/build-bench}
 runs=${RUNS:-5}
 model_timeout=${MODEL_TIMEOUT:-60}
+tool_timeout=${TOOL_TIMEOUT:-600}
 filter=${1:-.}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -72,15 +74,15 @@ cases | while read -r family m n s; do
   file=$data/$case_name.txt
   [ -s "$file" ] || "$build/bench/fdpreserve_gen" "$family" "$m" "$n" "$s" 1 >"$file"
   report=$data/$case_name.report
-  $pin "$build/fdpreserve" "$file" "$report"
+  timeout "$tool_timeout" $pin "$build/fdpreserve" "$file" "$report" || true
   verdict=$(tail -n 1 "$report" | iconv -f CP1250 -t UTF-8)
   case $verdict in nem*) verdict="lost" ;; *) verdict="preserved" ;; esac
   deps=$(grep -c -- '->' "$file" || true)
   bytes=$(wc -c <"$file")
-  set -- $($measure "$runs" 600 $pin "$build/fdpreserve" "$file" "$report")
+  set -- $($measure "$runs" "$tool_timeout" $pin "$build/fdpreserve" "$file" "$report")
   tool_s=$1
   tool_rss=$(awk -v k="$2" 'BEGIN { if (k == "-") print "-"; else printf "%.1f", k / 1024 }')
-  set -- $($measure "$runs" 600 $pin "$build/bench/fdpreserve_load" "$file")
+  set -- $($measure "$runs" "$tool_timeout" $pin "$build/bench/fdpreserve_load" "$file")
   load_s=$1
   model_s="-"
   if [ "$model_timeout" != 0 ]; then
