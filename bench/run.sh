@@ -74,9 +74,15 @@ cases | while read -r family m n s; do
   file=$data/$case_name.txt
   [ -s "$file" ] || "$build/bench/fdpreserve_gen" "$family" "$m" "$n" "$s" 1 >"$file"
   report=$data/$case_name.report
+  rm -f "$report"
   timeout "$tool_timeout" $pin "$build/fdpreserve" "$file" "$report" || true
-  verdict=$(tail -n 1 "$report" | iconv -f CP1250 -t UTF-8)
-  case $verdict in nem*) verdict="lost" ;; *) verdict="preserved" ;; esac
+  verdict="?"
+  if [ -s "$report" ]; then
+    case $(tail -n 1 "$report" | iconv -f CP1250 -t UTF-8) in
+      nem*) verdict="lost" ;;
+      *) verdict="preserved" ;;
+    esac
+  fi
   deps=$(grep -c -- '->' "$file" || true)
   bytes=$(wc -c <"$file")
   set -- $($measure "$runs" "$tool_timeout" $pin "$build/fdpreserve" "$file" "$report")
@@ -86,9 +92,14 @@ cases | while read -r family m n s; do
   load_s=$1
   model_s="-"
   if [ "$model_timeout" != 0 ]; then
-    set -- $($measure 1 "$model_timeout" $pin "$build/bench/fdpreserve_model" "$file")
+    rm -f "$data/model.verdict"
+    set -- $($measure 1 "$model_timeout" $pin "$build/bench/fdpreserve_model" "$file" "$data/model.verdict")
     model_s=$1
     [ "$model_s" = timeout ] && model_s=">$model_timeout"
+    # A verdict that differs from the model's is flagged.
+    if [ -s "$data/model.verdict" ] && [ "$(cat "$data/model.verdict")" != "$verdict" ]; then
+      model_s="$model_s(DIFFERS)"
+    fi
   fi
   printf '%-10s %8s %7s %5s %9.2f %-13s %9s %8s %9s %9s\n' \
     "$family" "$deps" "$n" "$(grep -c -v -- '->' "$file" || true)" \

@@ -154,6 +154,7 @@ class preservation {
         component(singleNameComponents(source)),
         closureRow(n, -1),
         reachedRow(n, -1),
+        groupsHolding(n, 0),
         rows(source.names),
         inZ(n),
         needed(n),
@@ -187,13 +188,19 @@ class preservation {
       return std::lexicographical_compare(c.lefts.begin(at(a)), c.lefts.end(at(a)),
                                           c.lefts.begin(at(b)), c.lefts.end(at(b)));
     });
+    const auto sameLeft = [&](int a, int b) {
+      return std::equal(c.lefts.begin(at(a)), c.lefts.end(at(a)), c.lefts.begin(at(b)),
+                        c.lefts.end(at(b)));
+    };
+    // Z({a}) pays only for a name on several of these left sides.
+    for (size_t k = 0; k < rest.size(); ++k)
+      if (k == 0 || !sameLeft(rest[k - 1], rest[k]))
+        for (const int* a = c.lefts.begin(at(rest[k])); a != c.lefts.end(at(rest[k])); ++a)
+          ++groupsHolding[at(*a)];
     for (size_t g = 0; g < rest.size();) {
       size_t end = g + 1;
       const size_t x = at(rest[g]);
-      while (end < rest.size() &&
-             std::equal(c.lefts.begin(x), c.lefts.end(x), c.lefts.begin(at(rest[end])),
-                        c.lefts.end(at(rest[end]))))
-        ++end;
+      while (end < rest.size() && sameLeft(rest[g], rest[end])) ++end;
       needed.clear();
       want.clear();
       for (size_t k = g; k < end; ++k) {
@@ -215,10 +222,16 @@ class preservation {
       if (row >= 0) return covered(want, [&](int b) { return rows.has(row, b); });
       return grow(first, last, false);  // the budget is spent; grow directly
     }
-    // Lower bounds from the single names, one at a time.
+    // Lower bounds from the single names, the most shared first.
     std::vector<int> open = want;
-    for (const int* a = first; a != last && !open.empty(); ++a) {
-      const int row = reachedOf(*a);
+    std::vector<int> names(first, last);
+    std::stable_sort(names.begin(), names.end(), [&](int a, int b) {
+      return groupsHolding[at(a)] > groupsHolding[at(b)];
+    });
+    for (int a : names) {
+      if (open.empty()) break;
+      if (reachedRow[at(a)] == -1 && groupsHolding[at(a)] < 2) continue;
+      const int row = reachedOf(a);
       if (row < 0) continue;
       open.erase(std::remove_if(open.begin(), open.end(),
                                 [&](int b) { return rows.has(row, b); }),
@@ -345,7 +358,7 @@ class preservation {
   size_t n;
   schemaIndex index;
   closer closing, single;
-  std::vector<int> component, closureRow, reachedRow;
+  std::vector<int> component, closureRow, reachedRow, groupsHolding;
   bitRows rows;
   marks inZ, needed, inSchema;
   std::vector<std::uint32_t> queued, hotOf;
