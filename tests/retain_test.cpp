@@ -105,3 +105,37 @@ TEST(Retain, MatchesPassByPassModel) {
 }
 
 }  // namespace
+
+// Medium inputs that take the paths small ones never reach: more schemas
+// than a bit mask per name covers (the pair index), a schema too large for
+// the pair budget, closures long enough to be kept and shared, and many
+// dependencies per left side. Names repeat, the empty name occurs, and some
+// dependencies have an empty left side.
+TEST(Retain, MediumInputsMatchPassByPassModel) {
+  static const struct {
+    const char* name;
+    int rounds, alphabet, schemas, schemaSize, deps, sideSize, largeSchema;
+  } cases[] = {
+      {"many small schemas", 4, 12, 560, 3, 12, 2, 0},
+      {"many schemas and a large one", 3, 10, 530, 3, 10, 2, 420},
+      {"long closures", 8, 16, 14, 10, 70, 2, 0},
+      {"long closures over sparse schemas", 8, 40, 14, 8, 70, 2, 0},
+      {"few names, many dependencies", 12, 8, 10, 4, 60, 3, 0},
+  };
+  randomInputs random(4242);
+  for (const auto& c : cases) {
+    for (int round = 0; round < c.rounds; ++round) {
+      set<set<std::string>> D = random.decomposition(c.alphabet, c.schemas, c.schemaSize);
+      while (D.getN() < c.schemas) D.push(random.list(c.alphabet, c.schemaSize));
+      if (c.largeSchema > 0) {
+        set<std::string> large;
+        for (int i = 0; i < c.largeSchema; ++i) large.pushNew("L" + std::to_string(i));
+        large.pushNew(random.name(c.alphabet));
+        D.push(large);
+      }
+      const set<dependancy> F = random.dependencies(c.alphabet, c.deps, c.sideSize);
+      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round) + ": " + dump(F));
+      ASSERT_EQ(retain(D, F), modelRetain(D, F));
+    }
+  }
+}

@@ -77,3 +77,16 @@ TEST(Strangulated, MatchesPassByPassModel) {
 }
 
 }  // namespace
+
+// Medium closures: long chains of releases, left sides sharing names, many
+// dependencies applied in one pass, against the model.
+TEST(Strangulated, MediumInputsMatchPassByPassModel) {
+  randomInputs random(99);
+  for (int round = 0; round < 300; ++round) {
+    const int alphabet = 10 + random.below(30);
+    const set<dependancy> F = random.dependencies(alphabet, 120, 3);
+    const set<std::string> X = random.list(alphabet, 3);
+    SCOPED_TRACE(dump(F) + " closing " + dump(X));
+    ASSERT_EQ(dump(strangulated(F, X)), dump(modelClosure(F, X)));
+  }
+}

@@ -1,0 +1,275 @@
+// Writes a benchmark input for fdpreserve to standard output.
+//
+//   fdpreserve_gen FAMILY M N S SEED
+//
+// FAMILY is one of chain, random, star, synthesis, lost, bound; M is the
+// number of dependencies, N the number of attributes, S the number of
+// schemas (not every family uses all three). Attribute names are a1, a2, ...
+// The same arguments always give the same file.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using list = std::vector<int>;
+
+std::mt19937_64 rng;
+
+int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+
+std::string name(int a) { return "a" + std::to_string(a + 1); }
+
+std::string join(const list& names) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i) out += ", ";
+    out += name(names[i]);
+  }
+  return out;
+}
+
+struct input {
+  std::vector<list> schemas;
+  std::vector<std::pair<list, list>> deps;
+
+  void print() const {
+    std::string out;
+    for (const list& s : schemas) out += join(s) + "\n";
+    for (const auto& [x, y] : deps) out += join(x) + " -> " + join(y) + "\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+  }
+};
+
+// Distinct dependencies, in the order they were first offered.
+class depCollector {
+ public:
+  explicit depCollector(input& target) : in(target) {}
+  bool add(list x, list y) {
+    std::sort(x.begin(), x.end());
+    x.erase(std::unique(x.begin(), x.end()), x.end());
+    if (!seen.insert({x, y}).second) return false;
+    in.deps.emplace_back(std::move(x), std::move(y));
+    return true;
+  }
+  std::size_t size() const { return in.deps.size(); }
+
+ private:
+  input& in;
+  std::set<std::pair<list, list>> seen;
+};
+
+list randomLeft(int n, int maxSize) {
+  list x;
+  const int size = 1 + below(maxSize);
+  while (static_cast<int>(x.size()) < size) {
+    const int a = below(n);
+    if (std::find(x.begin(), x.end(), a) == x.end()) x.push_back(a);
+  }
+  return x;
+}
+
+// a1 -> a2, ..., an-1 -> an, and a1 -> an; schemas {ai, ai+1}. Both lists
+// run backwards, so a pass over the schemas in file order moves Z one step.
+input chain(int n) {
+  input in;
+  for (int i = n - 2; i >= 0; --i) in.schemas.push_back({i, i + 1});
+  for (int i = n - 2; i >= 0; --i) in.deps.push_back({{i}, {i + 1}});
+  in.deps.push_back({{0}, {n - 1}});
+  return in;
+}
+
+// Every attribute in one schema of a random cover and, with probability
+// one half, in a second one; m dependencies with 1 to 3 names on the left
+// and one on the right.
+input random(int m, int n, int s) {
+  input in;
+  in.schemas.assign(static_cast<std::size_t>(s), {});
+  list order(static_cast<std::size_t>(n));
+  for (int a = 0; a < n; ++a) order[static_cast<std::size_t>(a)] = a;
+  std::shuffle(order.begin(), order.end(), rng);
+  for (int i = 0; i < n; ++i) {
+    const int a = order[static_cast<std::size_t>(i)];
+    const int first = i % s;
+    in.schemas[static_cast<std::size_t>(first)].push_back(a);
+    if (below(2) == 0) {
+      const int second = below(s);
+      if (second != first) in.schemas[static_cast<std::size_t>(second)].push_back(a);
+    }
+  }
+  depCollector deps(in);
+  while (static_cast<int>(deps.size()) < m) {
+    list x = randomLeft(n, 3);
+    int y = below(n);
+    while (std::find(x.begin(), x.end(), y) != x.end()) y = below(n);
+    deps.add(x, {y});
+  }
+  return in;
+}
+
+// A fact key a1 determines s - 1 dimension keys, each of which determines
+// the attributes of its dimension; schemas are the fact table and one per
+// dimension. The rest of the m dependencies are redundant: the key with
+// one or two more names, or a dimension key with one more name, on the
+// left of any attribute that follows.
+input star(int m, int n, int s) {
+  input in;
+  const int dims = s - 1;
+  list fact{0};
+  std::vector<list> members(static_cast<std::size_t>(dims));
+  for (int d = 0; d < dims; ++d) fact.push_back(1 + d);
+  for (int a = 1 + dims; a < n; ++a) members[static_cast<std::size_t>((a - 1 - dims) % dims)].push_back(a);
+  in.schemas.push_back(fact);
+  std::vector<int> dimOf(static_cast<std::size_t>(n), -1);
+  for (int d = 0; d < dims; ++d) {
+    list schema{1 + d};
+    for (int a : members[static_cast<std::size_t>(d)]) {
+      schema.push_back(a);
+      dimOf[static_cast<std::size_t>(a)] = d;
+    }
+    in.schemas.push_back(schema);
+  }
+  depCollector deps(in);
+  for (int d = 0; d < dims; ++d) deps.add({0}, {1 + d});
+  for (int d = 0; d < dims; ++d)
+    for (int a : members[static_cast<std::size_t>(d)]) deps.add({1 + d}, {a});
+  while (static_cast<int>(deps.size()) < m) {
+    const int y = 1 + below(n - 1);
+    switch (below(3)) {
+      case 0:
+        deps.add({0, below(n)}, {y});
+        break;
+      case 1:
+        deps.add({0, below(n), below(n)}, {y});
+        break;
+      default: {
+        const int d = y <= dims ? below(dims) : dimOf[static_cast<std::size_t>(y)];
+        if (y <= dims) {
+          deps.add({0, 1 + d}, {y});
+        } else {
+          deps.add({1 + d, below(n)}, {y});
+        }
+      }
+    }
+  }
+  return in;
+}
+
+// Dependencies grouped by left side (2 or 3 names, now and then one) with
+// one to three right-side names each; one schema per left side holding it
+// and its right sides, as synthesis makes them; every hundredth schema is
+// left out, so some dependencies are lost.
+input synthesis(int m, int n) {
+  input in;
+  depCollector deps(in);
+  std::set<list> lefts;
+  while (static_cast<int>(deps.size()) < m) {
+    list x = randomLeft(n, 3);
+    if (x.size() == 1 && below(10) != 0) continue;
+    std::sort(x.begin(), x.end());
+    if (!lefts.insert(x).second) continue;
+    list schema = x;
+    const int k = 1 + below(3);
+    for (int j = 0; j < k && static_cast<int>(deps.size()) < m; ++j) {
+      const int y = below(n);
+      if (std::find(schema.begin(), schema.end(), y) != schema.end()) continue;
+      if (deps.add(x, {y})) schema.push_back(y);
+    }
+    if (lefts.size() % 100 != 0) in.schemas.push_back(schema);
+  }
+  return in;
+}
+
+// Dependencies inside schemas of consecutive attributes, linked through
+// shared attributes, so every one of them is preserved, except the last:
+// p, q -> r with p, q and r in three different schemas and nothing else
+// on their left sides.
+input lost(int m, int n, int s) {
+  input in;
+  const int width = std::max(3, 2 * n / s);
+  for (int r = 0; r < s; ++r) {
+    list schema;
+    const int start = static_cast<int>(static_cast<long long>(r) * (n - width) / std::max(1, s - 1));
+    for (int a = start; a < start + width; ++a) schema.push_back(a);
+    in.schemas.push_back(schema);
+  }
+  const int p = in.schemas[0][0], q = in.schemas[static_cast<std::size_t>(s / 2)][0],
+            r = in.schemas[static_cast<std::size_t>(s - 1)].back();
+  depCollector deps(in);
+  while (static_cast<int>(deps.size()) < m - 1) {
+    const list& schema = in.schemas[static_cast<std::size_t>(below(s))];
+    list x;
+    const int size = 1 + below(2);
+    for (int i = 0; i < size; ++i) x.push_back(schema[static_cast<std::size_t>(below(width))]);
+    const int y = schema[static_cast<std::size_t>(below(width))];
+    if (std::find(x.begin(), x.end(), p) != x.end() || std::find(x.begin(), x.end(), q) != x.end() ||
+        std::find(x.begin(), x.end(), r) != x.end() || std::find(x.begin(), x.end(), y) != x.end())
+      continue;
+    deps.add(x, {y});
+  }
+  in.deps.push_back({{p, q}, {r}});
+  return in;
+}
+
+// The classic bound: 100 schemas, 100 dependencies, 100 names in every
+// list. A chain c1 -> c2, ..., c99 -> c100 and c1 -> c100, listed and laid
+// out backwards, where every list also carries the same 98 filler names:
+// every closure and every subset test of a pass-by-pass computation works
+// on sets of a hundred names, and Z grows by one name a pass.
+input bound() {
+  input in;
+  const int links = 99, fillers = 98;
+  const auto chainName = [](int i) { return fillers + i; };
+  list filler(static_cast<std::size_t>(fillers));
+  for (int f = 0; f < fillers; ++f) filler[static_cast<std::size_t>(f)] = f;
+  for (int i = links - 1; i >= 0; --i) {
+    list schema{chainName(i), chainName(i + 1)};
+    schema.insert(schema.end(), filler.begin(), filler.end());
+    in.schemas.push_back(schema);
+  }
+  list last = filler;
+  last.push_back(chainName(links + 1));
+  last.push_back(chainName(links + 2));
+  in.schemas.push_back(last);
+  const auto dep = [&](int from, int to) {
+    list x{chainName(from)};
+    x.insert(x.end(), filler.begin(), filler.end());
+    x.push_back(chainName(from));  // a repeated name keeps the list at 100
+    list y{chainName(to)};
+    y.insert(y.end(), filler.begin(), filler.end());
+    y.push_back(chainName(from));
+    in.deps.push_back({x, y});
+  };
+  for (int i = links - 1; i >= 0; --i) dep(i, i + 1);
+  dep(0, links);
+  return in;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 6) {
+    std::fprintf(stderr, "usage: fdpreserve_gen FAMILY M N S SEED\n");
+    return 2;
+  }
+  const std::string family = argv[1];
+  const int m = std::atoi(argv[2]), n = std::atoi(argv[3]), s = std::atoi(argv[4]);
+  rng.seed(std::strtoull(argv[5], nullptr, 10));
+  input in;
+  if (family == "chain") in = chain(n);
+  else if (family == "random") in = random(m, n, s);
+  else if (family == "star") in = star(m, n, s);
+  else if (family == "synthesis") in = synthesis(m, n);
+  else if (family == "lost") in = lost(m, n, s);
+  else if (family == "bound") in = bound();
+  else {
+    std::fprintf(stderr, "fdpreserve_gen: unknown family '%s'\n", family.c_str());
+    return 2;
+  }
+  in.print();
+  return 0;
+}

@@ -1,0 +1,27 @@
+// Loads an input file and decides it with the pass-by-pass model of the
+// tests, printing the verdict (to VERDICT_FILE when given): the figures
+// to set beside the tool's.
+//
+//   fdpreserve_model INPUT [VERDICT_FILE]
+#include <cstdio>
+
+#include "input_text.h"
+#include "loaders.h"
+#include "model.h"
+#include "names.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: fdpreserve_model INPUT [VERDICT_FILE]\n");
+    return 2;
+  }
+  input = argv[1];
+  const std::string text = readInput();
+  const auto lines = splitLines(text);
+  const bool verdict = modelRetain(CreateDecomposition(lines), CreateDepset(lines));
+  std::FILE* out = argc == 3 ? std::fopen(argv[2], "w") : stdout;
+  if (out == nullptr) return 1;
+  std::fprintf(out, "%s\n", verdict ? "preserved" : "lost");
+  if (out != stdout) std::fclose(out);
+  return 0;
+}

@@ -1,0 +1,108 @@
+#!/bin/sh
+# Benchmark of fdpreserve: generates the inputs of every case, runs the
+# release binary on each several times and prints one line per case.
+#
+#   bench/run.sh [FILTER]
+#
+# FILTER is a grep pattern over the case names (for instance 'star|chain').
+# Environment: BUILD (build directory, default build-bench), RUNS (runs per
+# figure, default 5), MODEL_TIMEOUT (seconds for the pass-by-pass model,
+# default 60; 0 skips the model), TOOL_TIMEOUT (seconds for one run of the
+# tool or the loader, default 600), TASKSET (CPU list to pin every run to,
+# for instance 0,1; default none).
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+build=${BUILD:-$root/build-bench}
+runs=${RUNS:-5}
+model_timeout=${MODEL_TIMEOUT:-60}
+tool_timeout=${TOOL_TIMEOUT:-600}
+filter=${1:-.}
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DFDPRESERVE_BENCH=ON -DFDPRESERVE_TESTS=OFF >/dev/null
+cmake --build "$build" >/dev/null
+
+data=$build/bench/data
+mkdir -p "$data"
+pin=""
+if [ -n "${TASKSET:-}" ]; then pin="taskset -c $TASKSET"; fi
+measure="$build/bench/fdpreserve_measure"
+
+# family m n s; m is the number of dependencies asked for.
+cases() {
+  cat <<'LIST'
+bound 100 200 100
+chain 1000 1000 0
+chain 10000 10000 0
+chain 100000 100000 0
+random 1000 100 10
+random 1000 1000 50
+random 10000 100 20
+random 10000 1000 50
+random 100000 100 20
+random 100000 1000 100
+star 1000 100 10
+star 10000 100 10
+star 100000 100 10
+star 1000 1000 100
+star 10000 1000 100
+star 100000 1000 100
+star 1000000 1000 100
+synthesis 1000 100 0
+synthesis 10000 100 0
+synthesis 100000 100 0
+synthesis 1000 1000 0
+synthesis 10000 1000 0
+synthesis 100000 1000 0
+synthesis 200000 1000 0
+synthesis 1000000 1000 0
+lost 1000 100 10
+lost 10000 100 10
+lost 1000 1000 100
+lost 10000 1000 100
+lost 100000 1000 100
+LIST
+}
+
+printf '%-10s %8s %7s %5s %9s %-13s %9s %8s %9s %9s\n' \
+  family deps attrs schms MB verdict seconds RSS_MiB load_s model_s
+cases | while read -r family m n s; do
+  case_name="$family-$m-$n-$s"
+  echo "$case_name" | grep -Eq -- "$filter" || continue
+  file=$data/$case_name.txt
+  [ -s "$file" ] || "$build/bench/fdpreserve_gen" "$family" "$m" "$n" "$s" 1 >"$file"
+  report=$data/$case_name.report
+  rm -f "$report"
+  timeout "$tool_timeout" $pin "$build/fdpreserve" "$file" "$report" || true
+  verdict="?"
+  if [ -s "$report" ]; then
+    case $(tail -n 1 "$report" | iconv -f CP1250 -t UTF-8) in
+      nem*) verdict="lost" ;;
+      *) verdict="preserved" ;;
+    esac
+  fi
+  deps=$(grep -c -- '->' "$file" || true)
+  bytes=$(wc -c <"$file")
+  set -- $($measure "$runs" "$tool_timeout" $pin "$build/fdpreserve" "$file" "$report")
+  tool_s=$1
+  tool_rss=$(awk -v k="$2" 'BEGIN { if (k == "-") print "-"; else printf "%.1f", k / 1024 }')
+  set -- $($measure "$runs" "$tool_timeout" $pin "$build/bench/fdpreserve_load" "$file")
+  load_s=$1
+  model_s="-"
+  if [ "$model_timeout" != 0 ]; then
+    rm -f "$data/model.verdict"
+    set -- $($measure 1 "$model_timeout" $pin "$build/bench/fdpreserve_model" "$file" "$data/model.verdict")
+    model_s=$1
+    [ "$model_s" = timeout ] && model_s=">$model_timeout"
+    # A verdict that differs from the model's is flagged.
+    if [ -s "$data/model.verdict" ] && [ "$(cat "$data/model.verdict")" != "$verdict" ]; then
+      model_s="$model_s(DIFFERS)"
+    fi
+  fi
+  printf '%-10s %8s %7s %5s %9.2f %-13s %9s %8s %9s %9s\n' \
+    "$family" "$deps" "$n" "$(grep -c -v -- '->' "$file" || true)" \
+    "$(awk -v b="$bytes" 'BEGIN { print b / 1e6 }')" "$verdict" \
+    "$tool_s" "$tool_rss" "$load_s" "$model_s"
+done

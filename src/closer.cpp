@@ -1,0 +1,25 @@
+#include "closer.h"
+
+#include <algorithm>
+
+closer::closer(const compiled& source)
+    : c(source),
+      missing(source.lefts.size(), 0),
+      epoch(source.lefts.size(), 0),
+      seen(static_cast<std::size_t>(source.names), 0) {}
+
+void closer::begin(const int* first, const int* last) {
+  if (++round == 0) {  // the stamps wrapped: forget every old one
+    std::fill(epoch.begin(), epoch.end(), 0);
+    std::fill(seen.begin(), seen.end(), 0);
+    round = 1;
+  }
+  order.clear();
+  next = position = pendingUnconditional = steps = 0;
+  for (const int* a = first; a != last; ++a) {
+    std::uint32_t& s = seen[static_cast<std::size_t>(*a)];
+    if (s == round) continue;
+    s = round;
+    order.push_back(*a);
+  }
+}

@@ -1,0 +1,92 @@
+#include "compiled.h"
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+
+namespace {
+
+// Interns names to dense ids with an open-addressing table; the views
+// point into the sets being compiled, which outlive the table.
+class interner {
+ public:
+  int idOf(std::string_view name) {
+    if (2 * static_cast<std::size_t>(count + 1) > slots.size()) grow();
+    const std::size_t h = std::hash<std::string_view>{}(name);
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+      slot& s = slots[i];
+      if (s.id < 0) {
+        s = {name, h, count};
+        return count++;
+      }
+      if (s.hash == h && s.name == name) return s.id;
+    }
+  }
+  int size() const { return count; }
+
+ private:
+  struct slot {
+    std::string_view name;
+    std::size_t hash = 0;
+    int id = -1;
+  };
+
+  void grow() {
+    std::vector<slot> old(std::max<std::size_t>(64, 2 * slots.size()));
+    old.swap(slots);
+    mask = slots.size() - 1;
+    for (const slot& s : old) {
+      if (s.id < 0) continue;
+      std::size_t i = s.hash & mask;
+      while (slots[i].id >= 0) i = (i + 1) & mask;
+      slots[i] = s;
+    }
+  }
+
+  std::vector<slot> slots;
+  std::size_t mask = 0;
+  int count = 0;
+};
+
+// Appends the sorted distinct ids of names to lists.
+void add(idLists& lists, const set<std::string>& names, interner& ids) {
+  const std::size_t first = lists.items.size();
+  for (const std::string& name : names) lists.items.push_back(ids.idOf(name));
+  const auto begin = lists.items.begin() + static_cast<std::ptrdiff_t>(first);
+  std::sort(begin, lists.items.end());
+  lists.items.erase(std::unique(begin, lists.items.end()), lists.items.end());
+  lists.close();
+}
+
+// For each id below names, the indexes of the lists of source that hold it,
+// ascending.
+idLists invert(const idLists& source, int names) {
+  idLists out;
+  out.start.assign(static_cast<std::size_t>(names) + 1, 0);
+  for (int id : source.items) ++out.start[static_cast<std::size_t>(id) + 1];
+  for (std::size_t i = 1; i < out.start.size(); ++i) out.start[i] += out.start[i - 1];
+  out.items.resize(source.items.size());
+  std::vector<std::uint32_t> fill(out.start.begin(), out.start.end() - 1);
+  for (std::size_t l = 0; l < source.size(); ++l)
+    for (const int* id = source.begin(l); id != source.end(l); ++id)
+      out.items[fill[static_cast<std::size_t>(*id)]++] = static_cast<int>(l);
+  return out;
+}
+
+}  // namespace
+
+compiled compile(const set<set<std::string>>& D, const set<dependancy>& F) {
+  compiled c;
+  interner ids;
+  for (const set<std::string>& schema : D) add(c.schemas, schema, ids);
+  for (const dependancy& d : F) {
+    add(c.lefts, d.left(), ids);
+    add(c.rights, d.right(), ids);
+  }
+  c.names = ids.size();
+  c.schemasOf = invert(c.schemas, c.names);
+  c.waitingOn = invert(c.lefts, c.names);
+  for (std::size_t d = 0; d < c.lefts.size(); ++d)
+    if (c.lefts.length(d) == 0) c.unconditional.push_back(static_cast<int>(d));
+  return c;
+}

@@ -1,0 +1,139 @@
+#include "schema_index.h"
+
+#include <algorithm>
+
+namespace {
+
+std::uint64_t mix(std::uint64_t key) {
+  key ^= key >> 33;
+  key *= 0xff51afd7ed558ccdULL;
+  key ^= key >> 33;
+  return key;
+}
+
+}  // namespace
+
+schemaIndex::schemaIndex(const compiled& source) : c(source) {
+  const std::size_t schemas = c.schemas.size();
+  const std::size_t names = static_cast<std::size_t>(c.names);
+  const std::size_t maskWords = (schemas + 63) / 64;
+  if (schemas == 0) return;
+  if (maskWords <= 8 && names * maskWords <= (std::size_t{1} << 22)) {
+    words = maskWords;
+    masks.assign(names * words, 0);
+    for (std::size_t r = 0; r < schemas; ++r)
+      for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
+        masks[static_cast<std::size_t>(*a) * words + r / 64] |= std::uint64_t{1} << (r % 64);
+    return;
+  }
+
+  // Pairs of the smaller schemas, within a budget linear in the input.
+  std::vector<std::size_t> sizes(schemas);
+  for (std::size_t r = 0; r < schemas; ++r) sizes[r] = c.schemas.length(r);
+  std::vector<std::size_t> sorted = sizes;
+  std::sort(sorted.begin(), sorted.end());
+  const std::size_t budget = 4 * c.schemas.items.size() + (std::size_t{1} << 16);
+  std::size_t limit = 1, pairs = 0;
+  for (std::size_t s : sorted) {
+    if (pairs + s * (s - 1) / 2 > budget) break;
+    pairs += s * (s - 1) / 2;
+    limit = s;
+  }
+
+  std::size_t capacity = 64;
+  while (capacity < 2 * pairs) capacity *= 2;
+  table.assign(capacity, slot{});
+  mask = capacity - 1;
+  std::vector<std::uint32_t> slotOf;
+  slotOf.reserve(pairs);
+  largeOf.start.assign(names + 1, 0);
+  for (std::size_t r = 0; r < schemas; ++r) {
+    const int* first = c.schemas.begin(r);
+    const int* last = c.schemas.end(r);
+    if (sizes[r] > limit) {
+      for (const int* a = first; a != last; ++a) ++largeOf.start[static_cast<std::size_t>(*a) + 1];
+      continue;
+    }
+    for (const int* a = first; a != last; ++a)
+      for (const int* b = a + 1; b != last; ++b) {
+        const std::uint64_t key = pairKey(*a, *b);
+        std::size_t i = mix(key) & mask;
+        while (table[i].key != empty && table[i].key != key) i = (i + 1) & mask;
+        table[i].key = key;
+        ++table[i].count;
+        slotOf.push_back(static_cast<std::uint32_t>(i));
+      }
+  }
+  std::uint32_t offset = 0;
+  for (slot& s : table) {
+    s.start = offset;
+    offset += s.count;
+    s.count = 0;
+  }
+  pairSchemas.resize(offset);
+  std::size_t next = 0;
+  for (std::size_t r = 0; r < schemas; ++r) {
+    if (sizes[r] > limit) continue;
+    const std::size_t n = sizes[r];
+    for (std::size_t p = 0; p < n * (n - 1) / 2; ++p) {
+      slot& s = table[slotOf[next++]];
+      pairSchemas[s.start + s.count++] = static_cast<int>(r);
+    }
+  }
+
+  for (std::size_t i = 1; i <= names; ++i) largeOf.start[i] += largeOf.start[i - 1];
+  largeOf.items.resize(largeOf.start[names]);
+  std::vector<std::uint32_t> fill(largeOf.start.begin(), largeOf.start.end() - 1);
+  for (std::size_t r = 0; r < schemas; ++r)
+    if (sizes[r] > limit)
+      for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
+        largeOf.items[fill[static_cast<std::size_t>(*a)]++] = static_cast<int>(r);
+}
+
+std::size_t schemaIndex::find(std::uint64_t key) const {
+  std::size_t i = mix(key) & mask;
+  while (table[i].key != empty && table[i].key != key) i = (i + 1) & mask;
+  return i;
+}
+
+bool schemaIndex::schemaHolds(int schema, const int* first, const int* last) const {
+  const std::size_t r = static_cast<std::size_t>(schema);
+  return std::includes(c.schemas.begin(r), c.schemas.end(r), first, last);
+}
+
+bool schemaIndex::holdsAll(const int* first, const int* last) const {
+  if (c.schemas.size() == 0) return false;
+  if (first == last) return true;
+  if (last - first == 1) return c.schemasOf.length(static_cast<std::size_t>(*first)) > 0;
+  if (words > 0) {
+    for (std::size_t w = 0; w < words; ++w) {
+      std::uint64_t common = ~std::uint64_t{0};
+      for (const int* a = first; a != last && common != 0; ++a)
+        common &= masks[static_cast<std::size_t>(*a) * words + w];
+      if (common != 0) return true;
+    }
+    return false;
+  }
+
+  // The large schemas: through the shortest of the attributes' lists.
+  const int* shortest = first;
+  for (const int* a = first; a != last; ++a)
+    if (largeOf.length(static_cast<std::size_t>(*a)) <
+        largeOf.length(static_cast<std::size_t>(*shortest)))
+      shortest = a;
+  const std::size_t s = static_cast<std::size_t>(*shortest);
+  for (const int* r = largeOf.begin(s); r != largeOf.end(s); ++r)
+    if (schemaHolds(*r, first, last)) return true;
+
+  // The others: through the least shared of the consecutive pairs.
+  const slot* best = nullptr;
+  for (const int* a = first; a + 1 != last; ++a) {
+    const slot& candidate = table[find(pairKey(a[0], a[1]))];
+    if (candidate.key == empty) return false;  // no schema holds this pair
+    if (best == nullptr || candidate.count < best->count) best = &candidate;
+  }
+  if (last - first == 2) return true;
+  for (std::uint32_t i = 0; i < best->count; ++i)
+    if (schemaHolds(pairSchemas[best->start + i], first, last)) return true;
+  return false;
+}

@@ -1,0 +1,46 @@
+// Answers "does one schema hold all of these attributes?" without walking
+// the attribute-to-schema lists, which grow with the input. With few
+// schemas, each attribute has a bit mask of the schemas that hold it; with
+// many, every pair of attributes that share a schema maps to the schemas
+// that hold both, and only those are checked. Schemas too large for the
+// pair budget are checked through the lists of large schemas only.
+#ifndef FDPRESERVE_SCHEMA_INDEX_H
+#define FDPRESERVE_SCHEMA_INDEX_H
+
+#include <cstdint>
+#include <vector>
+
+#include "compiled.h"
+
+class schemaIndex {
+ public:
+  explicit schemaIndex(const compiled& source);
+
+  // True when some schema holds every id of the sorted distinct ids
+  // [first, last). An empty range is held by any schema, if there is one.
+  bool holdsAll(const int* first, const int* last) const;
+
+ private:
+  struct slot {
+    std::uint64_t key = empty;
+    std::uint32_t start = 0, count = 0;
+  };
+  static constexpr std::uint64_t empty = ~std::uint64_t{0};
+
+  std::uint64_t pairKey(int a, int b) const {
+    return static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(c.names) +
+           static_cast<std::uint64_t>(b);
+  }
+  std::size_t find(std::uint64_t key) const;
+  bool schemaHolds(int schema, const int* first, const int* last) const;
+
+  const compiled& c;
+  std::size_t words = 0;              // mask words per attribute; 0: pairs
+  std::vector<std::uint64_t> masks;
+  std::vector<slot> table;            // pair -> range of pairSchemas
+  std::size_t mask = 0;
+  std::vector<int> pairSchemas;
+  idLists largeOf;                    // for each id, the large schemas holding it
+};
+
+#endif  // FDPRESERVE_SCHEMA_INDEX_H
