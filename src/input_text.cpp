@@ -37,17 +37,16 @@ std::string readInput() {
 
 std::vector<std::string_view> splitLines(std::string_view text) {
   std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t lf = text.find('\n', start);
-    if (lf == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    std::size_t end = lf;
-    if (end > start && text[end - 1] == '\r') --end;
-    lines.push_back(text.substr(start, end - start));
-    start = lf + 1;
-  }
+  lines.reserve(countLines(text));
+  forEachLine(text, [&](std::string_view line) { lines.push_back(line); });
   return lines;
+}
+
+std::size_t countLines(std::string_view text) {
+  std::size_t count = 0;
+  for (const char* at = text.data(), *end = at + text.size(); at != end; ++count) {
+    const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+    at = lf == nullptr ? end : static_cast<const char*>(lf) + 1;
+  }
+  return count;
 }

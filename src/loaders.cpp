@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <new>
 #include <utility>
+
+#include "input_text.h"
 
 namespace {
 
@@ -50,71 +55,100 @@ set<std::string> parseNames(std::string_view text, std::size_t& hash) {
 // Appends each value that equals no member yet. Equal values have equal
 // hashes, so only members with the same hash are compared: loading stays
 // linear where push alone would compare every line with all before it.
+// The table is sized once for the most values there can be and never
+// grows; calloc leaves the pages of an unused part untouched.
 template <typename T>
 class distinctAppender {
  public:
+  explicit distinctAppender(std::size_t most)
+      : slots(nullptr, &std::free) {
+    std::size_t size = 16;
+    while (size < 2 * most) size *= 2;
+    slots.reset(static_cast<slot*>(std::calloc(size, sizeof(slot))));
+    if (!slots) throw std::bad_alloc();
+    mask = size - 1;
+    result.reserve(most);
+  }
+
   void add(T value, std::size_t hash) {
-    if (2 * (result.getN() + 1) > static_cast<int>(slots.size())) grow();
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-      slot& s = slots[i];
-      if (s.index < 0) {
-        s = {hash, result.getN()};
+      slot& s = slots.get()[i];
+      if (s.index == 0) {
         result.pushNew(std::move(value));
+        s = {tag, static_cast<std::uint32_t>(result.getN())};
         return;
       }
-      if (s.hash == hash && result.begin()[s.index] == value) return;
+      if (s.tag == tag && result.begin()[s.index - 1] == value) return;
     }
   }
   set<T> take() { return std::move(result); }
 
  private:
+  // index is the member's position plus one; 0 marks a free slot.
   struct slot {
-    std::size_t hash = 0;
-    int index = -1;
+    std::uint32_t tag;
+    std::uint32_t index;
   };
 
-  void grow() {
-    std::vector<slot> old(std::max<std::size_t>(64, 2 * slots.size()));
-    old.swap(slots);
-    mask = slots.size() - 1;
-    for (const slot& s : old) {
-      if (s.index < 0) continue;
-      std::size_t i = s.hash & mask;
-      while (slots[i].index >= 0) i = (i + 1) & mask;
-      slots[i] = s;
-    }
-  }
-
   set<T> result;
-  std::vector<slot> slots;
+  std::unique_ptr<slot, void (*)(void*)> slots;
   std::size_t mask = 0;
 };
+
+template <typename Lines>
+set<set<std::string>> decompositionOf(const Lines& lines, std::size_t most) {
+  distinctAppender<set<std::string>> schemas(most);
+  lines([&](std::string_view line) {
+    if (!isSchema(line)) return;
+    std::size_t hash;
+    set<std::string> schema = parseNames(line, hash);
+    schemas.add(std::move(schema), hash);
+  });
+  return schemas.take();
+}
+
+template <typename Lines>
+set<dependancy> depsetOf(const Lines& lines, std::size_t most) {
+  distinctAppender<dependancy> dependencies(most);
+  lines([&](std::string_view line) {
+    // The side texts of dependancy's text constructor: before and after
+    // the first "->" (a later one stays in the right side).
+    const std::size_t arrow = line.find("->");
+    if (arrow == std::string_view::npos) return;
+    std::size_t leftHash, rightHash;
+    set<std::string> left = parseNames(line.substr(0, arrow), leftHash);
+    set<std::string> right = parseNames(line.substr(arrow + 2), rightHash);
+    dependencies.add(dependancy(std::move(left), std::move(right)), mix(leftHash, rightHash));
+  });
+  return dependencies.take();
+}
+
+// The lines of a list, or of a whole text, handed to a visitor one by one.
+auto linesOf(const std::vector<std::string_view>& lines) {
+  return [&lines](auto visit) {
+    for (std::string_view line : lines) visit(line);
+  };
+}
+auto linesOf(std::string_view text) {
+  return [text](auto visit) { forEachLine(text, visit); };
+}
 
 }  // namespace
 
 set<set<std::string>> CreateDecomposition(
     const std::vector<std::string_view>& lines) {
-  distinctAppender<set<std::string>> schemas;
-  for (std::string_view line : lines) {
-    if (!isSchema(line)) continue;
-    std::size_t hash;
-    set<std::string> schema = parseNames(line, hash);
-    schemas.add(std::move(schema), hash);
-  }
-  return schemas.take();
+  return decompositionOf(linesOf(lines), lines.size());
 }
 
 set<dependancy> CreateDepset(const std::vector<std::string_view>& lines) {
-  distinctAppender<dependancy> dependencies;
-  for (std::string_view line : lines) {
-    // The side texts of dependancy's text constructor: before and after
-    // the first "->" (a later one stays in the right side).
-    const std::size_t arrow = line.find("->");
-    if (arrow == std::string_view::npos) continue;
-    std::size_t leftHash, rightHash;
-    set<std::string> left = parseNames(line.substr(0, arrow), leftHash);
-    set<std::string> right = parseNames(line.substr(arrow + 2), rightHash);
-    dependencies.add(dependancy(std::move(left), std::move(right)), mix(leftHash, rightHash));
-  }
-  return dependencies.take();
+  return depsetOf(linesOf(lines), lines.size());
+}
+
+set<set<std::string>> CreateDecomposition(std::string_view text) {
+  return decompositionOf(linesOf(text), countLines(text));
+}
+
+set<dependancy> CreateDepset(std::string_view text) {
+  return depsetOf(linesOf(text), countLines(text));
 }

@@ -85,6 +85,10 @@ class set {
     if (!contains(element)) members.push_back(element);
   }
 
+  // Makes room for count members in all, so that adding up to that many
+  // moves none.
+  void reserve(std::size_t count) { members.reserve(count); }
+
   // Adds element without looking for an equal member.
   // REQUIRES: no member equals element (the caller has checked, for
   // instance with a hash index of its own).
