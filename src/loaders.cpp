@@ -70,19 +70,23 @@ class distinctAppender {
     result.reserve(most);
   }
 
+  // Values wait in a short queue while their slots are fetched from
+  // memory: on a large table nearly every first probe is a cache miss.
+  // They are added in the order given.
   void add(T value, std::size_t hash) {
-    const auto tag = static_cast<std::uint32_t>(hash >> 32);
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-      slot& s = slots.get()[i];
-      if (s.index == 0) {
-        result.pushNew(std::move(value));
-        s = {tag, static_cast<std::uint32_t>(result.getN())};
-        return;
-      }
-      if (s.tag == tag && result.begin()[s.index - 1] == value) return;
-    }
+    if (waiting == lag) place(queue[next]);
+    queue[next] = {std::move(value), hash};
+#if defined(__GNUC__)
+    __builtin_prefetch(slots.get() + (hash & mask), 1);
+#endif
+    next = (next + 1) % lag;
+    if (waiting < lag) ++waiting;
   }
-  set<T> take() { return std::move(result); }
+  set<T> take() {
+    for (std::size_t i = (next + lag - waiting) % lag; waiting > 0; i = (i + 1) % lag, --waiting)
+      place(queue[i]);
+    return std::move(result);
+  }
 
  private:
   // index is the member's position plus one; 0 marks a free slot.
@@ -90,6 +94,27 @@ class distinctAppender {
     std::uint32_t tag;
     std::uint32_t index;
   };
+  struct pending {
+    T value;
+    std::size_t hash = 0;
+  };
+
+  void place(pending& p) {
+    const auto tag = static_cast<std::uint32_t>(p.hash >> 32);
+    for (std::size_t i = p.hash & mask;; i = (i + 1) & mask) {
+      slot& s = slots.get()[i];
+      if (s.index == 0) {
+        result.pushNew(std::move(p.value));
+        s = {tag, static_cast<std::uint32_t>(result.getN())};
+        return;
+      }
+      if (s.tag == tag && result.begin()[s.index - 1] == p.value) return;
+    }
+  }
+
+  static constexpr std::size_t lag = 16;
+  pending queue[lag];
+  std::size_t next = 0, waiting = 0;
 
   set<T> result;
   std::unique_ptr<slot, void (*)(void*)> slots;
