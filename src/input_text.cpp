@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "failure.h"
 #include "names.h"
@@ -24,6 +27,12 @@ std::string readInput() {
 
   std::string text;
   constexpr std::size_t chunk = std::size_t{1} << 20;
+  // A regular file's size is known: room for it (and the last, short read)
+  // at once spares the copies of a growing buffer. The reads still go on to
+  // the end of the file, whatever its size has become.
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(input, error);
+  if (!error && size < text.max_size() / 2) text.reserve(static_cast<std::size_t>(size) + chunk);
   for (;;) {
     const std::size_t used = text.size();
     text.resize(used + chunk);
