@@ -17,6 +17,16 @@ namespace {
   throw failure("cannot read '" + input + "': " + std::strerror(error));
 }
 
+// The number of lines of text, as splitLines counts them.
+std::size_t countLines(std::string_view text) {
+  std::size_t count = 0;
+  for (const char* at = text.data(), *end = at + text.size(); at != end; ++count) {
+    const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+    at = lf == nullptr ? end : static_cast<const char*>(lf) + 1;
+  }
+  return count;
+}
+
 }  // namespace
 
 std::string readInput() {
@@ -49,13 +59,4 @@ std::vector<std::string_view> splitLines(std::string_view text) {
   lines.reserve(countLines(text));
   forEachLine(text, [&](std::string_view line) { lines.push_back(line); });
   return lines;
-}
-
-std::size_t countLines(std::string_view text) {
-  std::size_t count = 0;
-  for (const char* at = text.data(), *end = at + text.size(); at != end; ++count) {
-    const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-    at = lf == nullptr ? end : static_cast<const char*>(lf) + 1;
-  }
-  return count;
 }

@@ -34,7 +34,4 @@ void forEachLine(std::string_view text, Visit visit) {
   }
 }
 
-// The number of lines of text, as splitLines counts them.
-std::size_t countLines(std::string_view text);
-
 #endif  // FDPRESERVE_INPUT_TEXT_H

@@ -35,7 +35,7 @@ std::size_t mix(std::size_t seed, std::size_t value) {
 // (Trimming the whole text first only strips blanks that trimming the first
 // and the last piece strips anyway.) hash receives a hash of the names.
 set<std::string> parseNames(std::string_view text, std::size_t& hash) {
-  std::vector<std::string> names;
+  set<std::string> names;
   names.reserve(1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')));
   hash = 0;
   std::size_t start = 0;
@@ -44,19 +44,21 @@ set<std::string> parseNames(std::string_view text, std::size_t& hash) {
     const std::string_view piece = trimmed(text.substr(
         start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     hash = mix(hash, std::hash<std::string_view>{}(piece));
-    names.emplace_back(piece);
+    // Pieces may repeat: this is the text constructor's set, not push's.
+    names.pushNew(std::string(piece));
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
-  hash = mix(hash, names.size());
-  return set<std::string>::fromMembers(std::move(names));
+  hash = mix(hash, static_cast<std::size_t>(names.getN()));
+  return names;
 }
 
 // Appends each value that equals no member yet. Equal values have equal
 // hashes, so only members with the same hash are compared: loading stays
 // linear where push alone would compare every line with all before it.
 // The table is sized once for the most values there can be and never
-// grows; calloc leaves the pages of an unused part untouched.
+// grows; calloc spares clearing it when the memory comes fresh from the
+// system.
 template <typename T>
 class distinctAppender {
  public:
@@ -121,9 +123,19 @@ class distinctAppender {
   std::size_t mask = 0;
 };
 
+// The number of lines that pass test.
+template <typename Lines, typename Test>
+std::size_t countOf(const Lines& lines, Test test) {
+  std::size_t count = 0;
+  lines([&](std::string_view line) { count += test(line) ? 1 : 0; });
+  return count;
+}
+
+// The tables are sized for the lines of their kind, counted first: that
+// costs a quick scan and keeps every reservation to what can be used.
 template <typename Lines>
-set<set<std::string>> decompositionOf(const Lines& lines, std::size_t most) {
-  distinctAppender<set<std::string>> schemas(most);
+set<set<std::string>> decompositionOf(const Lines& lines) {
+  distinctAppender<set<std::string>> schemas(countOf(lines, isSchema));
   lines([&](std::string_view line) {
     if (!isSchema(line)) return;
     std::size_t hash;
@@ -134,8 +146,8 @@ set<set<std::string>> decompositionOf(const Lines& lines, std::size_t most) {
 }
 
 template <typename Lines>
-set<dependancy> depsetOf(const Lines& lines, std::size_t most) {
-  distinctAppender<dependancy> dependencies(most);
+set<dependancy> depsetOf(const Lines& lines) {
+  distinctAppender<dependancy> dependencies(countOf(lines, isDependency));
   lines([&](std::string_view line) {
     // The side texts of dependancy's text constructor: before and after
     // the first "->" (a later one stays in the right side).
@@ -163,17 +175,17 @@ auto linesOf(std::string_view text) {
 
 set<set<std::string>> CreateDecomposition(
     const std::vector<std::string_view>& lines) {
-  return decompositionOf(linesOf(lines), lines.size());
+  return decompositionOf(linesOf(lines));
 }
 
 set<dependancy> CreateDepset(const std::vector<std::string_view>& lines) {
-  return depsetOf(linesOf(lines), lines.size());
+  return depsetOf(linesOf(lines));
 }
 
 set<set<std::string>> CreateDecomposition(std::string_view text) {
-  return decompositionOf(linesOf(text), countLines(text));
+  return decompositionOf(linesOf(text));
 }
 
 set<dependancy> CreateDepset(std::string_view text) {
-  return depsetOf(linesOf(text), countLines(text));
+  return depsetOf(linesOf(text));
 }
