@@ -12,12 +12,31 @@
 
 namespace {
 
+// The position of the first "->" of line, or npos; one pass over the bytes,
+// which on short lines beats a library search per question. comma tells
+// whether a "," stands before that position.
+std::size_t arrowOf(std::string_view line, bool& comma) {
+  comma = false;
+  const char* const begin = line.data();
+  const char* const end = begin + line.size();
+  for (const char* at = begin; at != end; ++at) {
+    if (*at == ',') {
+      comma = true;
+    } else if (*at == '-' && at + 1 != end && at[1] == '>') {
+      return static_cast<std::size_t>(at - begin);
+    }
+  }
+  return std::string_view::npos;
+}
+
 bool isDependency(std::string_view line) {
-  return line.find("->") != std::string_view::npos;
+  bool comma;
+  return arrowOf(line, comma) != std::string_view::npos;
 }
 
 bool isSchema(std::string_view line) {
-  return !isDependency(line) && line.find(',') != std::string_view::npos;
+  bool comma;
+  return arrowOf(line, comma) == std::string_view::npos && comma;
 }
 
 std::string_view trimmed(std::string_view s) {
@@ -151,7 +170,8 @@ set<dependancy> depsetOf(const Lines& lines) {
   lines([&](std::string_view line) {
     // The side texts of dependancy's text constructor: before and after
     // the first "->" (a later one stays in the right side).
-    const std::size_t arrow = line.find("->");
+    bool comma;
+    const std::size_t arrow = arrowOf(line, comma);
     if (arrow == std::string_view::npos) return;
     std::size_t leftHash, rightHash;
     set<std::string> left = parseNames(line.substr(0, arrow), leftHash);
