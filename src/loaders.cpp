@@ -121,7 +121,7 @@ class distinctAppender {
   };
 
   void place(pending& p) {
-    const auto tag = static_cast<std::uint32_t>(p.hash >> 32);
+    const auto tag = static_cast<std::uint32_t>(std::uint64_t{p.hash} >> 32);
     for (std::size_t i = p.hash & mask;; i = (i + 1) & mask) {
       slot& s = slots.get()[i];
       if (s.index == 0) {
