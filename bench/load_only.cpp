@@ -15,9 +15,8 @@ int main(int argc, char** argv) {
   }
   input = argv[1];
   const std::string text = readInput();
-  const auto lines = splitLines(text);
-  const auto decomposition = CreateDecomposition(lines);
-  const auto dependencies = CreateDepset(lines);
+  const auto decomposition = CreateDecomposition(std::string_view(text));
+  const auto dependencies = CreateDepset(std::string_view(text));
   // The counts keep the loading from being optimised away.
   std::printf("%d schemas, %d dependencies\n", decomposition.getN(), dependencies.getN());
   return 0;

@@ -2,6 +2,7 @@
 #ifndef FDPRESERVE_INPUT_TEXT_H
 #define FDPRESERVE_INPUT_TEXT_H
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,5 +18,20 @@ std::string readInput();
 // with LF has no further empty line after it; an empty text has no lines.
 // The views point into text.
 std::vector<std::string_view> splitLines(std::string_view text);
+
+// Calls visit(line) for each line of text as splitLines makes them, without
+// building the list.
+template <typename Visit>
+void forEachLine(std::string_view text, Visit visit) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t lf = text.find('\n', start);
+    if (lf == std::string_view::npos) lf = text.size();
+    std::size_t end = lf;
+    if (lf < text.size() && end > start && text[end - 1] == '\r') --end;
+    visit(text.substr(start, end - start));
+    start = lf + 1;
+  }
+}
 
 #endif  // FDPRESERVE_INPUT_TEXT_H

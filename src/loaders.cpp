@@ -2,17 +2,41 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <new>
 #include <utility>
+
+#include "input_text.h"
 
 namespace {
 
+// The position of the first "->" of line, or npos; one pass over the bytes,
+// which on short lines beats a library search per question. comma tells
+// whether a "," stands before that position.
+std::size_t arrowOf(std::string_view line, bool& comma) {
+  comma = false;
+  const char* const begin = line.data();
+  const char* const end = begin + line.size();
+  for (const char* at = begin; at != end; ++at) {
+    if (*at == ',') {
+      comma = true;
+    } else if (*at == '-' && at + 1 != end && at[1] == '>') {
+      return static_cast<std::size_t>(at - begin);
+    }
+  }
+  return std::string_view::npos;
+}
+
 bool isDependency(std::string_view line) {
-  return line.find("->") != std::string_view::npos;
+  bool comma;
+  return arrowOf(line, comma) != std::string_view::npos;
 }
 
 bool isSchema(std::string_view line) {
-  return !isDependency(line) && line.find(',') != std::string_view::npos;
+  bool comma;
+  return arrowOf(line, comma) == std::string_view::npos && comma;
 }
 
 std::string_view trimmed(std::string_view s) {
@@ -30,7 +54,7 @@ std::size_t mix(std::size_t seed, std::size_t value) {
 // (Trimming the whole text first only strips blanks that trimming the first
 // and the last piece strips anyway.) hash receives a hash of the names.
 set<std::string> parseNames(std::string_view text, std::size_t& hash) {
-  std::vector<std::string> names;
+  set<std::string> names;
   names.reserve(1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')));
   hash = 0;
   std::size_t start = 0;
@@ -39,82 +63,149 @@ set<std::string> parseNames(std::string_view text, std::size_t& hash) {
     const std::string_view piece = trimmed(text.substr(
         start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     hash = mix(hash, std::hash<std::string_view>{}(piece));
-    names.emplace_back(piece);
+    // Pieces may repeat: this is the text constructor's set, not push's.
+    names.pushNew(std::string(piece));
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
-  hash = mix(hash, names.size());
-  return set<std::string>::fromMembers(std::move(names));
+  hash = mix(hash, static_cast<std::size_t>(names.getN()));
+  return names;
 }
 
 // Appends each value that equals no member yet. Equal values have equal
 // hashes, so only members with the same hash are compared: loading stays
 // linear where push alone would compare every line with all before it.
+// The table is sized once for the most values there can be and never
+// grows; calloc spares clearing it when the memory comes fresh from the
+// system.
 template <typename T>
 class distinctAppender {
  public:
-  void add(T value, std::size_t hash) {
-    if (2 * (result.getN() + 1) > static_cast<int>(slots.size())) grow();
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-      slot& s = slots[i];
-      if (s.index < 0) {
-        s = {hash, result.getN()};
-        result.pushNew(std::move(value));
-        return;
-      }
-      if (s.hash == hash && result.begin()[s.index] == value) return;
-    }
+  explicit distinctAppender(std::size_t most)
+      : slots(nullptr, &std::free) {
+    std::size_t size = 16;
+    while (size < 2 * most) size *= 2;
+    slots.reset(static_cast<slot*>(std::calloc(size, sizeof(slot))));
+    if (!slots) throw std::bad_alloc();
+    mask = size - 1;
+    result.reserve(most);
   }
-  set<T> take() { return std::move(result); }
+
+  // Values wait in a short queue while their slots are fetched from
+  // memory: on a large table nearly every first probe is a cache miss.
+  // They are added in the order given.
+  void add(T value, std::size_t hash) {
+    if (waiting == lag) place(queue[next]);
+    queue[next] = {std::move(value), hash};
+#if defined(__GNUC__)
+    __builtin_prefetch(slots.get() + (hash & mask), 1);
+#endif
+    next = (next + 1) % lag;
+    if (waiting < lag) ++waiting;
+  }
+  set<T> take() {
+    for (std::size_t i = (next + lag - waiting) % lag; waiting > 0; i = (i + 1) % lag, --waiting)
+      place(queue[i]);
+    return std::move(result);
+  }
 
  private:
+  // index is the member's position plus one; 0 marks a free slot.
   struct slot {
+    std::uint32_t tag;
+    std::uint32_t index;
+  };
+  struct pending {
+    T value;
     std::size_t hash = 0;
-    int index = -1;
   };
 
-  void grow() {
-    std::vector<slot> old(std::max<std::size_t>(64, 2 * slots.size()));
-    old.swap(slots);
-    mask = slots.size() - 1;
-    for (const slot& s : old) {
-      if (s.index < 0) continue;
-      std::size_t i = s.hash & mask;
-      while (slots[i].index >= 0) i = (i + 1) & mask;
-      slots[i] = s;
+  void place(pending& p) {
+    const auto tag = static_cast<std::uint32_t>(std::uint64_t{p.hash} >> 32);
+    for (std::size_t i = p.hash & mask;; i = (i + 1) & mask) {
+      slot& s = slots.get()[i];
+      if (s.index == 0) {
+        result.pushNew(std::move(p.value));
+        s = {tag, static_cast<std::uint32_t>(result.getN())};
+        return;
+      }
+      if (s.tag == tag && result.begin()[s.index - 1] == p.value) return;
     }
   }
 
+  static constexpr std::size_t lag = 16;
+  pending queue[lag];
+  std::size_t next = 0, waiting = 0;
+
   set<T> result;
-  std::vector<slot> slots;
+  std::unique_ptr<slot, void (*)(void*)> slots;
   std::size_t mask = 0;
 };
+
+// The number of lines that pass test.
+template <typename Lines, typename Test>
+std::size_t countOf(const Lines& lines, Test test) {
+  std::size_t count = 0;
+  lines([&](std::string_view line) { count += test(line) ? 1 : 0; });
+  return count;
+}
+
+// The tables are sized for the lines of their kind, counted first: that
+// costs a quick scan and keeps every reservation to what can be used.
+template <typename Lines>
+set<set<std::string>> decompositionOf(const Lines& lines) {
+  distinctAppender<set<std::string>> schemas(countOf(lines, isSchema));
+  lines([&](std::string_view line) {
+    if (!isSchema(line)) return;
+    std::size_t hash;
+    set<std::string> schema = parseNames(line, hash);
+    schemas.add(std::move(schema), hash);
+  });
+  return schemas.take();
+}
+
+template <typename Lines>
+set<dependancy> depsetOf(const Lines& lines) {
+  distinctAppender<dependancy> dependencies(countOf(lines, isDependency));
+  lines([&](std::string_view line) {
+    // The side texts of dependancy's text constructor: before and after
+    // the first "->" (a later one stays in the right side).
+    bool comma;
+    const std::size_t arrow = arrowOf(line, comma);
+    if (arrow == std::string_view::npos) return;
+    std::size_t leftHash, rightHash;
+    set<std::string> left = parseNames(line.substr(0, arrow), leftHash);
+    set<std::string> right = parseNames(line.substr(arrow + 2), rightHash);
+    dependencies.add(dependancy(std::move(left), std::move(right)), mix(leftHash, rightHash));
+  });
+  return dependencies.take();
+}
+
+// The lines of a list, or of a whole text, handed to a visitor one by one.
+auto linesOf(const std::vector<std::string_view>& lines) {
+  return [&lines](auto visit) {
+    for (std::string_view line : lines) visit(line);
+  };
+}
+auto linesOf(std::string_view text) {
+  return [text](auto visit) { forEachLine(text, visit); };
+}
 
 }  // namespace
 
 set<set<std::string>> CreateDecomposition(
     const std::vector<std::string_view>& lines) {
-  distinctAppender<set<std::string>> schemas;
-  for (std::string_view line : lines) {
-    if (!isSchema(line)) continue;
-    std::size_t hash;
-    set<std::string> schema = parseNames(line, hash);
-    schemas.add(std::move(schema), hash);
-  }
-  return schemas.take();
+  return decompositionOf(linesOf(lines));
 }
 
 set<dependancy> CreateDepset(const std::vector<std::string_view>& lines) {
-  distinctAppender<dependancy> dependencies;
-  for (std::string_view line : lines) {
-    // The side texts of dependancy's text constructor: before and after
-    // the first "->" (a later one stays in the right side).
-    const std::size_t arrow = line.find("->");
-    if (arrow == std::string_view::npos) continue;
-    std::size_t leftHash, rightHash;
-    set<std::string> left = parseNames(line.substr(0, arrow), leftHash);
-    set<std::string> right = parseNames(line.substr(arrow + 2), rightHash);
-    dependencies.add(dependancy(std::move(left), std::move(right)), mix(leftHash, rightHash));
-  }
-  return dependencies.take();
+  return depsetOf(linesOf(lines));
+}
+
+set<set<std::string>> CreateDecomposition(std::string_view text) {
+  return decompositionOf(linesOf(text));
+}
+
+set<dependancy> CreateDepset(std::string_view text) {
+  return depsetOf(linesOf(text));
 }

@@ -21,4 +21,8 @@ set<set<std::string>> CreateDecomposition(
 // One dependancy per distinct dependency line.
 set<dependancy> CreateDepset(const std::vector<std::string_view>& lines);
 
+// The same, from the lines of a whole text (as splitLines divides it).
+set<set<std::string>> CreateDecomposition(std::string_view text);
+set<dependancy> CreateDepset(std::string_view text);
+
 #endif  // FDPRESERVE_LOADERS_H

@@ -68,11 +68,10 @@ int run(int argc, char** argv) {
   output = argv[2];
 
   const std::string text = readInput();
-  const auto lines = splitLines(text);
-  auto decomposition = CreateDecomposition(lines);
-  auto dependencies = CreateDepset(lines);
+  auto decomposition = CreateDecomposition(std::string_view(text));
+  auto dependencies = CreateDepset(std::string_view(text));
   const bool verdict = retain(std::move(decomposition), std::move(dependencies));
-  write(verdict, lines);
+  write(verdict, std::string_view(text));
   return 0;
 }
 

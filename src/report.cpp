@@ -50,7 +50,26 @@ void writeReport(std::FILE* out, const std::vector<std::string_view>& lines,
   put(out, verdict ? preservedText : notPreservedText);
 }
 
-void write(bool verdict, const std::vector<std::string_view>& lines) {
+// Every line followed by LF is the text with each CR LF made LF, and an LF
+// added after a last line that has none.
+void writeReport(std::FILE* out, std::string_view text, bool verdict) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t crlf = text.find("\r\n", start);
+    if (crlf == std::string_view::npos) break;
+    std::fwrite(text.data() + start, 1, crlf - start, out);
+    start = crlf + 1;
+  }
+  std::fwrite(text.data() + start, 1, text.size() - start, out);
+  if (!text.empty() && text.back() != '\n') std::fputc('\n', out);
+  put(out, "");
+  put(out, verdict ? preservedText : notPreservedText);
+}
+
+namespace {
+
+template <typename Lines>
+void writeReportFile(bool verdict, const Lines& lines) {
   if (sameFile(input, output))
     cannotWrite("it is the input file '" + input + "'");
   errno = 0;
@@ -66,3 +85,11 @@ void write(bool verdict, const std::vector<std::string_view>& lines) {
   if (!written) cannotWrite(writeError);
   if (!closed) cannotWrite(errno);
 }
+
+}  // namespace
+
+void write(bool verdict, const std::vector<std::string_view>& lines) {
+  writeReportFile(verdict, lines);
+}
+
+void write(bool verdict, std::string_view text) { writeReportFile(verdict, text); }

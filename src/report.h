@@ -16,11 +16,15 @@ extern const std::string_view notPreservedText;  // "nem függőségőrző"
 // error indicator.
 void writeReport(std::FILE* out, const std::vector<std::string_view>& lines,
                  bool verdict);
+// The same for the lines of a whole text (as splitLines divides it),
+// written in large blocks.
+void writeReport(std::FILE* out, std::string_view text, bool verdict);
 
 // Writes the report to the file named by `output`, in text mode, replacing
 // an existing file. Throws failure "cannot write 'NAME': REASON" when the
 // report would be the input file itself, or cannot be created, written,
 // flushed or closed.
 void write(bool verdict, const std::vector<std::string_view>& lines);
+void write(bool verdict, std::string_view text);
 
 #endif  // FDPRESERVE_REPORT_H

@@ -19,6 +19,7 @@
 #ifndef FDPRESERVE_SET_H
 #define FDPRESERVE_SET_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,6 +28,8 @@
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include "member_array.h"
 
 // The classic bound of the exercise this tool comes from: 100 schemas, 100
 // dependencies, 100 names in a list. Kept as a reference figure only; no set
@@ -56,6 +59,8 @@ class set {
     static_assert(std::is_same_v<T, std::string>,
                   "only an attribute set is built from text");
     trim(text);
+    members.reserve(1 + static_cast<std::size_t>(
+                            std::count(text.begin(), text.end(), ',')));
     std::size_t start = 0;
     for (;;) {
       const std::size_t comma = text.find(',', start);
@@ -73,7 +78,8 @@ class set {
   // as the text constructor would make it (which keeps repeats).
   static set fromMembers(std::vector<T> members) {
     set out;
-    out.members = std::move(members);
+    out.members.reserve(members.size());
+    for (T& member : members) out.members.push_back(std::move(member));
     return out;
   }
 
@@ -85,17 +91,22 @@ class set {
     if (!contains(element)) members.push_back(element);
   }
 
+  // Makes room for count members in all, so that adding up to that many
+  // moves none.
+  void reserve(std::size_t count) { members.reserve(count); }
+
   // Adds element without looking for an equal member.
   // REQUIRES: no member equals element (the caller has checked, for
-  // instance with a hash index of its own).
+  // instance with a hash index of its own), or the set is an attribute set
+  // being made as the text constructor makes it (which keeps repeats).
   void pushNew(T element) { members.push_back(std::move(element)); }
 
   // Removes the first member equal to element; the members behind it move
   // down one place and keep their order. No equal member: no change.
   void pop(const T& element) {
-    for (auto it = members.begin(); it != members.end(); ++it) {
-      if (*it == element) {
-        members.erase(it);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (members.begin()[i] == element) {
+        members.erase(i);
         return;
       }
     }
@@ -108,10 +119,8 @@ class set {
   }
 
   // Read-only traversal in member order, without copies.
-  typename std::vector<T>::const_iterator begin() const {
-    return members.begin();
-  }
-  typename std::vector<T>::const_iterator end() const { return members.end(); }
+  const T* begin() const { return members.begin(); }
+  const T* end() const { return members.end(); }
 
   bool contains(const T& element) const {
     for (const T& member : members)
@@ -174,7 +183,7 @@ class set {
     std::unordered_set<std::string_view> names;
   };
 
-  std::vector<T> members;
+  memberArray<T> members;
 };
 
 #endif  // FDPRESERVE_SET_H
