@@ -45,13 +45,12 @@ std::string expectedCopy(std::string_view text) {
   return copy;
 }
 
-std::string reportBytes(const std::vector<std::string_view>& lines,
-                        bool verdict) {
+std::string reportBytes(std::string_view text, bool verdict) {
   char* buffer = nullptr;
   std::size_t size = 0;
   std::FILE* out = open_memstream(&buffer, &size);
   check(out != nullptr, "open_memstream");
-  writeReport(out, lines, verdict);
+  writeReport(out, text, verdict);
   check(std::fclose(out) == 0, "report stream closes");
   std::string bytes(buffer, size);
   std::free(buffer);
@@ -70,19 +69,20 @@ bool sameMembers(const set<T>& a, const set<T>& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
+  // The tool's own path: loading and the report straight from the text.
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const std::vector<std::string_view> lines = splitLines(text);
-  const set<set<std::string>> D = CreateDecomposition(lines);
-  const set<dependancy> F = CreateDepset(lines);
+  const set<set<std::string>> D = CreateDecomposition(std::string_view(text));
+  const set<dependancy> F = CreateDepset(std::string_view(text));
   const bool verdict = retain(D, F);
 
-  const std::string report = reportBytes(lines, verdict);
+  const std::string report = reportBytes(text, verdict);
   const std::string verdictLine =
       std::string(verdict ? preservedText : notPreservedText) + "\n";
   check(report == expectedCopy(text) + "\n" + verdictLine,
         "report = copy, empty line, verdict");
 
   if (size > 512) return 0;
+  const std::vector<std::string_view> lines = splitLines(text);
   set<set<std::string>> plainD;
   set<dependancy> plainF;
   for (std::string_view line : lines) {
