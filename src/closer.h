@@ -15,8 +15,12 @@ class closer {
  public:
   explicit closer(const compiled& source);
 
-  // Starts the closure of the distinct ids [first, last).
-  void begin(const int* first, const int* last);
+  // Starts the closure of the distinct ids [first, last). With a base, a
+  // bit set of ids (bit i of word i / 64) that is closed under F and lies
+  // inside the closure, the closure starts from the base as well: its ids
+  // count as reached from the start, and only the dependencies that the
+  // other ids release are visited.
+  void begin(const int* first, const int* last, const std::uint64_t* base = nullptr);
 
   // Applies dependencies until the closure is complete (returns true) or
   // until stop(id), called for every newly reached id, has returned true
@@ -24,9 +28,10 @@ class closer {
   template <typename Stop>
   bool run(Stop stop);
 
-  // Ids reached so far, start ids first, then in order of arrival.
+  // Ids reached so far outside the base, start ids first, then in order of
+  // arrival.
   const std::vector<int>& reached() const { return order; }
-  bool has(int id) const { return seen[static_cast<std::size_t>(id)] == round; }
+  bool has(int id) const { return seen[static_cast<std::size_t>(id)] == round || inBase(id); }
   // Index entries and right-side ids visited since begin: the cost so far.
   std::size_t work() const { return steps; }
 
@@ -34,11 +39,16 @@ class closer {
   // Adds the right side of d; true when stop asked to stop.
   template <typename Stop>
   bool apply(int d, Stop& stop);
+  bool inBase(int id) const {
+    const std::size_t i = static_cast<std::size_t>(id);
+    return base != nullptr && ((base[i / 64] >> (i % 64)) & 1) != 0;
+  }
 
   const compiled& c;
   std::vector<int> missing;
   std::vector<std::uint32_t> epoch, seen;
   std::uint32_t round = 0;
+  const std::uint64_t* base = nullptr;
   std::vector<int> order;
   std::size_t next = 0;       // next queued id to release
   std::size_t position = 0;   // position in its waitingOn list
@@ -53,7 +63,7 @@ bool closer::apply(int d, Stop& stop) {
   for (const int* b = c.rights.begin(k); b != c.rights.end(k); ++b) {
     ++steps;
     std::uint32_t& s = seen[static_cast<std::size_t>(*b)];
-    if (s == round) continue;
+    if (s == round || inBase(*b)) continue;
     s = round;
     order.push_back(*b);
     if (stop(*b)) stopNow = true;
@@ -75,6 +85,8 @@ bool closer::run(Stop stop) {
       if (epoch[d] != round) {
         epoch[d] = round;
         missing[d] = static_cast<int>(c.lefts.length(d));
+        if (base != nullptr)
+          for (const int* x = c.lefts.begin(d); x != c.lefts.end(d); ++x) missing[d] -= inBase(*x);
       }
       if (--missing[d] == 0 && apply(static_cast<int>(d), stop)) return false;
     }
