@@ -125,14 +125,17 @@ bool schemaIndex::holdsAll(const int* first, const int* last) const {
   for (const int* r = largeOf.begin(s); r != largeOf.end(s); ++r)
     if (schemaHolds(*r, first, last)) return true;
 
-  // The others: through the least shared of the consecutive pairs.
-  const slot* best = nullptr;
-  for (const int* a = first; a + 1 != last; ++a) {
-    const slot& candidate = table[find(pairKey(a[0], a[1]))];
-    if (candidate.key == empty) return false;  // no schema holds this pair
-    if (best == nullptr || candidate.count < best->count) best = &candidate;
-  }
+  // The others: every schema that holds all of them holds the first pair.
+  // When that pair is widely shared, the least shared of the consecutive
+  // pairs gives fewer schemas to check.
+  const slot* best = &table[find(pairKey(first[0], first[1]))];
+  if (best->key == empty) return false;  // no schema holds this pair
   if (last - first == 2) return true;
+  for (const int* a = first + 1; best->count > 4 && a + 1 != last; ++a) {
+    const slot& candidate = table[find(pairKey(a[0], a[1]))];
+    if (candidate.key == empty) return false;
+    if (candidate.count < best->count) best = &candidate;
+  }
   for (std::uint32_t i = 0; i < best->count; ++i)
     if (schemaHolds(pairSchemas[best->start + i], first, last)) return true;
   return false;
