@@ -1,8 +1,16 @@
-// Attribute closure over the compiled dependency set: the counter-and-queue
-// closure (a counter per dependency of left-side ids still missing, a queue
-// of reached ids), linear in the part of F that it touches. A closure can
-// be stopped after any dependency application and resumed later, so that a
-// caller can stop once it has seen what it needs.
+// Attribute closure over the compiled dependency set, from a queue of
+// reached ids, in one of two ways:
+//  - counting: a counter per dependency of left-side ids still missing,
+//    linear in the part of F that it touches;
+//  - watching, for start sets whose ids lie on so many left sides that
+//    counting would visit every dependency many times: every dependency
+//    watches one id of its left side and is looked at only when that id
+//    is reached; then it moves its watch to a left-side id not yet reached
+//    or, when there is none, is applied. Watches stay where they are from
+//    one closure to the next, so that ids found on many left sides cost
+//    little once the dependencies watch rarer ones.
+// A closure can be stopped after any dependency application and resumed
+// later, so that a caller can stop once it has seen what it needs.
 #ifndef FDPRESERVE_CLOSER_H
 #define FDPRESERVE_CLOSER_H
 
@@ -39,12 +47,22 @@ class closer {
   // Adds the right side of d; true when stop asked to stop.
   template <typename Stop>
   bool apply(int d, Stop& stop);
+  template <typename Stop>
+  bool runCounting(Stop& stop);
+  template <typename Stop>
+  bool runWatching(Stop& stop);
+  // Makes every dependency watch the first id of its left side.
+  void watchFirstNames();
   bool inBase(int id) const {
     const std::size_t i = static_cast<std::size_t>(id);
     return base != nullptr && ((base[i / 64] >> (i % 64)) & 1) != 0;
   }
 
   const compiled& c;
+  // For each id, the dependencies watching it; made at the first need.
+  std::vector<std::vector<int>> watchers;
+  bool watching = false;
+  bool watchingRun = false;  // this closure watches
   std::vector<int> missing;
   std::vector<std::uint32_t> epoch, seen;
   std::uint32_t round = 0;
@@ -75,6 +93,36 @@ template <typename Stop>
 bool closer::run(Stop stop) {
   while (pendingUnconditional < c.unconditional.size())
     if (apply(c.unconditional[pendingUnconditional++], stop)) return false;
+  return watchingRun ? runWatching(stop) : runCounting(stop);
+}
+
+template <typename Stop>
+bool closer::runWatching(Stop& stop) {
+  if (!watching) watchFirstNames();
+  for (; next < order.size(); ++next, position = 0) {
+    std::vector<int>& list = watchers[static_cast<std::size_t>(order[next])];
+    while (position < list.size()) {
+      const int d = list[position];
+      const std::size_t k = static_cast<std::size_t>(d);
+      ++steps;
+      const int* x = c.lefts.begin(k);
+      while (x != c.lefts.end(k) && seen[static_cast<std::size_t>(*x)] == round) ++x, ++steps;
+      if (x != c.lefts.end(k)) {
+        // *x is not reached, so it is not order[next]: list stays valid.
+        list[position] = list.back();
+        list.pop_back();
+        watchers[static_cast<std::size_t>(*x)].push_back(d);
+        continue;
+      }
+      ++position;
+      if (apply(d, stop)) return false;
+    }
+  }
+  return true;
+}
+
+template <typename Stop>
+bool closer::runCounting(Stop& stop) {
   for (; next < order.size(); ++next, position = 0) {
     const std::size_t a = static_cast<std::size_t>(order[next]);
     const int* list = c.waitingOn.begin(a);

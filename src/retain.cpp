@@ -30,8 +30,6 @@
 #include "components.h"
 #include "schema_index.h"
 
-#include <cstdio>
-#include <cstdlib>
 namespace {
 
 using std::size_t;

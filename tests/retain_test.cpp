@@ -230,3 +230,42 @@ TEST(Retain, KeptClosuresMetAgainMatchPassByPassModel) {
     EXPECT_EQ(modelRetain(D, F), c.preserved);
   }
 }
+
+// Names that stand on nearly every left side and in nearly every schema, as
+// in the classic worst case: closures start from sets whose names release
+// almost every dependency, the case the closure handles by watching one
+// left-side name per dependency across calls.
+TEST(Retain, SharedNamesOnEveryLeftSideMatchPassByPassModel) {
+  static const struct {
+    const char* name;
+    int rounds, fillers, names, deps, schemas, dropEvery;
+  } cases[] = {
+      {"a few shared names", 30, 4, 10, 24, 3, 12},
+      {"many shared names", 20, 8, 8, 20, 2, 12},
+  };
+  randomInputs random(515);
+  for (const auto& c : cases) {
+    for (int round = 0; round < c.rounds; ++round) {
+      const auto withFillers = [&](std::string text) {
+        for (int f = 0; f < c.fillers; ++f)
+          if (random.below(8) != 0) text += ",F" + std::to_string(f);
+        return set<std::string>(text);
+      };
+      const auto name = [&] { return "C" + std::to_string(random.below(c.names)); };
+      // Most dependencies get a schema of their own, as synthesis makes.
+      set<dependancy> F;
+      set<set<std::string>> D;
+      for (int i = 0; i < c.deps; ++i) {
+        std::string left = name();
+        if (random.below(4) == 0) left += "," + name();
+        const dependancy d(withFillers(left), set<std::string>(name()));
+        F.push(d);
+        if (random.below(c.dropEvery) != 0) D.push(d.getA() + d.getB());
+      }
+      for (int i = 0; i < c.schemas; ++i) D.push(withFillers(name() + "," + name()));
+      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round) + ": " + dump(D) +
+                   "with " + dump(F));
+      ASSERT_EQ(retain(D, F), modelRetain(D, F));
+    }
+  }
+}
