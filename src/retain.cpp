@@ -156,16 +156,21 @@ class preservation {
 
   bool run() {
     // 1. Trivial dependencies and those inside one schema.
+    // The lookups miss the caches; the one a few dependencies ahead is
+    // started while this one is answered.
     std::vector<int> rest;
-    std::vector<int> both;
+    idLists both;
     for (size_t d = 0; d < c.lefts.size(); ++d) {
+      std::set_union(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d),
+                     std::back_inserter(both.items));
+      both.close();
+    }
+    const size_t ahead = 8;
+    for (size_t d = 0; d < c.lefts.size(); ++d) {
+      if (d + ahead < both.size()) index.prefetch(both.begin(d + ahead), both.end(d + ahead));
       if (std::includes(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d)))
         continue;
-      both.clear();
-      std::set_union(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d),
-                     std::back_inserter(both));
-      if (!index.holdsAll(both.data(), both.data() + both.size()))
-        rest.push_back(static_cast<int>(d));
+      if (!index.holdsAll(both.begin(d), both.end(d))) rest.push_back(static_cast<int>(d));
     }
 
     // 2. The others, grouped by left side.

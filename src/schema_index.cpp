@@ -47,7 +47,18 @@ schemaIndex::schemaIndex(const compiled& source) : c(source) {
   std::vector<std::uint32_t> slotOf;
   slotOf.reserve(pairs);
   largeOf.start.assign(names + 1, 0);
+  // The table is far larger than the caches: the slots of a schema a few
+  // places ahead are fetched while this one is inserted.
+  const std::size_t ahead = 4;
+  const auto prefetchPairs = [&](std::size_t r) {
+    if (r >= schemas || sizes[r] > limit) return;
+    for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
+      for (const int* b = a + 1; b != c.schemas.end(r); ++b)
+        __builtin_prefetch(&table[mix(pairKey(*a, *b)) & mask], 1);
+  };
+  for (std::size_t r = 0; r < ahead; ++r) prefetchPairs(r);
   for (std::size_t r = 0; r < schemas; ++r) {
+    prefetchPairs(r + ahead);
     const int* first = c.schemas.begin(r);
     const int* last = c.schemas.end(r);
     if (sizes[r] > limit) {
@@ -88,6 +99,11 @@ schemaIndex::schemaIndex(const compiled& source) : c(source) {
     if (sizes[r] > limit)
       for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
         largeOf.items[fill[static_cast<std::size_t>(*a)]++] = static_cast<int>(r);
+}
+
+void schemaIndex::prefetch(const int* first, const int* last) const {
+  if (words > 0 || last - first < 2) return;
+  __builtin_prefetch(&table[mix(pairKey(first[0], first[1])) & mask]);
 }
 
 std::size_t schemaIndex::find(std::uint64_t key) const {
