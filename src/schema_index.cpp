@@ -102,7 +102,7 @@ schemaIndex::schemaIndex(const compiled& source) : c(source) {
 }
 
 void schemaIndex::prefetch(const int* first, const int* last) const {
-  if (words > 0 || last - first < 2) return;
+  if (table.empty() || last - first < 2) return;
   __builtin_prefetch(&table[mix(pairKey(first[0], first[1])) & mask]);
 }
 
