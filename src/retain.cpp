@@ -8,10 +8,13 @@
 //     lie in one schema (that schema alone derives it);
 //  2. groups the others by left side and grows Z once per group, stopping
 //     when every right side of the group is inside;
-//  3. starts Z from lower bounds that are computed once and shared: for a
-//     single name a, Z({a}) (which lies inside Z(X) for every X holding a),
-//     and for closures the closure of a single name, shared by all names
-//     that determine each other.
+//  3. reuses what is computed once: for a single name a, Z({a}), which lies
+//     inside Z(X) for every X that holds a or reaches a; it is shared by
+//     the names that reach each other through one-name dependencies inside
+//     one schema, and it joins a growing Z whole as soon as Z reaches a
+//     name that it belongs to. For closures, the closure of a single name,
+//     shared by all names that determine each other; a closure that holds
+//     or reaches such a name goes on from that closure.
 // Schemas are revisited only when Z gains a name inside them, those that
 // hold a missing right-side name first. A closure stops as soon as it
 // covers its schema, unless it has run long: then it is finished and kept
