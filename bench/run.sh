@@ -9,7 +9,9 @@
 # figure, default 5), MODEL_TIMEOUT (seconds for the pass-by-pass model,
 # default 60; 0 skips the model), TOOL_TIMEOUT (seconds for one run of the
 # tool or the loader, default 600), TASKSET (CPU list to pin every run to,
-# for instance 0,1; default none).
+# for instance 0,1; default none), STATIC_RUNTIME (ON, the default, links the
+# tool with the C++ runtime built in, which starts faster; OFF links it as
+# a plain build does).
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,7 +23,8 @@ tool_timeout=${TOOL_TIMEOUT:-600}
 filter=${1:-.}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DFDPRESERVE_BENCH=ON -DFDPRESERVE_TESTS=OFF >/dev/null
+  -DFDPRESERVE_BENCH=ON -DFDPRESERVE_TESTS=OFF \
+  -DFDPRESERVE_STATIC_RUNTIME="${STATIC_RUNTIME:-ON}" >/dev/null
 cmake --build "$build" >/dev/null
 
 data=$build/bench/data

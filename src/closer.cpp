@@ -8,7 +8,19 @@ closer::closer(const compiled& source)
       epoch(source.lefts.size(), 0),
       seen(static_cast<std::size_t>(source.names), 0) {}
 
-void closer::begin(const int* first, const int* last) {
+void closer::watchFirstNames() {
+  watchers.assign(static_cast<std::size_t>(c.names), {});
+  std::vector<std::uint32_t> count(watchers.size(), 0);
+  for (std::size_t d = 0; d < c.lefts.size(); ++d)
+    if (c.lefts.length(d) > 0) ++count[static_cast<std::size_t>(*c.lefts.begin(d))];
+  for (std::size_t a = 0; a < watchers.size(); ++a) watchers[a].reserve(count[a]);
+  for (std::size_t d = 0; d < c.lefts.size(); ++d)
+    if (c.lefts.length(d) > 0)
+      watchers[static_cast<std::size_t>(*c.lefts.begin(d))].push_back(static_cast<int>(d));
+  watching = true;
+}
+
+void closer::begin(const int* first, const int* last, const std::uint64_t* closedBase) {
   if (++round == 0) {  // the stamps wrapped: forget every old one
     std::fill(epoch.begin(), epoch.end(), 0);
     std::fill(seen.begin(), seen.end(), 0);
@@ -16,9 +28,15 @@ void closer::begin(const int* first, const int* last) {
   }
   order.clear();
   next = position = pendingUnconditional = steps = 0;
+  base = closedBase;
+  // Watches cannot skip the base, whose ids are never queued.
+  std::size_t visits = 0;
+  if (base == nullptr)
+    for (const int* a = first; a != last; ++a) visits += c.waitingOn.length(static_cast<std::size_t>(*a));
+  watchingRun = visits > 2 * c.lefts.size() + 64;
   for (const int* a = first; a != last; ++a) {
     std::uint32_t& s = seen[static_cast<std::size_t>(*a)];
-    if (s == round) continue;
+    if (s == round || inBase(*a)) continue;
     s = round;
     order.push_back(*a);
   }

@@ -1,8 +1,16 @@
-// Attribute closure over the compiled dependency set: the counter-and-queue
-// closure (a counter per dependency of left-side ids still missing, a queue
-// of reached ids), linear in the part of F that it touches. A closure can
-// be stopped after any dependency application and resumed later, so that a
-// caller can stop once it has seen what it needs.
+// Attribute closure over the compiled dependency set, from a queue of
+// reached ids, in one of two ways:
+//  - counting: a counter per dependency of left-side ids still missing,
+//    linear in the part of F that it touches;
+//  - watching, for start sets whose ids lie on so many left sides that
+//    counting would visit every dependency many times: every dependency
+//    watches one id of its left side and is looked at only when that id
+//    is reached; then it moves its watch to a left-side id not yet reached
+//    or, when there is none, is applied. Watches stay where they are from
+//    one closure to the next, so that ids found on many left sides cost
+//    little once the dependencies watch rarer ones.
+// A closure can be stopped after any dependency application and resumed
+// later, so that a caller can stop once it has seen what it needs.
 #ifndef FDPRESERVE_CLOSER_H
 #define FDPRESERVE_CLOSER_H
 
@@ -15,8 +23,12 @@ class closer {
  public:
   explicit closer(const compiled& source);
 
-  // Starts the closure of the distinct ids [first, last).
-  void begin(const int* first, const int* last);
+  // Starts the closure of the distinct ids [first, last). With a base, a
+  // bit set of ids (bit i of word i / 64) that is closed under F and lies
+  // inside the closure, the closure starts from the base as well: its ids
+  // count as reached from the start, and only the dependencies that the
+  // other ids release are visited.
+  void begin(const int* first, const int* last, const std::uint64_t* base = nullptr);
 
   // Applies dependencies until the closure is complete (returns true) or
   // until stop(id), called for every newly reached id, has returned true
@@ -24,9 +36,10 @@ class closer {
   template <typename Stop>
   bool run(Stop stop);
 
-  // Ids reached so far, start ids first, then in order of arrival.
+  // Ids reached so far outside the base, start ids first, then in order of
+  // arrival.
   const std::vector<int>& reached() const { return order; }
-  bool has(int id) const { return seen[static_cast<std::size_t>(id)] == round; }
+  bool has(int id) const { return seen[static_cast<std::size_t>(id)] == round || inBase(id); }
   // Index entries and right-side ids visited since begin: the cost so far.
   std::size_t work() const { return steps; }
 
@@ -34,11 +47,26 @@ class closer {
   // Adds the right side of d; true when stop asked to stop.
   template <typename Stop>
   bool apply(int d, Stop& stop);
+  template <typename Stop>
+  bool runCounting(Stop& stop);
+  template <typename Stop>
+  bool runWatching(Stop& stop);
+  // Makes every dependency watch the first id of its left side.
+  void watchFirstNames();
+  bool inBase(int id) const {
+    const std::size_t i = static_cast<std::size_t>(id);
+    return base != nullptr && ((base[i / 64] >> (i % 64)) & 1) != 0;
+  }
 
   const compiled& c;
+  // For each id, the dependencies watching it; made at the first need.
+  std::vector<std::vector<int>> watchers;
+  bool watching = false;
+  bool watchingRun = false;  // this closure watches
   std::vector<int> missing;
   std::vector<std::uint32_t> epoch, seen;
   std::uint32_t round = 0;
+  const std::uint64_t* base = nullptr;
   std::vector<int> order;
   std::size_t next = 0;       // next queued id to release
   std::size_t position = 0;   // position in its waitingOn list
@@ -53,7 +81,7 @@ bool closer::apply(int d, Stop& stop) {
   for (const int* b = c.rights.begin(k); b != c.rights.end(k); ++b) {
     ++steps;
     std::uint32_t& s = seen[static_cast<std::size_t>(*b)];
-    if (s == round) continue;
+    if (s == round || inBase(*b)) continue;
     s = round;
     order.push_back(*b);
     if (stop(*b)) stopNow = true;
@@ -65,6 +93,36 @@ template <typename Stop>
 bool closer::run(Stop stop) {
   while (pendingUnconditional < c.unconditional.size())
     if (apply(c.unconditional[pendingUnconditional++], stop)) return false;
+  return watchingRun ? runWatching(stop) : runCounting(stop);
+}
+
+template <typename Stop>
+bool closer::runWatching(Stop& stop) {
+  if (!watching) watchFirstNames();
+  for (; next < order.size(); ++next, position = 0) {
+    std::vector<int>& list = watchers[static_cast<std::size_t>(order[next])];
+    while (position < list.size()) {
+      const int d = list[position];
+      const std::size_t k = static_cast<std::size_t>(d);
+      ++steps;
+      const int* x = c.lefts.begin(k);
+      while (x != c.lefts.end(k) && seen[static_cast<std::size_t>(*x)] == round) ++x, ++steps;
+      if (x != c.lefts.end(k)) {
+        // *x is not reached, so it is not order[next]: list stays valid.
+        list[position] = list.back();
+        list.pop_back();
+        watchers[static_cast<std::size_t>(*x)].push_back(d);
+        continue;
+      }
+      ++position;
+      if (apply(d, stop)) return false;
+    }
+  }
+  return true;
+}
+
+template <typename Stop>
+bool closer::runCounting(Stop& stop) {
   for (; next < order.size(); ++next, position = 0) {
     const std::size_t a = static_cast<std::size_t>(order[next]);
     const int* list = c.waitingOn.begin(a);
@@ -75,6 +133,8 @@ bool closer::run(Stop stop) {
       if (epoch[d] != round) {
         epoch[d] = round;
         missing[d] = static_cast<int>(c.lefts.length(d));
+        if (base != nullptr)
+          for (const int* x = c.lefts.begin(d); x != c.lefts.end(d); ++x) missing[d] -= inBase(*x);
       }
       if (--missing[d] == 0 && apply(static_cast<int>(d), stop)) return false;
     }

@@ -8,10 +8,13 @@
 //     lie in one schema (that schema alone derives it);
 //  2. groups the others by left side and grows Z once per group, stopping
 //     when every right side of the group is inside;
-//  3. starts Z from lower bounds that are computed once and shared: for a
-//     single name a, Z({a}) (which lies inside Z(X) for every X holding a),
-//     and for closures the closure of a single name, shared by all names
-//     that determine each other.
+//  3. reuses what is computed once: for a single name a, Z({a}), which lies
+//     inside Z(X) for every X that holds a or reaches a; it is shared by
+//     the names that reach each other through one-name dependencies inside
+//     one schema, and it joins a growing Z whole as soon as Z reaches a
+//     name that it belongs to. For closures, the closure of a single name,
+//     shared by all names that determine each other; a closure that holds
+//     or reaches such a name goes on from that closure.
 // Schemas are revisited only when Z gains a name inside them, those that
 // hold a missing right-side name first. A closure stops as soon as it
 // covers its schema, unless it has run long: then it is finished and kept
@@ -27,6 +30,7 @@
 #include "analysis.h"
 #include "closer.h"
 #include "compiled.h"
+#include "components.h"
 #include "schema_index.h"
 
 namespace {
@@ -76,6 +80,15 @@ class bitRows {
   bool has(int row, int id) const {
     return (bits[at(row) * words + at(id) / 64] >> (at(id) % 64)) & 1;
   }
+  const std::uint64_t* bitsOf(int row) const { return bits.data() + at(row) * words; }
+  // Calls f(id) for every id of the row, ascending.
+  template <typename F>
+  void forEach(int row, F f) const {
+    const std::uint64_t* word = bits.data() + at(row) * words;
+    for (size_t k = 0; k < words; ++k)
+      for (std::uint64_t left = word[k]; left != 0; left &= left - 1)
+        f(static_cast<int>(64 * k + static_cast<size_t>(__builtin_ctzll(left))));
+  }
 
  private:
   static constexpr size_t budgetWords = size_t{1} << 20;  // 8 MiB
@@ -84,63 +97,35 @@ class bitRows {
   std::vector<std::uint64_t> bits;
 };
 
-// Components of the graph a -> b for every dependency {a} -> ...b...: the
-// names in one component determine each other and share one closure.
-std::vector<int> singleNameComponents(const compiled& c) {
+// The graphs a -> b for every dependency {a} -> ...b...: all such edges
+// (names in one component determine each other and share one closure),
+// and those whose two names lie in one schema (b is then in Z({a}), so Z
+// of b lies inside Z of a, and the names of one component share one Z).
+struct singleNameGraphs {
+  idLists closure, reached;
+};
+
+singleNameGraphs singleNameEdges(const compiled& c, const schemaIndex& index) {
   const size_t n = static_cast<size_t>(c.names);
-  idLists edges;
-  {
-    std::vector<std::vector<int>> out(n);
-    for (size_t d = 0; d < c.lefts.size(); ++d)
-      if (c.lefts.length(d) == 1)
-        out[at(*c.lefts.begin(d))].insert(out[at(*c.lefts.begin(d))].end(),
-                                         c.rights.begin(d), c.rights.end(d));
-    for (const auto& list : out) {
-      edges.items.insert(edges.items.end(), list.begin(), list.end());
-      edges.close();
+  std::vector<std::vector<int>> all(n), inSchema(n);
+  for (size_t d = 0; d < c.lefts.size(); ++d) {
+    if (c.lefts.length(d) != 1) continue;
+    const int a = *c.lefts.begin(d);
+    for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b) {
+      if (*b == a) continue;
+      all[at(a)].push_back(*b);
+      const int pair[2] = {std::min(a, *b), std::max(a, *b)};
+      if (index.holdsAll(pair, pair + 2)) inSchema[at(a)].push_back(*b);
     }
   }
-  // Tarjan's algorithm without recursion.
-  std::vector<int> component(n, -1), index(n, -1), low(n, 0), stack;
-  std::vector<std::pair<int, size_t>> calls;
-  int counter = 0, components = 0;
-  for (size_t root = 0; root < n; ++root) {
-    if (index[root] >= 0) continue;
-    calls.push_back({static_cast<int>(root), 0});
-    while (!calls.empty()) {
-      auto& [v, edge] = calls.back();
-      const size_t u = at(v);
-      if (edge == 0 && index[u] < 0) {
-        index[u] = low[u] = counter++;
-        stack.push_back(v);
-      }
-      if (edge < edges.length(u)) {
-        const int w = edges.begin(u)[edge++];
-        if (index[at(w)] < 0) {
-          calls.push_back({w, 0});
-        } else if (component[at(w)] < 0) {
-          low[u] = std::min(low[u], index[at(w)]);
-        }
-        continue;
-      }
-      if (low[u] == index[u]) {
-        int w;
-        do {
-          w = stack.back();
-          stack.pop_back();
-          component[at(w)] = components;
-        } while (w != v);
-        ++components;
-      }
-      const int done = v;
-      calls.pop_back();
-      if (!calls.empty()) {
-        const size_t parent = at(calls.back().first);
-        low[parent] = std::min(low[parent], low[at(done)]);
-      }
-    }
+  singleNameGraphs g;
+  for (size_t a = 0; a < n; ++a) {
+    g.closure.items.insert(g.closure.items.end(), all[a].begin(), all[a].end());
+    g.closure.close();
+    g.reached.items.insert(g.reached.items.end(), inSchema[a].begin(), inSchema[a].end());
+    g.reached.close();
   }
-  return component;
+  return g;
 }
 
 class preservation {
@@ -151,16 +136,19 @@ class preservation {
         index(source),
         closing(source),
         single(source),
-        component(singleNameComponents(source)),
-        closureRow(n, -1),
-        reachedRow(n, -1),
-        groupsHolding(n, 0),
         rows(source.names),
         inZ(n),
         needed(n),
         inSchema(n),
         queued(source.schemas.size(), 0),
         hotOf(source.schemas.size(), 0) {
+    const singleNameGraphs graphs = singleNameEdges(c, index);
+    closureComponent = stronglyConnected(graphs.closure);
+    reachedComponent = stronglyConnected(graphs.reached);
+    closureRow.assign(n, -1);
+    reachedRow.assign(n, -1);
+    groupsHolding.assign(n, 0);
+    absorbed.assign(n, 0);
     // What follows from nothing lies inside every closure: it joins every Z
     // through any schema, whether Z shares a name with that schema or not.
     single.begin(nullptr, nullptr);
@@ -171,19 +159,24 @@ class preservation {
 
   bool run() {
     // 1. Trivial dependencies and those inside one schema.
+    // The lookups miss the caches; the one a few dependencies ahead is
+    // started while this one is answered.
     std::vector<int> rest;
-    std::vector<int> both;
+    idLists both;
     for (size_t d = 0; d < c.lefts.size(); ++d) {
+      std::set_union(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d),
+                     std::back_inserter(both.items));
+      both.close();
+    }
+    const size_t ahead = 8;
+    for (size_t d = 0; d < c.lefts.size(); ++d) {
+      if (d + ahead < both.size()) index.prefetch(both.begin(d + ahead), both.end(d + ahead));
       if (std::includes(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d)))
         continue;
-      both.clear();
-      std::set_union(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d),
-                     std::back_inserter(both));
-      if (!index.holdsAll(both.data(), both.data() + both.size()))
-        rest.push_back(static_cast<int>(d));
+      if (!index.holdsAll(both.begin(d), both.end(d))) rest.push_back(static_cast<int>(d));
     }
 
-    // 2. The others, grouped by left side in order of first appearance.
+    // 2. The others, grouped by left side.
     std::stable_sort(rest.begin(), rest.end(), [&](int a, int b) {
       return std::lexicographical_compare(c.lefts.begin(at(a)), c.lefts.end(at(a)),
                                           c.lefts.begin(at(b)), c.lefts.end(at(b)));
@@ -192,11 +185,17 @@ class preservation {
       return std::equal(c.lefts.begin(at(a)), c.lefts.end(at(a)), c.lefts.begin(at(b)),
                         c.lefts.end(at(b)));
     };
-    // Z({a}) pays only for a name on several of these left sides.
-    for (size_t k = 0; k < rest.size(); ++k)
-      if (k == 0 || !sameLeft(rest[k - 1], rest[k]))
-        for (const int* a = c.lefts.begin(at(rest[k])); a != c.lefts.end(at(rest[k])); ++a)
-          ++groupsHolding[at(*a)];
+    // Z of a component pays only when several of these left sides hold it.
+    std::vector<std::uint32_t> counted(n, 0);
+    std::uint32_t group = 0;
+    for (size_t k = 0; k < rest.size(); ++k) {
+      if (k > 0 && sameLeft(rest[k - 1], rest[k])) continue;
+      ++group;
+      for (const int* a = c.lefts.begin(at(rest[k])); a != c.lefts.end(at(rest[k])); ++a) {
+        const size_t component = at(reachedComponent[at(*a)]);
+        if (counted[component] != group) counted[component] = group, ++groupsHolding[component];
+      }
+    }
     for (size_t g = 0; g < rest.size();) {
       size_t end = g + 1;
       const size_t x = at(rest[g]);
@@ -222,22 +221,19 @@ class preservation {
       if (row >= 0) return covered(want, [&](int b) { return rows.has(row, b); });
       return grow(first, last, false);  // the budget is spent; grow directly
     }
-    // Lower bounds from the single names, the most shared first.
+    // Lower bounds from the single names that several left sides share;
+    // the growth below starts from them.
     std::vector<int> open = want;
-    std::vector<int> names(first, last);
-    std::stable_sort(names.begin(), names.end(), [&](int a, int b) {
-      return groupsHolding[at(a)] > groupsHolding[at(b)];
-    });
-    for (int a : names) {
-      if (open.empty()) break;
-      if (reachedRow[at(a)] == -1 && groupsHolding[at(a)] < 2) continue;
-      const int row = reachedOf(a);
+    for (const int* a = first; a != last; ++a) {
+      const size_t component = at(reachedComponent[at(*a)]);
+      if (reachedRow[component] == -1 && groupsHolding[component] < 2) continue;
+      const int row = reachedOf(*a);
       if (row < 0) continue;
       open.erase(std::remove_if(open.begin(), open.end(),
                                 [&](int b) { return rows.has(row, b); }),
                  open.end());
+      if (open.empty()) return true;
     }
-    if (open.empty()) return true;
     return grow(first, last, false);
   }
 
@@ -248,10 +244,11 @@ class preservation {
     return true;
   }
 
-  // Z({a}), computed once; the row index, or -1 when out of budget.
+  // Z({a}), computed once for a's component; the row index, or -1 when
+  // out of budget.
   int reachedOf(int a) {
-    int& row = reachedRow[at(a)];
-    if (row != -1) return row;
+    int& row = reachedRow[at(reachedComponent[at(a)])];
+    if (row != -1) return row < 0 ? -1 : row;
     row = -2;
     // Grows to the fixed point: no name is wanted.
     const std::vector<int> saved = std::move(want);
@@ -264,7 +261,7 @@ class preservation {
     const int made = rows.add();
     if (made >= 0)
       for (int b : z) rows.set(made, b);
-    row = made >= 0 ? made : -2;
+    reachedRow[at(reachedComponent[at(a)])] = made >= 0 ? made : -2;
     return made;
   }
 
@@ -281,35 +278,72 @@ class preservation {
     ++hotMark;
     for (int b : want)
       for (const int* r = c.schemasOf.begin(at(b)); r != c.schemasOf.end(at(b)); ++r)
-        queuedHot(*r) = hotMark;
+        hotOf[at(*r)] = hotMark;
     for (const int* a = first; a != last; ++a) gain(*a);
     for (int a : fromNothing) gain(a);
     while ((full || missing > 0) && (!hot.empty() || !cold.empty())) {
       std::vector<int>& queue = hot.empty() ? cold : hot;
       const int r = queue.back();
       queue.pop_back();
+      contributing = r;
+      revisit = false;
       contribute(r);
+      contributing = -1;
       queued[at(r)] = 0;
+      if (revisit) enqueue(r, false);
     }
     return missing == 0;
   }
 
-  std::uint32_t& queuedHot(int r) { return hotOf[at(r)]; }
+  // Queues schema r unless it is queued already. The schema being visited
+  // stays marked as queued, so that its own gains do not queue it again
+  // (they change nothing there); only a known Z joining Z meanwhile can
+  // make it worth a second visit.
+  void enqueue(int r, bool again) {
+    std::uint32_t& q = queued[at(r)];
+    if (q == visit) {
+      if (again && r == contributing) revisit = true;
+      return;
+    }
+    q = visit;
+    (hotOf[at(r)] == hotMark ? hot : cold).push_back(r);
+  }
+
+  void enqueueSchemasOf(int a, bool again) {
+    for (const int* r = c.schemasOf.begin(at(a)); r != c.schemasOf.end(at(a)); ++r)
+      enqueue(*r, again);
+  }
 
   void gain(int a) {
     if (!inZ.add(a)) return;
     z.push_back(a);
     if (needed.has(a)) --missing;
-    for (const int* r = c.schemasOf.begin(at(a)); r != c.schemasOf.end(at(a)); ++r) {
-      std::uint32_t& q = queued[at(*r)];
-      if (q == visit) continue;
-      q = visit;
-      (queuedHot(*r) == hotMark ? hot : cold).push_back(*r);
+    const size_t component = at(reachedComponent[at(a)]);
+    const int row = reachedRow[component];
+    if (row < 0 || absorbed[component] == visit) {
+      enqueueSchemasOf(a, false);
+      return;
     }
+    absorb(row);
   }
 
-  // Adds closure(Z * R) * R to Z. R stays marked as queued meanwhile, so
-  // that its own gains do not queue it again: they change nothing there.
+  // Z reached a name whose Z, K, is known: K lies inside Z and joins it at
+  // once. K is closed under every schema, so a schema needs a visit for
+  // K's names only when it also holds a name of Z outside K; the schemas
+  // of those names are queued again, and those of K's names are not.
+  void absorb(int row) {
+    const size_t before = z.size();
+    for (size_t i = 0; i < before; ++i)
+      if (!rows.has(row, z[i])) enqueueSchemasOf(z[i], true);
+    rows.forEach(row, [&](int b) {
+      absorbed[at(reachedComponent[at(b)])] = visit;  // their Z lies in K
+      if (!inZ.add(b)) return;
+      z.push_back(b);
+      if (needed.has(b)) --missing;
+    });
+  }
+
+  // Adds closure(Z * R) * R to Z.
   void contribute(int r) {
     const size_t s = at(r);
     const int* first = c.schemas.begin(s);
@@ -320,51 +354,97 @@ class preservation {
     size_t open = c.schemas.length(s) - w.size();
     if (open == 0) return;
 
-    // Lower bounds: the known closures of single names.
+    // Lower bounds: the known closures of single names. The first of them
+    // is also the base of the closure below; when it holds all of Z * R,
+    // it is the closure itself.
+    int base = -1;
     for (int b : w) {
-      const int row = closureRow[at(component[at(b)])];
+      const int row = closureRow[at(closureComponent[at(b)])];
       if (row < 0) continue;
+      if (base < 0) {
+        base = row;
+        if (covered(w, [&](int x) { return rows.has(row, x); })) {
+          for (const int* a = first; a != last; ++a)
+            if (!inZ.has(*a) && rows.has(row, *a)) gain(*a);
+          return;
+        }
+      }
       for (const int* a = first; a != last; ++a)
         if (!inZ.has(*a) && rows.has(row, *a)) gain(*a), --open;
       if (open == 0) return;
     }
-    if (w.size() == 1 && closureRow[at(component[at(w[0])])] >= 0) return;  // exact
 
+    // Z * R has grown with the lower bounds; they are all in the base or
+    // in the start set.
+    w.clear();
+    for (const int* a = first; a != last; ++a)
+      if (inZ.has(*a)) w.push_back(*a);
     inSchema.clear();
     for (const int* a = first; a != last; ++a) inSchema.add(*a);
-    size_t reached = w.size();
     const size_t size = c.schemas.length(s);
-    closing.begin(w.data(), w.data() + w.size());
-    const bool complete =
-        closing.run([&](int b) { return inSchema.has(b) && ++reached == size; });
+    size_t reached = w.size();  // names of R in the closure so far
+    int restartRow = -1;
+    const auto stop = [&](int b) {
+      if (inSchema.has(b) && ++reached == size) return true;
+      if (base >= 0 || restartRow >= 0) return false;
+      restartRow = closureRow[at(closureComponent[at(b)])];
+      return restartRow >= 0;
+    };
+    closing.begin(w.data(), w.data() + w.size(), base >= 0 ? rows.bitsOf(base) : nullptr);
+    bool complete = closing.run(stop);
+    size_t work = closing.work();
+    if (!complete && restartRow >= 0 && reached < size) {
+      // The closure reached a name whose closure is known: it goes on from
+      // there, with that closure as its base.
+      base = restartRow;
+      for (const int* a = first; a != last; ++a)
+        if (rows.has(base, *a) && !closing.has(*a)) ++reached;
+      const std::vector<int> sofar = closing.reached();
+      closing.begin(sofar.data(), sofar.data() + sofar.size(), rows.bitsOf(base));
+      complete = reached == size || closing.run(stop);
+      work += closing.work();
+    }
     // A long closure of a single name is worth finishing and keeping.
-    if (w.size() == 1 && closing.work() > 4 * size + 64) {
+    if (w.size() == 1 && work > 4 * size + 64) {
       if (!complete) closing.run([](int) { return false; });
-      keepClosure(w[0], closing);
+      keepClosure(w[0], base);
     }
     for (int b : closing.reached())
       if (inSchema.has(b) && !inZ.has(b)) gain(b);
+    if (base >= 0)
+      for (const int* a = first; a != last; ++a)
+        if (rows.has(base, *a) && !inZ.has(*a)) gain(*a);
   }
 
-  void keepClosure(int a, const closer& done) {
-    int& row = closureRow[at(component[at(a)])];
+  // Keeps the closure of a that closing has completed over the base row
+  // (-1: none).
+  void keepClosure(int a, int base) {
+    int& row = closureRow[at(closureComponent[at(a)])];
     if (row >= 0) return;
-    row = rows.add();
-    if (row < 0) return;
-    for (int b : done.reached()) rows.set(row, b);
+    const int made = rows.add();
+    row = made;
+    if (made < 0) return;
+    if (base >= 0) rows.forEach(base, [&](int b) { rows.set(made, b); });
+    for (int b : closing.reached()) rows.set(made, b);
   }
 
   const compiled& c;
   size_t n;
   schemaIndex index;
   closer closing, single;
-  std::vector<int> component, closureRow, reachedRow, groupsHolding;
+  // Per component of the two single-name graphs: the row of its closure
+  // and of its Z (-1 unknown, -2 out of budget or being grown).
+  std::vector<int> closureComponent, reachedComponent, closureRow, reachedRow;
+  std::vector<int> groupsHolding;
+  std::vector<std::uint32_t> absorbed;  // components whose Z lies in Z
   bitRows rows;
   marks inZ, needed, inSchema;
   std::vector<std::uint32_t> queued, hotOf;
   std::uint32_t visit = 0, hotMark = 0;
   std::vector<int> fromNothing, want, z, w, hot, cold;
   size_t missing = 0;
+  int contributing = -1;
+  bool revisit = false;
 };
 
 }  // namespace

@@ -47,7 +47,18 @@ schemaIndex::schemaIndex(const compiled& source) : c(source) {
   std::vector<std::uint32_t> slotOf;
   slotOf.reserve(pairs);
   largeOf.start.assign(names + 1, 0);
+  // The table is far larger than the caches: the slots of a schema a few
+  // places ahead are fetched while this one is inserted.
+  const std::size_t ahead = 4;
+  const auto prefetchPairs = [&](std::size_t r) {
+    if (r >= schemas || sizes[r] > limit) return;
+    for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
+      for (const int* b = a + 1; b != c.schemas.end(r); ++b)
+        __builtin_prefetch(&table[mix(pairKey(*a, *b)) & mask], 1);
+  };
+  for (std::size_t r = 0; r < ahead; ++r) prefetchPairs(r);
   for (std::size_t r = 0; r < schemas; ++r) {
+    prefetchPairs(r + ahead);
     const int* first = c.schemas.begin(r);
     const int* last = c.schemas.end(r);
     if (sizes[r] > limit) {
@@ -90,6 +101,11 @@ schemaIndex::schemaIndex(const compiled& source) : c(source) {
         largeOf.items[fill[static_cast<std::size_t>(*a)]++] = static_cast<int>(r);
 }
 
+void schemaIndex::prefetch(const int* first, const int* last) const {
+  if (table.empty() || last - first < 2) return;
+  __builtin_prefetch(&table[mix(pairKey(first[0], first[1])) & mask]);
+}
+
 std::size_t schemaIndex::find(std::uint64_t key) const {
   std::size_t i = mix(key) & mask;
   while (table[i].key != empty && table[i].key != key) i = (i + 1) & mask;
@@ -125,14 +141,17 @@ bool schemaIndex::holdsAll(const int* first, const int* last) const {
   for (const int* r = largeOf.begin(s); r != largeOf.end(s); ++r)
     if (schemaHolds(*r, first, last)) return true;
 
-  // The others: through the least shared of the consecutive pairs.
-  const slot* best = nullptr;
-  for (const int* a = first; a + 1 != last; ++a) {
-    const slot& candidate = table[find(pairKey(a[0], a[1]))];
-    if (candidate.key == empty) return false;  // no schema holds this pair
-    if (best == nullptr || candidate.count < best->count) best = &candidate;
-  }
+  // The others: every schema that holds all of them holds the first pair.
+  // When that pair is widely shared, the least shared of the consecutive
+  // pairs gives fewer schemas to check.
+  const slot* best = &table[find(pairKey(first[0], first[1]))];
+  if (best->key == empty) return false;  // no schema holds this pair
   if (last - first == 2) return true;
+  for (const int* a = first + 1; best->count > 4 && a + 1 != last; ++a) {
+    const slot& candidate = table[find(pairKey(a[0], a[1]))];
+    if (candidate.key == empty) return false;
+    if (candidate.count < best->count) best = &candidate;
+  }
   for (std::uint32_t i = 0; i < best->count; ++i)
     if (schemaHolds(pairSchemas[best->start + i], first, last)) return true;
   return false;

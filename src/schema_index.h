@@ -19,6 +19,8 @@ class schemaIndex {
   // True when some schema holds every id of the sorted distinct ids
   // [first, last). An empty range is held by any schema, if there is one.
   bool holdsAll(const int* first, const int* last) const;
+  // Starts fetching what holdsAll(first, last) will read first.
+  void prefetch(const int* first, const int* last) const;
 
  private:
   struct slot {
