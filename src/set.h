@@ -31,9 +31,9 @@
 
 #include "member_array.h"
 
-// The classic bound of the exercise this tool comes from: 100 schemas, 100
-// dependencies, 100 names in a list. Kept as a reference figure only; no set
-// and no computation is limited by it.
+// The classic size of a classroom input: 100 schemas, 100 dependencies,
+// 100 names in a list. Kept as a reference figure only; no set and no
+// computation is limited by it.
 constexpr int MAX = 100;
 
 // Strips the blank (0x20, and only it) from both ends of s, in place.
