@@ -11,6 +11,7 @@
 
 #include "failure.h"
 #include "input_text.h"
+#include "test_util.h"
 #include "names.h"
 #include "temp_dir.h"
 
@@ -18,17 +19,6 @@ namespace {
 
 using namespace std::string_literals;
 
-// Control characters spelled out, so that a failing case reads plainly.
-std::string visible(std::string_view bytes) {
-  std::string out;
-  for (char ch : bytes) {
-    if (ch == '\n') out += "\\n";
-    else if (ch == '\r') out += "\\r";
-    else if (ch == '\0') out += "\\0";
-    else out += ch;
-  }
-  return out;
-}
 
 TEST(SplitLines, LineEnds) {
   static const struct {

@@ -12,6 +12,7 @@
 #include "names.h"
 #include "report.h"
 #include "temp_dir.h"
+#include "test_util.h"
 
 namespace {
 
@@ -26,16 +27,8 @@ const std::string preserved = bytes(
 const std::string notPreserved = bytes({0x6E, 0x65, 0x6D, 0x20}) + preserved;
 
 std::string reportOf(const std::vector<std::string>& lines, bool verdict) {
-  char* buffer = nullptr;
-  std::size_t size = 0;
-  std::FILE* out = open_memstream(&buffer, &size);
-  if (out == nullptr) throw std::runtime_error("open_memstream");
-  const std::vector<std::string_view> views(lines.begin(), lines.end());
-  writeReport(out, views, verdict);
-  std::fclose(out);
-  std::string result(buffer, size);
-  free(buffer);
-  return result;
+  return reportBytes(std::vector<std::string_view>(lines.begin(), lines.end()),
+                     verdict);
 }
 
 TEST(Report, VerdictTexts) {

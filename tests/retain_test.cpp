@@ -9,17 +9,7 @@
 
 namespace {
 
-set<set<std::string>> schemas(std::initializer_list<const char*> texts) {
-  set<set<std::string>> D;
-  for (const char* text : texts) D.push(set<std::string>(text));
-  return D;
-}
 
-set<dependancy> depset(std::initializer_list<const char*> texts) {
-  set<dependancy> F;
-  for (const char* text : texts) F.push(dependancy(text));
-  return F;
-}
 
 TEST(Retain, Verdicts) {
   static const struct {

@@ -6,11 +6,6 @@
 
 namespace {
 
-set<dependancy> depset(std::initializer_list<const char*> texts) {
-  set<dependancy> F;
-  for (const char* text : texts) F.push(dependancy(text));
-  return F;
-}
 
 // The result's names and their order show the pass rule: names of X first,
 // then by pass, by the order of F, by right-side order.

@@ -3,11 +3,17 @@
 #ifndef FDPRESERVE_TESTS_TEST_UTIL_H
 #define FDPRESERVE_TESTS_TEST_UTIL_H
 
+#include <stdio.h>
+#include <stdlib.h>
+
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dependancy.h"
+#include "report.h"
 #include "set.h"
 
 // {A, B}; the empty name shows as ''.
@@ -51,6 +57,47 @@ inline std::string dump(const set<set<std::string>>& D) {
   std::string out;
   for (const set<std::string>& R : D) out += dump(R) + " ";
   return out;
+}
+
+// Control characters spelled out, so that a failing case reads plainly.
+inline std::string visible(std::string_view bytes) {
+  std::string out;
+  for (char ch : bytes) {
+    if (ch == '\n') out += "\\n";
+    else if (ch == '\r') out += "\\r";
+    else if (ch == '\0') out += "\\0";
+    else out += ch;
+  }
+  return out;
+}
+
+// The bytes that writeReport writes for lines (a list of line views, or a
+// whole text) and a verdict.
+template <typename Lines>
+std::string reportBytes(const Lines& lines, bool verdict) {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&buffer, &size);
+  if (out == nullptr) throw std::runtime_error("open_memstream");
+  writeReport(out, lines, verdict);
+  std::fclose(out);
+  std::string result(buffer, size);
+  free(buffer);
+  return result;
+}
+
+// A decomposition of one schema per text, a dependency set of one
+// dependency per text, each added with push.
+inline set<set<std::string>> schemas(std::initializer_list<const char*> texts) {
+  set<set<std::string>> D;
+  for (const char* text : texts) D.push(set<std::string>(text));
+  return D;
+}
+
+inline set<dependancy> depset(std::initializer_list<const char*> texts) {
+  set<dependancy> F;
+  for (const char* text : texts) F.push(dependancy(text));
+  return F;
 }
 
 inline set<std::string> names(std::initializer_list<const char*> list) {

@@ -20,35 +20,13 @@ namespace {
 
 using namespace std::string_literals;
 
-template <typename Lines>
-std::string reportOf(const Lines& lines, bool verdict) {
-  char* buffer = nullptr;
-  std::size_t size = 0;
-  std::FILE* out = open_memstream(&buffer, &size);
-  if (out == nullptr) throw std::runtime_error("open_memstream");
-  writeReport(out, lines, verdict);
-  std::fclose(out);
-  std::string result(buffer, size);
-  free(buffer);
-  return result;
-}
 
-std::string visible(std::string_view bytes) {
-  std::string out;
-  for (char ch : bytes) {
-    if (ch == '\n') out += "\\n";
-    else if (ch == '\r') out += "\\r";
-    else if (ch == '\0') out += "\\0";
-    else out += ch;
-  }
-  return out;
-}
 
 void expectSameBothWays(std::string_view text) {
   SCOPED_TRACE("text \"" + visible(text) + "\"");
   const std::vector<std::string_view> lines = splitLines(text);
   for (bool verdict : {true, false})
-    ASSERT_TRUE(reportOf(text, verdict) == reportOf(lines, verdict));
+    ASSERT_TRUE(reportBytes(text, verdict) == reportBytes(lines, verdict));
   ASSERT_EQ(dump(CreateDecomposition(text)), dump(CreateDecomposition(lines)));
   ASSERT_EQ(dump(CreateDepset(text)), dump(CreateDepset(lines)));
 }
