@@ -66,17 +66,14 @@ void writeReport(std::FILE* out, std::string_view text, bool verdict) {
   put(out, verdict ? preservedText : notPreservedText);
 }
 
-namespace {
-
-template <typename Lines>
-void writeReportFile(bool verdict, const Lines& lines) {
+void write(bool verdict, std::string_view text) {
   if (sameFile(input, output))
     cannotWrite("it is the input file '" + input + "'");
   errno = 0;
   std::FILE* out = std::fopen(output.c_str(), "w");
   if (out == nullptr) cannotWrite(errno);
   std::setvbuf(out, nullptr, _IOFBF, std::size_t{1} << 16);
-  writeReport(out, lines, verdict);
+  writeReport(out, text, verdict);
   errno = 0;
   const bool written = std::fflush(out) == 0 && !std::ferror(out);
   const int writeError = errno;
@@ -85,11 +82,3 @@ void writeReportFile(bool verdict, const Lines& lines) {
   if (!written) cannotWrite(writeError);
   if (!closed) cannotWrite(errno);
 }
-
-}  // namespace
-
-void write(bool verdict, const std::vector<std::string_view>& lines) {
-  writeReportFile(verdict, lines);
-}
-
-void write(bool verdict, std::string_view text) { writeReportFile(verdict, text); }

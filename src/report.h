@@ -23,8 +23,7 @@ void writeReport(std::FILE* out, std::string_view text, bool verdict);
 // Writes the report to the file named by `output`, in text mode, replacing
 // an existing file. Throws failure "cannot write 'NAME': REASON" when the
 // report would be the input file itself, or cannot be created, written,
-// flushed or closed.
-void write(bool verdict, const std::vector<std::string_view>& lines);
+// flushed or closed. text is the whole input.
 void write(bool verdict, std::string_view text);
 
 #endif  // FDPRESERVE_REPORT_H

@@ -62,7 +62,6 @@ class Write : public ::testing::Test {
     input = dir.path("in.txt");
     writeFile(input, text);
   }
-  const std::vector<std::string_view> lines = {"A,B", "A->B"};
   const std::string text = "A,B\r\nA->B\r\n";
   tempDir dir;
 };
@@ -70,7 +69,7 @@ class Write : public ::testing::Test {
 TEST_F(Write, ReplacesALongerReport) {
   output = dir.path("report.txt");
   writeFile(output, std::string(10000, 'x'));
-  write(false, lines);
+  write(false, text);
   EXPECT_EQ(readFile(output), "A,B\nA->B\n\n" + notPreserved + "\n");
   EXPECT_EQ(readFile(input), text);
 }
@@ -97,7 +96,7 @@ TEST_F(Write, Failures) {
     output = c.output[0] == '/' ? c.output : dir.path(c.output);
     SCOPED_TRACE(output);
     try {
-      write(true, lines);
+      write(true, text);
       ADD_FAILURE() << "no failure";
     } catch (const failure& f) {
       EXPECT_EQ(std::string(f.what()),
@@ -113,7 +112,7 @@ TEST_F(Write, SameSpecialFile) {
   input = "/dev/null";
   output = "/dev/null";
   try {
-    write(true, lines);
+    write(true, text);
     ADD_FAILURE() << "no failure";
   } catch (const failure& f) {
     EXPECT_EQ(std::string(f.what()),
