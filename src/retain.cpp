@@ -451,5 +451,8 @@ class preservation {
 
 bool retain(set<set<std::string>> D, set<dependancy> F) {
   const compiled c = compile(D, F);
+  // Only ids are used from here on: letting the strings go lowers the peak.
+  D = set<set<std::string>>();
+  F = set<dependancy>();
   return preservation(c).run();
 }
