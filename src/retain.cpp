@@ -25,6 +25,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "analysis.h"
@@ -176,15 +178,15 @@ class preservation {
       if (!index.holdsAll(both.begin(d), both.end(d))) rest.push_back(static_cast<int>(d));
     }
 
-    // 2. The others, grouped by left side.
-    std::stable_sort(rest.begin(), rest.end(), [&](int a, int b) {
-      return std::lexicographical_compare(c.lefts.begin(at(a)), c.lefts.end(at(a)),
-                                          c.lefts.begin(at(b)), c.lefts.end(at(b)));
-    });
+    // 2. The others, grouped by left side: a number for each distinct left
+    // side from a hash table, then a counting sort by that number, which
+    // keeps the order of F within a group. Linear, where sorting by the id
+    // lists themselves spent most of the time on large inputs.
     const auto sameLeft = [&](int a, int b) {
       return std::equal(c.lefts.begin(at(a)), c.lefts.end(at(a)), c.lefts.begin(at(b)),
                         c.lefts.end(at(b)));
     };
+    groupByLeft(rest, sameLeft);
     // Z of a component pays only when several of these left sides hold it.
     std::vector<std::uint32_t> counted(n, 0);
     std::uint32_t group = 0;
@@ -214,6 +216,33 @@ class preservation {
   }
 
  private:
+  // Reorders ds so that the dependencies of one left side stand together,
+  // groups in the order of their first member, members in their order.
+  template <typename Same>
+  void groupByLeft(std::vector<int>& ds, const Same& sameLeft) const {
+    const auto hashLeft = [&](int d) {
+      std::uint64_t h = 1469598103934665603ULL;
+      for (const int* a = c.lefts.begin(at(d)); a != c.lefts.end(at(d)); ++a)
+        h = (h ^ static_cast<std::uint32_t>(*a)) * 1099511628211ULL;
+      return static_cast<size_t>(h ^ (h >> 29));
+    };
+    std::unordered_map<int, int, decltype(hashLeft), Same> numberOf(
+        ds.size() * 2 + 1, hashLeft, sameLeft);
+    std::vector<int> number(ds.size());
+    std::vector<size_t> count;
+    for (size_t k = 0; k < ds.size(); ++k) {
+      const auto [it, fresh] = numberOf.emplace(ds[k], static_cast<int>(count.size()));
+      if (fresh) count.push_back(0);
+      number[k] = it->second;
+      ++count[at(it->second)];
+    }
+    size_t sum = 0;
+    for (size_t& members : count) sum += std::exchange(members, sum);
+    std::vector<int> sorted(ds.size());
+    for (size_t k = 0; k < ds.size(); ++k) sorted[count[at(number[k])]++] = ds[k];
+    ds.swap(sorted);
+  }
+
   // True when Z of the left side [first, last) holds every id of want.
   bool reaches(const int* first, const int* last) {
     if (last - first == 1) {
