@@ -73,16 +73,6 @@ class set {
     }
   }
 
-  // Takes members as they are, in their order.
-  // REQUIRES: no two of them are equal, or the set is an attribute set made
-  // as the text constructor would make it (which keeps repeats).
-  static set fromMembers(std::vector<T> members) {
-    set out;
-    out.members.reserve(members.size());
-    for (T& member : members) out.members.push_back(std::move(member));
-    return out;
-  }
-
   // The number of members.
   int getN() const { return static_cast<int>(members.size()); }
 
