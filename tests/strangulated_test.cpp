@@ -58,30 +58,28 @@ TEST(Strangulated, LongChainHasNoPassLimit) {
 }
 
 // The fast closure against the pass-by-pass model, name for name and order
-// for order.
+// for order: small inputs, and medium ones with long chains of releases,
+// left sides sharing names and many dependencies applied in one pass.
 TEST(Strangulated, MatchesPassByPassModel) {
-  randomInputs random(20261220);
-  for (int round = 0; round < 4000; ++round) {
-    const int alphabet = 2 + random.below(7);
-    const set<dependancy> F = random.dependencies(alphabet, 10, 3);
-    const set<std::string> X = random.list(alphabet, 4);
-    SCOPED_TRACE(dump(F) + " closing " + dump(X));
-    ASSERT_EQ(dump(strangulated(F, X)), dump(modelClosure(F, X)));
-    ASSERT_TRUE(strangulated(F, X) == modelClosure(F, X));
+  static const struct {
+    const char* name;
+    unsigned seed;
+    int rounds, minAlphabet, moreAlphabet, maxDeps, maxX;
+  } cases[] = {
+      {"small", 20261220, 4000, 2, 7, 10, 4},
+      {"medium", 99, 300, 10, 30, 120, 3},
+  };
+  for (const auto& c : cases) {
+    randomInputs random(c.seed);
+    for (int round = 0; round < c.rounds; ++round) {
+      const int alphabet = c.minAlphabet + random.below(c.moreAlphabet);
+      const set<dependancy> F = random.dependencies(alphabet, c.maxDeps, 3);
+      const set<std::string> X = random.list(alphabet, c.maxX);
+      SCOPED_TRACE(std::string(c.name) + ": " + dump(F) + " closing " + dump(X));
+      ASSERT_EQ(dump(strangulated(F, X)), dump(modelClosure(F, X)));
+      ASSERT_TRUE(strangulated(F, X) == modelClosure(F, X));
+    }
   }
 }
 
 }  // namespace
-
-// Medium closures: long chains of releases, left sides sharing names, many
-// dependencies applied in one pass, against the model.
-TEST(Strangulated, MediumInputsMatchPassByPassModel) {
-  randomInputs random(99);
-  for (int round = 0; round < 300; ++round) {
-    const int alphabet = 10 + random.below(30);
-    const set<dependancy> F = random.dependencies(alphabet, 120, 3);
-    const set<std::string> X = random.list(alphabet, 3);
-    SCOPED_TRACE(dump(F) + " closing " + dump(X));
-    ASSERT_EQ(dump(strangulated(F, X)), dump(modelClosure(F, X)));
-  }
-}
