@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-closer::closer(const compiled& source)
+closer::closer(const compiled& source, const tuning& settings)
     : c(source),
+      watchAbove(settings.watchPerDependency * source.lefts.size() + settings.watchFixed),
       missing(source.lefts.size(), 0),
       epoch(source.lefts.size(), 0),
       seen(static_cast<std::size_t>(source.names), 0) {}
@@ -33,7 +34,7 @@ void closer::begin(const int* first, const int* last, const std::uint64_t* close
   std::size_t visits = 0;
   if (base == nullptr)
     for (const int* a = first; a != last; ++a) visits += c.waitingOn.length(static_cast<std::size_t>(*a));
-  watchingRun = visits > 2 * c.lefts.size() + 64;
+  watchingRun = visits > watchAbove;
   for (const int* a = first; a != last; ++a) {
     std::uint32_t& s = seen[static_cast<std::size_t>(*a)];
     if (s == round || inBase(*a)) continue;

@@ -18,10 +18,11 @@
 #include <vector>
 
 #include "compiled.h"
+#include "tuning.h"
 
 class closer {
  public:
-  explicit closer(const compiled& source);
+  closer(const compiled& source, const tuning& settings);
 
   // Starts the closure of the distinct ids [first, last). With a base, a
   // bit set of ids (bit i of word i / 64) that is closed under F and lies
@@ -59,6 +60,7 @@ class closer {
   }
 
   const compiled& c;
+  std::size_t watchAbove;  // index entries a start set may release before watching
   // For each id, the dependencies watching it; made at the first need.
   std::vector<std::vector<int>> watchers;
   bool watching = false;

@@ -33,6 +33,7 @@
 #include "closer.h"
 #include "compiled.h"
 #include "components.h"
+#include "preservation.h"
 #include "schema_index.h"
 
 namespace {
@@ -69,10 +70,11 @@ class marks {
 // Sets of ids as rows of bits, allocated on demand within a fixed budget.
 class bitRows {
  public:
-  explicit bitRows(int names) : words((static_cast<size_t>(names) + 63) / 64) {}
+  bitRows(int names, size_t budgetWords)
+      : words((static_cast<size_t>(names) + 63) / 64), budget(budgetWords) {}
   // A new empty row, or -1 when the budget is spent.
   int add() {
-    if ((rows + 1) * words > budgetWords) return -1;
+    if ((rows + 1) * words > budget) return -1;
     bits.resize((++rows) * words, 0);
     return static_cast<int>(rows - 1);
   }
@@ -93,8 +95,8 @@ class bitRows {
   }
 
  private:
-  static constexpr size_t budgetWords = size_t{1} << 20;  // 8 MiB
   size_t words;
+  size_t budget;  // words in all rows together
   size_t rows = 0;
   std::vector<std::uint64_t> bits;
 };
@@ -132,13 +134,14 @@ singleNameGraphs singleNameEdges(const compiled& c, const schemaIndex& index) {
 
 class preservation {
  public:
-  explicit preservation(const compiled& source)
+  preservation(const compiled& source, const tuning& settings)
       : c(source),
+        t(settings),
         n(static_cast<size_t>(source.names)),
-        index(source),
-        closing(source),
-        single(source),
-        rows(source.names),
+        index(source, settings),
+        closing(source, settings),
+        single(source, settings),
+        rows(source.names, settings.rowWordsBudget),
         inZ(n),
         needed(n),
         inSchema(n),
@@ -255,7 +258,7 @@ class preservation {
     std::vector<int> open = want;
     for (const int* a = first; a != last; ++a) {
       const size_t component = at(reachedComponent[at(*a)]);
-      if (reachedRow[component] == -1 && groupsHolding[component] < 2) continue;
+      if (reachedRow[component] == -1 && at(groupsHolding[component]) < t.shareWhenHeldBy) continue;
       const int row = reachedOf(*a);
       if (row < 0) continue;
       open.erase(std::remove_if(open.begin(), open.end(),
@@ -419,10 +422,13 @@ class preservation {
       restartRow = closureRow[at(closureComponent[at(b)])];
       return restartRow >= 0;
     };
+    // finished: the closure has run to its end. It may stop earlier, once
+    // it covers R (then closure * R is R whatever else it would reach), but
+    // only a finished closure may be kept.
     closing.begin(w.data(), w.data() + w.size(), base >= 0 ? rows.bitsOf(base) : nullptr);
-    bool complete = closing.run(stop);
+    bool finished = closing.run(stop);
     size_t work = closing.work();
-    if (!complete && restartRow >= 0 && reached < size) {
+    if (!finished && restartRow >= 0 && reached < size) {
       // The closure reached a name whose closure is known: it goes on from
       // there, with that closure as its base.
       base = restartRow;
@@ -430,12 +436,12 @@ class preservation {
         if (rows.has(base, *a) && !closing.has(*a)) ++reached;
       const std::vector<int> sofar = closing.reached();
       closing.begin(sofar.data(), sofar.data() + sofar.size(), rows.bitsOf(base));
-      complete = reached == size || closing.run(stop);
+      if (reached < size) finished = closing.run(stop);
       work += closing.work();
     }
     // A long closure of a single name is worth finishing and keeping.
-    if (w.size() == 1 && work > 4 * size + 64) {
-      if (!complete) closing.run([](int) { return false; });
+    if (w.size() == 1 && work > t.keepPerName * size + t.keepFixed) {
+      if (!finished) closing.run([](int) { return false; });
       keepClosure(w[0], base);
     }
     for (int b : closing.reached())
@@ -458,6 +464,7 @@ class preservation {
   }
 
   const compiled& c;
+  const tuning& t;
   size_t n;
   schemaIndex index;
   closer closing, single;
@@ -478,10 +485,14 @@ class preservation {
 
 }  // namespace
 
+bool preserves(const compiled& c, const tuning& settings) {
+  return preservation(c, settings).run();
+}
+
 bool retain(set<set<std::string>> D, set<dependancy> F) {
   const compiled c = compile(D, F);
   // Only ids are used from here on: letting the strings go lowers the peak.
   D = set<set<std::string>>();
   F = set<dependancy>();
-  return preservation(c).run();
+  return preserves(c, tuning{});
 }

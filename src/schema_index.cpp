@@ -13,12 +13,12 @@ std::uint64_t mix(std::uint64_t key) {
 
 }  // namespace
 
-schemaIndex::schemaIndex(const compiled& source) : c(source) {
+schemaIndex::schemaIndex(const compiled& source, const tuning& settings) : c(source) {
   const std::size_t schemas = c.schemas.size();
   const std::size_t names = static_cast<std::size_t>(c.names);
   const std::size_t maskWords = (schemas + 63) / 64;
   if (schemas == 0) return;
-  if (maskWords <= 8 && names * maskWords <= (std::size_t{1} << 22)) {
+  if (schemas <= settings.maskSchemas && names * maskWords <= settings.maskWordsBudget) {
     words = maskWords;
     masks.assign(names * words, 0);
     for (std::size_t r = 0; r < schemas; ++r)
@@ -27,16 +27,22 @@ schemaIndex::schemaIndex(const compiled& source) : c(source) {
     return;
   }
 
-  // Pairs of the smaller schemas, within a budget linear in the input.
+  // Pairs of the smaller schemas, within a budget linear in the input: the
+  // schemas up to the largest size whose schemas all fit, together with
+  // every smaller one. A size is taken whole or not at all, so that every
+  // schema entered below was counted when the table was sized.
   std::vector<std::size_t> sizes(schemas);
   for (std::size_t r = 0; r < schemas; ++r) sizes[r] = c.schemas.length(r);
   std::vector<std::size_t> sorted = sizes;
   std::sort(sorted.begin(), sorted.end());
-  const std::size_t budget = 4 * c.schemas.items.size() + (std::size_t{1} << 16);
-  std::size_t limit = 1, pairs = 0;
-  for (std::size_t s : sorted) {
-    if (pairs + s * (s - 1) / 2 > budget) break;
-    pairs += s * (s - 1) / 2;
+  const std::size_t budget = settings.pairsPerMember * c.schemas.items.size() + settings.pairsFixed;
+  std::size_t limit = 0, pairs = 0;
+  for (std::size_t i = 0; i < sorted.size();) {
+    const std::size_t s = sorted[i];
+    std::size_t more = 0;
+    for (; i < sorted.size() && sorted[i] == s; ++i) more += s < 2 ? 0 : s * (s - 1) / 2;
+    if (pairs + more > budget) break;
+    pairs += more;
     limit = s;
   }
 

@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "compiled.h"
+#include "tuning.h"
 
 class schemaIndex {
  public:
-  explicit schemaIndex(const compiled& source);
+  schemaIndex(const compiled& source, const tuning& settings);
 
   // True when some schema holds every id of the sorted distinct ids
   // [first, last). An empty range is held by any schema, if there is one.

@@ -1,0 +1,42 @@
+// The thresholds and budgets of the preservation test, in one place. None
+// of them changes a verdict: each only chooses between two ways of getting
+// the same answer, so the tests run the analysis under settings that force
+// every path. retain() always uses the defaults.
+#ifndef FDPRESERVE_TUNING_H
+#define FDPRESERVE_TUNING_H
+
+#include <cstddef>
+
+struct tuning {
+  // Schema index: a bit mask of schemas per name while there are at most
+  // this many schemas and the masks fit in maskWordsBudget words; above
+  // that, the pairs of names that share a schema. Masks answer "one schema
+  // holds all of these" in a few word operations.
+  std::size_t maskSchemas = 512;
+  std::size_t maskWordsBudget = std::size_t{1} << 22;  // 32 MiB
+  // Pair index: at most pairsPerMember * (names over all schemas) +
+  // pairsFixed pairs, so that its size stays linear in the input; schemas
+  // whose pairs do not fit are checked one by one through their names.
+  std::size_t pairsPerMember = 4;
+  std::size_t pairsFixed = std::size_t{1} << 16;
+
+  // Kept sets (closures and reached sets of single names) as rows of bits,
+  // within this many 64-bit words in all (8 MiB).
+  std::size_t rowWordsBudget = std::size_t{1} << 20;
+  // A closure of a single name inside a schema of s names is finished and
+  // kept once it has cost more than keepPerName * s + keepFixed steps: a
+  // long closure is likely to be met again.
+  std::size_t keepPerName = 4;
+  std::size_t keepFixed = 64;
+  // The reached set of a single name is computed once and shared when at
+  // least this many distinct left sides hold its component.
+  std::size_t shareWhenHeldBy = 2;
+
+  // A closure watches one left-side name per dependency instead of
+  // counting when its start set would release more than
+  // watchPerDependency * |F| + watchFixed index entries.
+  std::size_t watchPerDependency = 2;
+  std::size_t watchFixed = 64;
+};
+
+#endif  // FDPRESERVE_TUNING_H
