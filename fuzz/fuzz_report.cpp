@@ -4,6 +4,8 @@
 //  - the report is the input's lines, each followed by one newline (the CR
 //    of a CR LF pair dropped), then an empty line and one verdict line;
 //  - the hash-indexed loaders give what plain push would give;
+//  - the verdict is the same under settings that force the analysis's
+//    other paths, and equals the textbook test's;
 //  - on small inputs, the closure and the verdict equal the pass-by-pass
 //    model's.
 #include <cstdint>
@@ -14,9 +16,11 @@
 #include <vector>
 
 #include "analysis.h"
+#include "compiled.h"
 #include "input_text.h"
 #include "loaders.h"
 #include "model.h"
+#include "preservation.h"
 #include "report.h"
 
 namespace {
@@ -80,6 +84,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       std::string(verdict ? preservedText : notPreservedText) + "\n";
   check(report == expectedCopy(text) + "\n" + verdictLine,
         "report = copy, empty line, verdict");
+
+  // Every cache on and every fallback taken, then every cache off.
+  const compiled c = compile(D, F);
+  tuning eager;
+  eager.maskSchemas = 0, eager.keepPerName = 0, eager.keepFixed = 0, eager.shareWhenHeldBy = 0;
+  eager.watchPerDependency = 0, eager.watchFixed = 0;
+  check(preserves(c, eager) == verdict, "verdict with every cache on");
+  tuning sparing;
+  sparing.maskSchemas = 0, sparing.pairsPerMember = 0, sparing.pairsFixed = 0;
+  sparing.rowWordsBudget = 0, sparing.watchFixed = ~std::size_t{0} / 4;
+  check(preserves(c, sparing) == verdict, "verdict with no cache");
+  if (size <= 4096)
+    check(textbookRetain(D, F) == verdict, "verdict equals the textbook test's");
 
   if (size > 512) return 0;
   const std::vector<std::string_view> lines = splitLines(text);

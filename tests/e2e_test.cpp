@@ -109,6 +109,7 @@ class E2e : public testing::Test {
   // A silent run with exit status 0 whose report holds exactly expected.
   void expectReport(const outcome& r, const std::string& report,
                     const std::string& expected) const {
+    EXPECT_FALSE(r.timedOut) << "the tool did not finish within the time guard";
     EXPECT_EQ(r.status, 0) << "signal " << r.signal << ", stderr: " << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "analysis.h"
@@ -8,8 +7,6 @@
 #include "test_util.h"
 
 namespace {
-
-
 
 TEST(Retain, Verdicts) {
   static const struct {
@@ -42,29 +39,6 @@ TEST(Retain, Verdicts) {
   }
 }
 
-// Independent of the Z-growing idea: build the projection of F onto every
-// schema explicitly (S -> closure(S) * R for every subset S of R) and test
-// that each dependency of F follows from their union.
-bool bruteForce(const set<set<std::string>>& D, const set<dependancy>& F) {
-  set<dependancy> projected;
-  for (const set<std::string>& schema : D) {
-    std::vector<std::string> R;
-    for (const std::string& name : schema)
-      if (std::find(R.begin(), R.end(), name) == R.end()) R.push_back(name);
-    for (unsigned mask = 0; mask < (1u << R.size()); ++mask) {
-      set<std::string> S;
-      for (std::size_t i = 0; i < R.size(); ++i)
-        if (mask & (1u << i)) S.pushNew(R[i]);
-      set<std::string> whole;
-      for (const std::string& name : R) whole.pushNew(name);
-      projected.push(dependancy(S, modelClosure(F, S) * whole));
-    }
-  }
-  for (const dependancy& d : F)
-    if (!(d.getB() <= modelClosure(projected, d.getA()))) return false;
-  return true;
-}
-
 TEST(Retain, MatchesExplicitProjections) {
   randomInputs random(7);
   int preserved = 0;
@@ -74,7 +48,7 @@ TEST(Retain, MatchesExplicitProjections) {
     const set<set<std::string>> D = random.decomposition(alphabet, 4, 4);
     const set<dependancy> F = random.dependencies(alphabet, 6, 2);
     SCOPED_TRACE(dump(D) + "with " + dump(F));
-    const bool expected = bruteForce(D, F);
+    const bool expected = explicitRetain(D, F);
     ASSERT_EQ(retain(D, F), expected);
     preserved += expected;
   }

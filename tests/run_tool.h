@@ -21,6 +21,7 @@
 struct outcome {
   int status = -1;  // the exit status; -1 when a signal ended the process
   int signal = 0;   // that signal
+  bool timedOut = false;  // the time guard ended it
   std::string out, err;
 };
 
@@ -31,7 +32,9 @@ struct launch {
   std::string stdinBytes;
   std::string stdoutPath;         // empty: captured into outcome::out
   rlim_t addressSpace = 0;        // bytes; 0 for no limit
-  unsigned timeoutSeconds = 30;   // SIGALRM ends a tool that hangs
+  // The time guard: SIGALRM ends a run that takes longer, so that a hang
+  // fails its test instead of stalling the suite.
+  unsigned timeoutSeconds = 30;
 };
 
 inline outcome runTool(const std::string& binary, const launch& how) {
@@ -91,6 +94,7 @@ inline outcome runTool(const std::string& binary, const launch& how) {
   outcome result;
   if (WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
   if (WIFSIGNALED(raw)) result.signal = WTERMSIG(raw);
+  result.timedOut = result.signal == SIGALRM;
   if (how.stdoutPath.empty()) result.out = readFile(outPath);
   result.err = readFile(errPath);
   return result;

@@ -1,0 +1,155 @@
+// The analysis on inputs built to cross its thresholds, budgets and
+// caches, under the default settings and under settings that force each
+// of its paths, checked against the pass-by-pass model and, where the
+// schemas are small, the explicit projections.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "compiled.h"
+#include "loaders.h"
+#include "model.h"
+#include "preservation.h"
+#include "shapes.h"
+#include "test_util.h"
+
+namespace {
+
+constexpr std::size_t never = std::numeric_limits<std::size_t>::max() / 4;
+
+struct setting {
+  const char* name;
+  std::function<void(tuning&)> change;
+};
+
+const setting settings[] = {
+    {"defaults", [](tuning&) {}},
+    {"pairs, no masks", [](tuning& t) { t.maskSchemas = 0; }},
+    {"every schema too large for pairs",
+     [](tuning& t) { t.maskSchemas = 0, t.pairsPerMember = 0, t.pairsFixed = 0; }},
+    {"pairs of the smallest schemas only",
+     [](tuning& t) { t.maskSchemas = 0, t.pairsPerMember = 0, t.pairsFixed = 3; }},
+    {"keep every single-name closure", [](tuning& t) { t.keepPerName = 0, t.keepFixed = 0; }},
+    {"keep no closure", [](tuning& t) { t.keepPerName = 0, t.keepFixed = never; }},
+    {"no room for kept sets", [](tuning& t) { t.rowWordsBudget = 0; }},
+    {"room for two kept sets",
+     [](tuning& t) { t.rowWordsBudget = 2, t.keepPerName = 0, t.keepFixed = 0, t.shareWhenHeldBy = 0; }},
+    {"share every reached set", [](tuning& t) { t.shareWhenHeldBy = 0; }},
+    {"share no reached set", [](tuning& t) { t.shareWhenHeldBy = never; }},
+    {"always watch", [](tuning& t) { t.watchPerDependency = 0, t.watchFixed = 0; }},
+    {"never watch", [](tuning& t) { t.watchPerDependency = 0, t.watchFixed = never; }},
+    {"every cache on, watching, pairs",
+     [](tuning& t) {
+       t.maskSchemas = 0, t.keepPerName = 0, t.keepFixed = 0, t.shareWhenHeldBy = 0;
+       t.watchPerDependency = 0, t.watchFixed = 0;
+     }},
+};
+
+tuning make(const setting& s) {
+  tuning t;
+  s.change(t);
+  return t;
+}
+
+struct shape {
+  const char* name;
+  std::function<input(shaper&)> small, medium;
+};
+
+// Small forms keep every schema within reach of the explicit projections;
+// medium forms cross the default thresholds.
+const shape shapes[] = {
+    {"many schemas", [](shaper& g) { return g.manySchemas(g.between(4, 10)); },
+     [](shaper& g) { return g.manySchemas(g.between(505, 520)); }},
+    {"large schemas", [](shaper& g) { return g.largeSchemas(g.between(2, 3), g.between(4, 7), g.between(1, 4)); },
+     [](shaper& g) { return g.largeSchemas(g.between(2, 4), g.between(240, 300), g.between(510, 520)); }},
+    {"kept closures", [](shaper& g) { return g.keptClosures(4, 6); },
+     [](shaper& g) { return g.keptClosures(90, 80); }},
+    {"cycles", [](shaper& g) { return g.cycles(6); }, [](shaper& g) { return g.cycles(40); }},
+    {"wide left sides", [](shaper& g) { return g.wideLeftSides(4, 10); },
+     [](shaper& g) { return g.wideLeftSides(6, 30); }},
+    {"shared left names", [](shaper& g) { return g.sharedLeftNames(3, 10); },
+     [](shaper& g) { return g.sharedLeftNames(6, 24); }},
+};
+
+// Every setting on every small shape, against the three references.
+TEST(Preservation, ForcedPathsMatchExplicitProjections) {
+  for (const shape& sh : shapes) {
+    shaper g(1234);
+    int preserved = 0;
+    const int rounds = 40;
+    for (int round = 0; round < rounds; ++round) {
+      const input in = sh.small(g);
+      SCOPED_TRACE(std::string(sh.name) + ", round " + std::to_string(round) + ": " +
+                   dump(in.D) + "with " + dump(in.F));
+      const bool expected = explicitRetain(in.D, in.F);
+      ASSERT_EQ(modelRetain(in.D, in.F), expected);
+      ASSERT_EQ(textbookRetain(in.D, in.F), expected);
+      const compiled c = compile(in.D, in.F);
+      for (const setting& s : settings) ASSERT_EQ(preserves(c, make(s)), expected) << s.name;
+      preserved += expected;
+    }
+    EXPECT_GT(preserved, 0) << sh.name;
+    EXPECT_LT(preserved, rounds) << sh.name;
+  }
+}
+
+// Medium shapes, which cross the default thresholds, under every setting,
+// against the textbook test (the model is too slow here; the small shapes
+// check the textbook test against it).
+TEST(Preservation, MediumShapesMatchTextbookTest) {
+  for (const shape& sh : shapes) {
+    shaper g(99);
+    int preserved = 0;
+    const int rounds = 10;
+    for (int round = 0; round < rounds; ++round) {
+      const input in = sh.medium(g);
+      SCOPED_TRACE(std::string(sh.name) + ", round " + std::to_string(round) + ": " + dump(in.F));
+      const bool expected = textbookRetain(in.D, in.F);
+      const compiled c = compile(in.D, in.F);
+      for (const setting& s : settings) ASSERT_EQ(preserves(c, make(s)), expected) << s.name;
+      preserved += expected;
+    }
+    EXPECT_GT(preserved, 0) << sh.name;
+    EXPECT_LT(preserved, rounds) << sh.name;
+  }
+}
+
+// A closure that restarts from a kept closure which already covers its
+// schema is not finished, and must not be kept as the closure of its start
+// name: it lacks what the start name's later dependencies add, so every Z
+// grown through it came out too small. Both inputs are preserved.
+TEST(Preservation, RestartedClosureIsKeptOnlyOnceFinished) {
+  std::string fan, fanQ;
+  for (int i = 1; i <= 70; ++i) {
+    fan += (i > 1 ? "," : "") + ("y" + std::to_string(i));
+    fanQ += (i > 1 ? "," : "") + ("q" + std::to_string(i));
+  }
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"a wide closure of b met from s through a",
+       "b," + fan + "\nb,e\nb,f\ns,a\na,b\na,d\na,f\nd,t\na," + fanQ + "\nb -> " + fan +
+           "\nb -> e,f\ns -> t\ns -> a\na -> " + fanQ + "\na -> b\na -> d\nd -> t\n"},
+      {"short closures, every one kept",
+       "n1,n1y0,n1y1,n1y2,n1y3\nn4,n4y0,n4y1\nn2,n2y0,n2y1,n2y2\nn5,n5x0\nn5x0,n5x1\n"
+       "n5x1,n5x2\nn7,n0\nn6,n6\nn2,n7\nn7,n2\nn4,n5\nn1,n4\nn2,n5\nn5,n0\nn2,n2\nn6,n3\n"
+       "n6,n7\nn5,n7\nn5,n4\n"
+       "n1->n1y0,n1y1,n1y2,n1y3\nn4->n4y0,n4y1\nn2->n2y0,n2y1,n2y2\nn5->n5x0\nn5x0->n5x1\n"
+       "n5x1->n5x2\nn5->n5x2\nn0->n0\nn7->n0\nn6->n6\nn2->n7\nn7->n2\nn4->n5\nn1->n4\n"
+       "n2->n5\nn6->n4\nn5->n0\nn2->n5,n2\nn6->n3,n7\nn5->n7,n4\n"},
+  };
+  for (const auto& c : cases) {
+    const set<set<std::string>> D = CreateDecomposition(c.text);
+    const set<dependancy> F = CreateDepset(c.text);
+    ASSERT_TRUE(modelRetain(D, F)) << c.name;
+    const compiled comp = compile(D, F);
+    for (const setting& s : settings) EXPECT_TRUE(preserves(comp, make(s))) << c.name << ", " << s.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include "schema_index.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "compiled.h"
+#include "test_util.h"
+
+namespace {
+
+// Does any schema hold every id of the sorted ids? Scans every schema.
+bool scan(const compiled& c, const std::vector<int>& ids) {
+  for (std::size_t r = 0; r < c.schemas.size(); ++r)
+    if (std::includes(c.schemas.begin(r), c.schemas.end(r), ids.begin(), ids.end())) return true;
+  return false;
+}
+
+// Schemas of the given sizes over names n0, n1, ...: each schema takes a
+// run of consecutive names, runs overlapping by one name.
+set<set<std::string>> runs(const std::vector<int>& sizes) {
+  set<set<std::string>> D;
+  int next = 0;
+  for (int size : sizes) {
+    set<std::string> schema;
+    for (int i = 0; i < size; ++i) schema.pushNew("n" + std::to_string(next + i));
+    next += size - 1;
+    D.push(schema);
+  }
+  return D;
+}
+
+// Beyond the mask limit, with several schemas of the size at which the
+// pair budget runs out: the index must take that size whole or not at
+// all. It used to enter every schema of that size into a table sized for
+// the ones that fit, and probing the full table never ended.
+TEST(SchemaIndex, AnswersLikeAScanAroundEveryLimit) {
+  static const struct {
+    const char* name;
+    std::vector<int> sizes;
+    tuning settings;
+  } cases[] = {
+      {"masks", std::vector<int>(40, 3), tuning{}},
+      {"512 schemas: masks", std::vector<int>(512, 2), tuning{}},
+      {"513 schemas: pairs", std::vector<int>(513, 2), tuning{}},
+      {"510 small and three of 296 names, two of which fit the budget",
+       [] {
+         std::vector<int> s(510, 2);
+         s.insert(s.end(), {296, 296, 296});
+         return s;
+       }(),
+       tuning{}},
+      {"many schemas of the size where the budget ends",
+       std::vector<int>(300, 5), [] {
+         tuning t;
+         t.maskSchemas = 0, t.pairsPerMember = 0, t.pairsFixed = 1000;
+         return t;
+       }()},
+      {"every schema too large for pairs", std::vector<int>(60, 4), [] {
+         tuning t;
+         t.maskSchemas = 0, t.pairsPerMember = 0, t.pairsFixed = 0;
+         return t;
+       }()},
+  };
+  std::mt19937 rng(3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const compiled comp = compile(runs(c.sizes), set<dependancy>());
+    const schemaIndex index(comp, c.settings);
+    for (int query = 0; query < 2000; ++query) {
+      std::vector<int> ids;
+      const int first = static_cast<int>(rng() % static_cast<unsigned>(comp.names));
+      const int size = 1 + static_cast<int>(rng() % 4);
+      for (int k = 0; k < size; ++k) {
+        // Mostly near each other, so that many queries are held.
+        const int id = query % 3 == 0 ? static_cast<int>(rng() % static_cast<unsigned>(comp.names))
+                                      : first + static_cast<int>(rng() % 6);
+        if (id < comp.names) ids.push_back(id);
+      }
+      std::sort(ids.begin(), ids.end());
+      ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+      ASSERT_EQ(index.holdsAll(ids.data(), ids.data() + ids.size()), scan(comp, ids))
+          << "query " << query;
+    }
+  }
+}
+
+}  // namespace
