@@ -1,11 +1,14 @@
-// Reads and loads an input file the way fdpreserve does, and stops there:
-// the floor under the tool's own time on the same file.
+// The floor under the tool's own time on a file: read it as the tool
+// does, split it into lines, classify each, and trim and intern every name
+// in a plain hash map, nothing more.
 //
 //   fdpreserve_load INPUT
 #include <cstdio>
+#include <string_view>
+#include <unordered_map>
 
+#include "input_format.h"
 #include "input_text.h"
-#include "loaders.h"
 #include "names.h"
 
 int main(int argc, char** argv) {
@@ -15,9 +18,23 @@ int main(int argc, char** argv) {
   }
   input = argv[1];
   const std::string text = readInput();
-  const auto decomposition = CreateDecomposition(std::string_view(text));
-  const auto dependencies = CreateDepset(std::string_view(text));
-  // The counts keep the loading from being optimised away.
-  std::printf("%d schemas, %d dependencies\n", decomposition.getN(), dependencies.getN());
+  std::unordered_map<std::string_view, int> ids;
+  std::size_t schemas = 0, dependencies = 0;
+  const auto intern = [&](std::string_view list) {
+    forEachName(list, [&](std::string_view name) { ids.emplace(name, static_cast<int>(ids.size())); });
+  };
+  forEachLine(text, [&](std::string_view line) {
+    const classified kind = classify(line);
+    if (kind.kind == lineKind::schema) {
+      ++schemas;
+      intern(line);
+    } else if (kind.kind == lineKind::dependency) {
+      ++dependencies;
+      intern(line.substr(0, kind.arrow));
+      intern(line.substr(kind.arrow + 2));
+    }
+  });
+  // The counts keep the work from being optimised away.
+  std::printf("%zu schemas, %zu dependencies, %zu names\n", schemas, dependencies, ids.size());
   return 0;
 }

@@ -17,8 +17,7 @@ int main(int argc, char** argv) {
   }
   input = argv[1];
   const std::string text = readInput();
-  const auto lines = splitLines(text);
-  const bool verdict = modelRetain(CreateDecomposition(lines), CreateDepset(lines));
+  const bool verdict = modelRetain(CreateDecomposition(text), CreateDepset(text));
   std::FILE* out = argc == 3 ? std::fopen(argv[2], "w") : stdout;
   if (out == nullptr) return 1;
   std::fprintf(out, "%s\n", verdict ? "preserved" : "lost");

@@ -3,7 +3,8 @@
 // what must hold for every input:
 //  - the report is the input's lines, each followed by one newline (the CR
 //    of a CR LF pair dropped), then an empty line and one verdict line;
-//  - the hash-indexed loaders give what plain push would give;
+//  - the hash-indexed loaders give what plain push would give, and the
+//    one-pass compiler of the text the same verdict;
 //  - the verdict is the same under settings that force the analysis's
 //    other paths, and equals the textbook test's;
 //  - on small inputs, the closure and the verdict equal the pass-by-pass
@@ -85,6 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   check(report == expectedCopy(text) + "\n" + verdictLine,
         "report = copy, empty line, verdict");
 
+  // The tool's one pass from the text to ids sees what the loaders see.
+  check(preserves(compileText(text), tuning{}) == verdict, "one-pass verdict = loaders' verdict");
   // Every cache on and every fallback taken, then every cache off.
   const compiled c = compile(D, F);
   tuning eager;

@@ -4,10 +4,12 @@
 #include <functional>
 #include <string_view>
 
+#include "input_format.h"
+
 namespace {
 
 // Interns names to dense ids with an open-addressing table; the views
-// point into the sets being compiled, which outlive the table.
+// point into the sets or the text being compiled, which outlive the table.
 class interner {
  public:
   int idOf(std::string_view name) {
@@ -48,14 +50,26 @@ class interner {
   int count = 0;
 };
 
-// Appends the sorted distinct ids of names to lists.
-void add(idLists& lists, const set<std::string>& names, interner& ids) {
-  const std::size_t first = lists.items.size();
-  for (const std::string& name : names) lists.items.push_back(ids.idOf(name));
+// Closes the list being appended to, its ids sorted and distinct.
+void closeSorted(idLists& lists, std::size_t first) {
   const auto begin = lists.items.begin() + static_cast<std::ptrdiff_t>(first);
   std::sort(begin, lists.items.end());
   lists.items.erase(std::unique(begin, lists.items.end()), lists.items.end());
   lists.close();
+}
+
+// Appends the sorted distinct ids of names to lists.
+void add(idLists& lists, const set<std::string>& names, interner& ids) {
+  const std::size_t first = lists.items.size();
+  for (const std::string& name : names) lists.items.push_back(ids.idOf(name));
+  closeSorted(lists, first);
+}
+
+// The same for the names of a comma-separated list in the text.
+void add(idLists& lists, std::string_view list, interner& ids) {
+  const std::size_t first = lists.items.size();
+  forEachName(list, [&](std::string_view name) { lists.items.push_back(ids.idOf(name)); });
+  closeSorted(lists, first);
 }
 
 // For each id below names, the indexes of the lists of source that hold it,
@@ -73,6 +87,15 @@ idLists invert(const idLists& source, int names) {
   return out;
 }
 
+// The indexes, once every list is in.
+void finish(compiled& c, int names) {
+  c.names = names;
+  c.schemasOf = invert(c.schemas, c.names);
+  c.waitingOn = invert(c.lefts, c.names);
+  for (std::size_t d = 0; d < c.lefts.size(); ++d)
+    if (c.lefts.length(d) == 0) c.unconditional.push_back(static_cast<int>(d));
+}
+
 }  // namespace
 
 compiled compile(const set<set<std::string>>& D, const set<dependancy>& F) {
@@ -83,10 +106,22 @@ compiled compile(const set<set<std::string>>& D, const set<dependancy>& F) {
     add(c.lefts, d.left(), ids);
     add(c.rights, d.right(), ids);
   }
-  c.names = ids.size();
-  c.schemasOf = invert(c.schemas, c.names);
-  c.waitingOn = invert(c.lefts, c.names);
-  for (std::size_t d = 0; d < c.lefts.size(); ++d)
-    if (c.lefts.length(d) == 0) c.unconditional.push_back(static_cast<int>(d));
+  finish(c, ids.size());
+  return c;
+}
+
+compiled compileText(std::string_view text) {
+  compiled c;
+  interner ids;
+  forEachLine(text, [&](std::string_view line) {
+    const classified k = classify(line);
+    if (k.kind == lineKind::schema) {
+      add(c.schemas, line, ids);
+    } else if (k.kind == lineKind::dependency) {
+      add(c.lefts, line.substr(0, k.arrow), ids);
+      add(c.rights, line.substr(k.arrow + 2), ids);
+    }
+  });
+  finish(c, ids.size());
   return c;
 }

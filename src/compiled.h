@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dependancy.h"
@@ -38,5 +39,11 @@ struct compiled {
 
 // The compiled form of D and F; it owns all its data.
 compiled compile(const set<set<std::string>>& D, const set<dependancy>& F);
+
+// The compiled form of the decomposition and the dependencies of an input
+// text, in one pass over it, with no string made: the same verdict as
+// compile(CreateDecomposition(text), CreateDepset(text)). Lines that repeat
+// one before are compiled again, which changes no verdict.
+compiled compileText(std::string_view text);
 
 #endif  // FDPRESERVE_COMPILED_H

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "input_format.h"
 #include "set.h"
 
 class dependancy {
@@ -22,7 +23,7 @@ class dependancy {
   // REQUIRES: text contains "->" (otherwise std::invalid_argument).
   explicit dependancy(std::string text) {
     trim(text);
-    const std::size_t arrow = text.find("->");
+    const std::size_t arrow = classify(text).arrow;
     if (arrow == std::string::npos)
       throw std::invalid_argument("dependency text without \"->\"");
     sideA = set<std::string>(text.substr(0, arrow));

@@ -8,66 +8,28 @@
 #include <new>
 #include <utility>
 
-#include "input_text.h"
+#include "input_format.h"
 
 namespace {
 
-// The position of the first "->" of line, or npos; one pass over the bytes,
-// which on short lines beats a library search per question. comma tells
-// whether a "," stands before that position.
-std::size_t arrowOf(std::string_view line, bool& comma) {
-  comma = false;
-  const char* const begin = line.data();
-  const char* const end = begin + line.size();
-  for (const char* at = begin; at != end; ++at) {
-    if (*at == ',') {
-      comma = true;
-    } else if (*at == '-' && at + 1 != end && at[1] == '>') {
-      return static_cast<std::size_t>(at - begin);
-    }
-  }
-  return std::string_view::npos;
-}
-
-bool isDependency(std::string_view line) {
-  bool comma;
-  return arrowOf(line, comma) != std::string_view::npos;
-}
-
-bool isSchema(std::string_view line) {
-  bool comma;
-  return arrowOf(line, comma) == std::string_view::npos && comma;
-}
-
-std::string_view trimmed(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
+bool isDependency(std::string_view line) { return classify(line).kind == lineKind::dependency; }
+bool isSchema(std::string_view line) { return classify(line).kind == lineKind::schema; }
 
 std::size_t mix(std::size_t seed, std::size_t value) {
   return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
 
-// The attribute set that the text constructor of set makes from text, built
-// straight from the view: every piece between commas, trimmed, in order.
-// (Trimming the whole text first only strips blanks that trimming the first
-// and the last piece strips anyway.) hash receives a hash of the names.
+// The attribute set that the text constructor of set makes from text,
+// built straight from the view. hash receives a hash of the names.
 set<std::string> parseNames(std::string_view text, std::size_t& hash) {
   set<std::string> names;
   names.reserve(1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')));
   hash = 0;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = text.find(',', start);
-    const std::string_view piece = trimmed(text.substr(
-        start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-    hash = mix(hash, std::hash<std::string_view>{}(piece));
-    // Pieces may repeat: this is the text constructor's set, not push's.
-    names.pushNew(std::string(piece));
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
+  forEachName(text, [&](std::string_view name) {
+    hash = mix(hash, std::hash<std::string_view>{}(name));
+    // Names may repeat: this is the text constructor's set, not push's.
+    names.pushNew(std::string(name));
+  });
   hash = mix(hash, static_cast<std::size_t>(names.getN()));
   return names;
 }
@@ -170,8 +132,7 @@ set<dependancy> depsetOf(const Lines& lines) {
   lines([&](std::string_view line) {
     // The side texts of dependancy's text constructor: before and after
     // the first "->" (a later one stays in the right side).
-    bool comma;
-    const std::size_t arrow = arrowOf(line, comma);
+    const std::size_t arrow = classify(line).arrow;
     if (arrow == std::string_view::npos) return;
     std::size_t leftHash, rightHash;
     set<std::string> left = parseNames(line.substr(0, arrow), leftHash);
@@ -181,26 +142,12 @@ set<dependancy> depsetOf(const Lines& lines) {
   return dependencies.take();
 }
 
-// The lines of a list, or of a whole text, handed to a visitor one by one.
-auto linesOf(const std::vector<std::string_view>& lines) {
-  return [&lines](auto visit) {
-    for (std::string_view line : lines) visit(line);
-  };
-}
+// The lines of a whole text, handed to a visitor one by one.
 auto linesOf(std::string_view text) {
   return [text](auto visit) { forEachLine(text, visit); };
 }
 
 }  // namespace
-
-set<set<std::string>> CreateDecomposition(
-    const std::vector<std::string_view>& lines) {
-  return decompositionOf(linesOf(lines));
-}
-
-set<dependancy> CreateDepset(const std::vector<std::string_view>& lines) {
-  return depsetOf(linesOf(lines));
-}
 
 set<set<std::string>> CreateDecomposition(std::string_view text) {
   return decompositionOf(linesOf(text));

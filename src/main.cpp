@@ -9,13 +9,12 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <utility>
 
-#include "analysis.h"
+#include "compiled.h"
 #include "failure.h"
 #include "input_text.h"
-#include "loaders.h"
 #include "names.h"
+#include "preservation.h"
 #include "report.h"
 
 namespace {
@@ -68,9 +67,9 @@ int run(int argc, char** argv) {
   output = argv[2];
 
   const std::string text = readInput();
-  auto decomposition = CreateDecomposition(std::string_view(text));
-  auto dependencies = CreateDepset(std::string_view(text));
-  const bool verdict = retain(std::move(decomposition), std::move(dependencies));
+  // retain(CreateDecomposition(text), CreateDepset(text)) in one pass from
+  // the text to ids, with no string per name.
+  const bool verdict = preserves(compileText(text), tuning{});
   write(verdict, std::string_view(text));
   return 0;
 }

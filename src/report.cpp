@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "failure.h"
+#include "input_format.h"
 #include "names.h"
 
 // Byte escapes keep the Windows-1250 bytes whatever this file's encoding.
@@ -43,25 +44,23 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-void writeReport(std::FILE* out, const std::vector<std::string_view>& lines,
-                 bool verdict) {
-  for (std::string_view line : lines) put(out, line);
-  put(out, "");
-  put(out, verdict ? preservedText : notPreservedText);
-}
-
-// Every line followed by LF is the text with each CR LF made LF, and an LF
-// added after a last line that has none.
+// Lines that stand in the text with a lone LF between them go out as one
+// block, so that a text without CR LF is written in a handful of calls.
 void writeReport(std::FILE* out, std::string_view text, bool verdict) {
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t crlf = text.find("\r\n", start);
-    if (crlf == std::string_view::npos) break;
-    std::fwrite(text.data() + start, 1, crlf - start, out);
-    start = crlf + 1;
-  }
-  std::fwrite(text.data() + start, 1, text.size() - start, out);
-  if (!text.empty() && text.back() != '\n') std::fputc('\n', out);
+  bool pending = false;
+  const char* block = nullptr;
+  std::size_t length = 0;
+  forEachLine(text, [&](std::string_view line) {
+    if (pending && line.data() == block + length + 1) {  // after a lone LF
+      length += 1 + line.size();
+      return;
+    }
+    if (pending) put(out, std::string_view(block, length));
+    block = line.data();
+    length = line.size();
+    pending = true;
+  });
+  if (pending) put(out, std::string_view(block, length));
   put(out, "");
   put(out, verdict ? preservedText : notPreservedText);
 }

@@ -6,18 +6,13 @@
 
 #include <cstdio>
 #include <string_view>
-#include <vector>
 
 // The verdict texts, without their newline.
 extern const std::string_view preservedText;     // "függőségőrző"
 extern const std::string_view notPreservedText;  // "nem függőségőrző"
 
-// Writes the report for lines and verdict to out. Errors show in out's
-// error indicator.
-void writeReport(std::FILE* out, const std::vector<std::string_view>& lines,
-                 bool verdict);
-// The same for the lines of a whole text (as splitLines divides it),
-// written in large blocks.
+// Writes the report for the lines of text (input_format.h) and the verdict
+// to out, in large blocks. Errors show in out's error indicator.
 void writeReport(std::FILE* out, std::string_view text, bool verdict);
 
 // Writes the report to the file named by `output`, in text mode, replacing

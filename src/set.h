@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "input_format.h"
 #include "member_array.h"
 
 // The classic size of a classroom input: 100 schemas, 100 dependencies,
@@ -61,16 +62,7 @@ class set {
     trim(text);
     members.reserve(1 + static_cast<std::size_t>(
                             std::count(text.begin(), text.end(), ',')));
-    std::size_t start = 0;
-    for (;;) {
-      const std::size_t comma = text.find(',', start);
-      std::string piece = text.substr(
-          start, comma == std::string::npos ? std::string::npos : comma - start);
-      trim(piece);
-      members.push_back(std::move(piece));
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
+    forEachName(text, [&](std::string_view name) { members.push_back(std::string(name)); });
   }
 
   // The number of members.

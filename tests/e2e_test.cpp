@@ -62,9 +62,7 @@ std::string reportOf(const std::string& bytes, bool verdict) {
 
 // The verdict of the pass-by-pass model on what the loaders take from bytes.
 bool modelVerdict(const std::string& bytes) {
-  const std::vector<std::string> lines = linesOf(bytes);
-  const std::vector<std::string_view> views(lines.begin(), lines.end());
-  return modelRetain(CreateDecomposition(views), CreateDepset(views));
+  return modelRetain(CreateDecomposition(bytes), CreateDepset(bytes));
 }
 
 // Equal bytes, or where they first differ; large reports stay readable.
@@ -403,8 +401,10 @@ TEST_F(E2e, DevNullAsInput) {
 
 TEST_F(E2e, OutOfMemory) {
   if (underAsan) GTEST_SKIP() << "the sanitizers need more address space";
-  // 4 million empty names need far more than 64 MiB.
-  make("in.txt", std::string(4000000, ',') + "\n");
+  // Two million distinct names need far more than 64 MiB.
+  std::string names;
+  for (int i = 0; i < 2000000; ++i) names += "a" + std::to_string(i) + ",";
+  make("in.txt", names + "\n");
   launch how;
   how.args = {"in.txt", "report.txt"};
   how.addressSpace = rlim_t{64} << 20;

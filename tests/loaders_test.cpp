@@ -11,8 +11,11 @@ namespace {
 
 using list = std::vector<std::string>;
 
-std::vector<std::string_view> views(const std::vector<std::string>& lines) {
-  return std::vector<std::string_view>(lines.begin(), lines.end());
+// The text of lines, each but the last followed by LF.
+std::string textOf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) text += (i > 0 ? "\n" : "") + lines[i];
+  return text;
 }
 
 std::vector<list> schemasOf(const set<set<std::string>>& D) {
@@ -62,7 +65,7 @@ TEST(Loaders, LinesLoadByKind) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(joined(c.lines));
-    const auto lines = views(c.lines);
+    const std::string lines = textOf(c.lines);
     EXPECT_EQ(schemasOf(CreateDecomposition(lines)), c.schemas);
     EXPECT_EQ(dependenciesOf(CreateDepset(lines)), c.dependencies);
   }
@@ -71,9 +74,9 @@ TEST(Loaders, LinesLoadByKind) {
 TEST(Loaders, EachKindKeepsTheOrderOfFirstAppearance) {
   const std::vector<std::string> lines = {
       "C->D", "B,C", "A->B", "", "A,B", "B , C", "C -> D", "B->C", "C,D", "A,B"};
-  EXPECT_EQ(schemasOf(CreateDecomposition(views(lines))),
+  EXPECT_EQ(schemasOf(CreateDecomposition(textOf(lines))),
             (std::vector<list>{{"B", "C"}, {"A", "B"}, {"C", "D"}}));
-  EXPECT_EQ(dependenciesOf(CreateDepset(views(lines))),
+  EXPECT_EQ(dependenciesOf(CreateDepset(textOf(lines))),
             (list{"C->D", "A->B", "B->C"}));
 }
 
@@ -100,8 +103,8 @@ TEST(Loaders, SameAsPushingEveryLine) {
       else if (line.find(',') != std::string::npos) D.push(set<std::string>(line));
     }
     SCOPED_TRACE(joined(lines));
-    ASSERT_EQ(schemasOf(CreateDecomposition(views(lines))), schemasOf(D));
-    ASSERT_EQ(dependenciesOf(CreateDepset(views(lines))), dependenciesOf(F));
+    ASSERT_EQ(schemasOf(CreateDecomposition(textOf(lines))), schemasOf(D));
+    ASSERT_EQ(dependenciesOf(CreateDepset(textOf(lines))), dependenciesOf(F));
   }
 }
 
@@ -118,8 +121,8 @@ TEST(Loaders, NoBoundOnSchemasDependenciesOrNames) {
     lines.push_back(wide);
     lines.push_back(wide + "->" + wide);
   }
-  const set<set<std::string>> D = CreateDecomposition(views(lines));
-  const set<dependancy> F = CreateDepset(views(lines));
+  const set<set<std::string>> D = CreateDecomposition(textOf(lines));
+  const set<dependancy> F = CreateDepset(textOf(lines));
   ASSERT_EQ(D.getN(), 151);
   ASSERT_EQ(F.getN(), 151);
   EXPECT_EQ(schemasOf(D)[149], (list{"S149", "T149"}));

@@ -26,11 +26,6 @@ const std::string preserved = bytes(
     {0x66, 0xFC, 0x67, 0x67, 0xF5, 0x73, 0xE9, 0x67, 0xF5, 0x72, 0x7A, 0xF5});
 const std::string notPreserved = bytes({0x6E, 0x65, 0x6D, 0x20}) + preserved;
 
-std::string reportOf(const std::vector<std::string>& lines, bool verdict) {
-  return reportBytes(std::vector<std::string_view>(lines.begin(), lines.end()),
-                     verdict);
-}
-
 TEST(Report, VerdictTexts) {
   EXPECT_EQ(std::string(preservedText), preserved);
   EXPECT_EQ(std::string(notPreservedText), notPreserved);
@@ -39,21 +34,24 @@ TEST(Report, VerdictTexts) {
 TEST(Report, ExactBytes) {
   static const struct {
     const char* name;
-    std::vector<std::string> lines;
+    std::string text;
     bool verdict;
     std::string expected;
   } cases[] = {
-      {"no lines, preserved", {}, true, "\n" + preserved + "\n"},
-      {"no lines, not preserved", {}, false, "\n" + notPreserved + "\n"},
-      {"two lines", {"A,B", "A->B"}, true, "A,B\nA->B\n\n" + preserved + "\n"},
-      {"one empty line", {""}, false, "\n\n" + notPreserved + "\n"},
+      {"no lines, preserved", "", true, "\n" + preserved + "\n"},
+      {"no lines, not preserved", "", false, "\n" + notPreserved + "\n"},
+      {"two lines", "A,B\nA->B", true, "A,B\nA->B\n\n" + preserved + "\n"},
+      {"two lines with CR LF", "A,B\r\nA->B\r\n", true, "A,B\nA->B\n\n" + preserved + "\n"},
+      {"mixed line ends", "A\r\nB\nC\r", false, "A\nB\nC\r\n\n" + notPreserved + "\n"},
+      {"one empty line", "\n", false, "\n\n" + notPreserved + "\n"},
+      {"empty lines around CR LF", "\n\r\n\n", true, "\n\n\n\n" + preserved + "\n"},
       {"bytes copied unchanged",
-       {"A\0B"s, "\xF5\r", "\xEF\xBB\xBF  x ,"},
+       "A\0B\n\xF5\r\r\n\xEF\xBB\xBF  x ,"s,
        true,
        "A\0B\n\xF5\r\n\xEF\xBB\xBF  x ,\n\n"s + preserved + "\n"},
   };
   for (const auto& c : cases)
-    EXPECT_TRUE(reportOf(c.lines, c.verdict) == c.expected) << c.name;
+    EXPECT_TRUE(reportBytes(std::string_view(c.text), c.verdict) == c.expected) << c.name;
 }
 
 class Write : public ::testing::Test {

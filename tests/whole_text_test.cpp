@@ -1,18 +1,18 @@
-// Loading and the report work on the whole input text as well as on its
-// list of lines; both ways must give the same results for every text.
+// Every reader of the whole input text (the report writer, the loaders and
+// the one-pass compiler) must see the lines that splitLines makes, and the
+// same names in them.
 #include <gtest/gtest.h>
 
-#include <stdio.h>
-#include <stdlib.h>
-
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "analysis.h"
+#include "compiled.h"
 #include "input_text.h"
 #include "loaders.h"
+#include "preservation.h"
 #include "report.h"
 #include "test_util.h"
 
@@ -20,15 +20,31 @@ namespace {
 
 using namespace std::string_literals;
 
-
-
 void expectSameBothWays(std::string_view text) {
   SCOPED_TRACE("text \"" + visible(text) + "\"");
   const std::vector<std::string_view> lines = splitLines(text);
+  std::string copy;
+  set<set<std::string>> D;
+  set<dependancy> F;
+  for (std::string_view line : lines) {
+    copy += std::string(line) + "\n";
+    if (line.find("->") != std::string_view::npos)
+      F.push(dependancy(std::string(line)));
+    else if (line.find(',') != std::string_view::npos)
+      D.push(set<std::string>(std::string(line)));
+  }
   for (bool verdict : {true, false})
-    ASSERT_TRUE(reportBytes(text, verdict) == reportBytes(lines, verdict));
-  ASSERT_EQ(dump(CreateDecomposition(text)), dump(CreateDecomposition(lines)));
-  ASSERT_EQ(dump(CreateDepset(text)), dump(CreateDepset(lines)));
+    ASSERT_TRUE(reportBytes(text, verdict) ==
+                copy + "\n" + std::string(verdict ? preservedText : notPreservedText) + "\n");
+  ASSERT_EQ(dump(CreateDecomposition(text)), dump(D));
+  ASSERT_EQ(dump(CreateDepset(text)), dump(F));
+  const compiled c = compileText(text);
+  ASSERT_EQ(c.schemas.size(), static_cast<std::size_t>(
+                                  std::count_if(lines.begin(), lines.end(), [](std::string_view l) {
+                                    return l.find(',') != std::string_view::npos &&
+                                           l.find("->") == std::string_view::npos;
+                                  })));
+  ASSERT_EQ(preserves(c, tuning{}), retain(D, F));
 }
 
 TEST(WholeText, LineEndsAndKinds) {

@@ -1,0 +1,80 @@
+// The rules of the input format, written once for every reader of the
+// text (the loaders, the text constructors of set and dependancy, the
+// one-pass compiler and the report writer):
+//  - lines: each run of bytes up to the next LF or the end of the text,
+//    without the LF and without the CR of a CR LF pair; a text that ends
+//    with LF has no further empty line, an empty text has no lines;
+//  - kinds: a line with "->" is a dependency, split at its first "->"; a
+//    line with "," and no "->" is a schema; any other line is ignored;
+//  - names: a list is split at every ",", and each piece, with the space
+//    character trimmed from both ends, is a name (empty pieces included).
+#ifndef FDPRESERVE_INPUT_FORMAT_H
+#define FDPRESERVE_INPUT_FORMAT_H
+
+#include <cstddef>
+#include <string_view>
+
+// Calls visit(line) for each line of text, in order. The views point into
+// text.
+template <typename Visit>
+void forEachLine(std::string_view text, Visit visit) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t lf = text.find('\n', start);
+    if (lf == std::string_view::npos) lf = text.size();
+    std::size_t end = lf;
+    if (lf < text.size() && end > start && text[end - 1] == '\r') --end;
+    visit(text.substr(start, end - start));
+    start = lf + 1;
+  }
+}
+
+enum class lineKind { ignored, schema, dependency };
+
+struct classified {
+  lineKind kind;
+  std::size_t arrow;  // where the first "->" starts; npos unless a dependency
+};
+
+// The kind of a line, from one pass over its bytes (on short lines that
+// beats a library search per question).
+inline classified classify(std::string_view line) {
+  bool comma = false;
+  const char* const begin = line.data();
+  const char* const end = begin + line.size();
+  for (const char* at = begin; at != end; ++at) {
+    if (*at == ',') {
+      comma = true;
+    } else if (*at == '-' && at + 1 != end && at[1] == '>') {
+      return {lineKind::dependency, static_cast<std::size_t>(at - begin)};
+    }
+  }
+  return {comma ? lineKind::schema : lineKind::ignored, std::string_view::npos};
+}
+
+// s without the space characters at both ends.
+inline std::string_view trimmed(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// Calls visit(name) for every name of the comma-separated list, in order:
+// k commas give k + 1 names, empty and repeated ones included. The views
+// point into list. (Trimming the whole list first would strip only blanks
+// that trimming its first and last piece strips anyway.)
+template <typename Visit>
+void forEachName(std::string_view list, Visit visit) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = list.find(',', start);
+    if (comma == std::string_view::npos) {
+      visit(trimmed(list.substr(start)));
+      return;
+    }
+    visit(trimmed(list.substr(start, comma - start)));
+    start = comma + 1;
+  }
+}
+
+#endif  // FDPRESERVE_INPUT_FORMAT_H
