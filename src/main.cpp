@@ -22,6 +22,34 @@ namespace {
 
 constexpr const char* usage = "usage: fdpreserve INPUT REPORT";
 
+// The rest of --help. ASCII only, so that it reads the same on any console;
+// the verdicts are spelled without their accents.
+constexpr const char* helpText =
+    "\n"
+    "Decides whether the decomposition listed in INPUT preserves the\n"
+    "functional dependencies listed there, and writes REPORT: a copy of\n"
+    "INPUT, an empty line and the verdict line in Windows-1250.\n"
+    "\n"
+    "Input: a text file of lines (LF or CR LF ends), each classified as\n"
+    "  A, B, C     a schema: a line with a comma and no \"->\"\n"
+    "  A, B -> C   a dependency: the names before the first \"->\" are\n"
+    "              the left side, those after it the right side\n"
+    "  other       ignored, but copied into the report\n"
+    "Names are separated by commas, with the spaces around them removed.\n"
+    "\n"
+    "Verdict (shown here without accents):\n"
+    "  fuggosegorzo      dependency-preserving: every dependency follows\n"
+    "                    from those that hold within single schemas\n"
+    "  nem fuggosegorzo  not dependency-preserving: some dependency is lost\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help  print this text\n"
+    "  --version   print the version\n"
+    "\n"
+    "Exit status: 0 when the report is written (for both verdicts), 1 when\n"
+    "reading, checking or writing fails (one line on standard error), 2 for\n"
+    "too few arguments.\n";
+
 int fail(const char* what) {
   std::fprintf(stderr, "fdpreserve: %s\n", what);
   return 1;
@@ -47,12 +75,7 @@ int run(int argc, char** argv) {
   if (argc == 2) {
     const std::string_view option = argv[1];
     if (option == "--help" || option == "-h") {
-      std::printf(
-          "%s\n"
-          "Decides whether the decomposition listed in INPUT preserves the\n"
-          "functional dependencies listed there, and writes REPORT: a copy\n"
-          "of INPUT, an empty line and the verdict in Windows-1250.\n",
-          usage);
+      std::printf("%s\n%s", usage, helpText);
       return flushed();
     }
     if (option == "--version") {

@@ -210,6 +210,18 @@ TEST_F(E2e, CommandLine) {
       EXPECT_EQ(r.out.substr(0, c.outStart.size()), c.outStart);
     }
   }
+  // --help and -h print one text: the usage, the input format, both
+  // verdicts, the options and the exit statuses, in ASCII for any console.
+  const std::string help = run({"--help"}).out;
+  EXPECT_EQ(run({"-h"}).out, help);
+  for (const char* part : {"usage: fdpreserve INPUT REPORT", "->", "fuggosegorzo",
+                           "nem fuggosegorzo", "dependency-preserving", "--version",
+                           "Exit status", "2 for"}) {
+    EXPECT_NE(help.find(part), std::string::npos) << part << " in\n" << help;
+  }
+  EXPECT_TRUE(std::all_of(help.begin(), help.end(),
+                          [](char ch) { return ch > 0 && ch < 0x7F; }))
+      << help;
   // An option counts only as the single argument.
   expectFailure(run({"--version", "report.txt"}),
                 "cannot read '--version': No such file or directory");
