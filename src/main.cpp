@@ -10,9 +10,11 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "analysis.h"
 #include "failure.h"
+#include "files.h"
 #include "input_text.h"
 #include "loaders.h"
 #include "names.h"
@@ -98,9 +100,7 @@ int run(int argc, char** argv) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runAndReport(int argc, char** argv) {
   try {
     return run(argc, argv);
   } catch (const failure& f) {
@@ -113,3 +113,25 @@ int main(int argc, char** argv) {
     return failChecking("unexpected error");
   }
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows passes the arguments as UTF-16; the tool keeps its file names as
+// UTF-8 and opens them by their UTF-16 names, whatever the code page.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  try {
+    for (int i = 0; i < argc; ++i) args.push_back(toUtf8(argv[i]));
+  } catch (const std::bad_alloc&) {
+    std::fputs("fdpreserve: cannot read the arguments: out of memory\n", stderr);
+    return 1;
+  }
+  std::vector<char*> pointers;
+  for (std::string& arg : args) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  return runAndReport(argc, pointers.data());
+}
+#else
+int main(int argc, char** argv) { return runAndReport(argc, argv); }
+#endif

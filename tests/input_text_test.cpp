@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -77,6 +79,9 @@ TEST(ReadInput, WholeContentInBinary) {
 }
 
 TEST(ReadInput, PipeReadToItsEnd) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no FIFOs in the file system";
+#else
   const tempDir dir;
   input = dir.path("fifo");
   ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
@@ -93,25 +98,38 @@ TEST(ReadInput, PipeReadToItsEnd) {
   writer.join();
   EXPECT_EQ(got.size(), bytes.size());
   EXPECT_TRUE(got == bytes);
+#endif
 }
 
 TEST(ReadInput, FailuresNameTheFileAndTheReason) {
   const tempDir dir;
   writeFile(dir.path("file"), "A,B\n");
+#ifndef _WIN32
+  // Windows has no permission bits that keep the owner from reading.
   writeFile(dir.path("locked"), "A,B\n");
   ASSERT_EQ(chmod(dir.path("locked").c_str(), 0), 0);
+  const bool root = geteuid() == 0;  // root reads anything
+#endif
+  // The C library of Windows gives other reasons for a directory and for a
+  // file taken as a directory.
   static const struct {
     const char* name;
     const char* reason;
-    bool needsNonRoot;
   } cases[] = {
-      {"missing", "No such file or directory", false},
-      {"", "Is a directory", false},  // the directory itself
-      {"file/below", "Not a directory", false},
-      {"locked", "Permission denied", true},
+      {"missing", "No such file or directory"},
+#ifdef _WIN32
+      {"", "Permission denied"},  // the directory itself
+      {"file/below", "No such file or directory"},
+#else
+      {"", "Is a directory"},
+      {"file/below", "Not a directory"},
+      {"locked", "Permission denied"},
+#endif
   };
   for (const auto& c : cases) {
-    if (c.needsNonRoot && geteuid() == 0) continue;  // root reads anything
+#ifndef _WIN32
+    if (std::string(c.name) == "locked" && root) continue;
+#endif
     input = dir.path(c.name);
     SCOPED_TRACE(input);
     try {
