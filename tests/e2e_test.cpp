@@ -410,7 +410,12 @@ TEST_F(E2e, ReportThatIsTheInputThroughSymbolicLinks) {
 
 TEST_F(E2e, ReportThatIsTheInputFifo) {
 #ifdef _WIN32
-  GTEST_SKIP() << "Windows has no FIFOs in the file system";
+  const namedPipeFeeder feeder("A, B\nA -> B\n");
+  launch how;
+  how.args = {feeder.name(), feeder.name()};
+  how.timeoutSeconds = 10;
+  expectFailure(run(how), "cannot write '" + feeder.name() + "': it is the input file '" +
+                              feeder.name() + "'");
 #else
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
   std::thread writer(feedFifo, path("fifo"), std::string("A, B\nA -> B\n"));
@@ -490,10 +495,22 @@ TEST_F(E2e, NoCapacityLimit) {
 
 // Read once: a pipe has no second reading to give.
 TEST_F(E2e, PipeInputGivesTheFileReport) {
-#ifdef _WIN32
-  GTEST_SKIP() << "Windows has neither /dev/stdin nor FIFOs in the file system";
-#else
   const std::string text = readFile(nameOf(examplesDir / "overview.txt"));
+#ifdef _WIN32
+  // Standard input has no file name here; a named pipe stands for a FIFO,
+  // also with more than the tool takes in one read.
+  std::string large;
+  while (large.size() < (std::size_t{3} << 20)) large += text;
+  const std::vector<const std::string*> inputs = {&text, &large};
+  for (const std::string* bytes : inputs) {
+    SCOPED_TRACE(std::to_string(bytes->size()) + " bytes");
+    const namedPipeFeeder feeder(*bytes);
+    launch how;
+    how.args = {feeder.name(), "pipe.report"};
+    how.timeoutSeconds = 20;
+    expectReport(run(how), path("pipe.report"), reportOf(*bytes, true));
+  }
+#else
   const std::string expected = readFile(nameOf(examplesDir / "overview.report"));
   launch how;
   how.args = {"/dev/stdin", "report.txt"};

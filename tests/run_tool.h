@@ -187,6 +187,75 @@ inline outcome runTool(const std::string& binary, const launch& how) {
   return result;
 }
 
+// A named pipe, Windows' counterpart of a FIFO: made at once under a fresh
+// name (\\.\pipe\fdpreserve-N); a thread writes bytes into it once a reader
+// has connected. Never blocks for good: gives up when no reader comes within
+// the time limit or the reader goes away.
+class namedPipeFeeder {
+ public:
+  explicit namedPipeFeeder(const std::string& bytes) : data(bytes) {
+    static unsigned count = 0;
+    pipeName = "\\\\.\\pipe\\fdpreserve-" + std::to_string(GetCurrentProcessId()) + "-" +
+               std::to_string(++count);
+    pipe.reset(CreateNamedPipeW(runToolDetail::wide(pipeName).c_str(),
+                                PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED,
+                                PIPE_TYPE_BYTE | PIPE_WAIT, 1, 1 << 16, 1 << 16, 0, nullptr));
+    event.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!pipe.ok() || !event.ok()) throw std::runtime_error("cannot make a named pipe");
+    writer = std::thread([this] { feed(); });
+  }
+  ~namedPipeFeeder() { writer.join(); }
+  namedPipeFeeder(const namedPipeFeeder&) = delete;
+  namedPipeFeeder& operator=(const namedPipeFeeder&) = delete;
+
+  const std::string& name() const { return pipeName; }
+
+ private:
+  // Waits for the pending operation on the pipe; false when it failed or
+  // took longer than the time limit.
+  bool finished(OVERLAPPED& pending, DWORD& count) {
+    if (WaitForSingleObject(event.h, 20000) != WAIT_OBJECT_0) {
+      CancelIo(pipe.h);
+      GetOverlappedResult(pipe.h, &pending, &count, TRUE);
+      return false;
+    }
+    return GetOverlappedResult(pipe.h, &pending, &count, FALSE) != 0;
+  }
+
+  void feed() {
+    OVERLAPPED pending = {};
+    pending.hEvent = event.h;
+    DWORD count = 0;
+    if (!ConnectNamedPipe(pipe.h, &pending)) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_IO_PENDING) {
+        if (!finished(pending, count)) return;
+      } else if (error != ERROR_PIPE_CONNECTED) {
+        return;
+      }
+    }
+    const char* at = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+      ResetEvent(event.h);
+      const DWORD size = static_cast<DWORD>(left < (1u << 16) ? left : (1u << 16));
+      if (!WriteFile(pipe.h, at, size, nullptr, &pending) && GetLastError() != ERROR_IO_PENDING)
+        return;
+      if (!finished(pending, count) || count == 0) return;
+      at += count;
+      left -= count;
+    }
+    // Closing (not disconnecting) leaves what is still in the pipe to the
+    // reader, which then sees the end of the file.
+    pipe.reset();
+  }
+
+  std::string data;
+  std::string pipeName;
+  runToolDetail::handle pipe, event;
+  std::thread writer;
+};
+
 #else
 
 inline outcome runTool(const std::string& binary, const launch& how) {
