@@ -15,6 +15,7 @@
 #include "input_text.h"
 #include "test_util.h"
 #include "names.h"
+#include "run_tool.h"
 #include "temp_dir.h"
 
 namespace {
@@ -80,7 +81,13 @@ TEST(ReadInput, WholeContentInBinary) {
 
 TEST(ReadInput, PipeReadToItsEnd) {
 #ifdef _WIN32
-  GTEST_SKIP() << "Windows has no FIFOs in the file system";
+  // A named pipe stands for the FIFO; it is written in pieces of 64 KiB.
+  const std::string bytes = allBytes((std::size_t{1} << 20) + 12345);
+  const namedPipeFeeder feeder(bytes);
+  input = feeder.name();
+  const std::string got = readInput();
+  EXPECT_EQ(got.size(), bytes.size());
+  EXPECT_TRUE(got == bytes);
 #else
   const tempDir dir;
   input = dir.path("fifo");
