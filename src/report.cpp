@@ -42,7 +42,8 @@ bool sameFile(const std::string& a, const std::string& b) {
   const std::filesystem::path pathB = std::filesystem::canonical(pathOf(b), errorB);
   if (!errorA && !errorB && pathA == pathB) return true;
 #ifdef _WIN32
-  // A device (NUL, CON) has no file to resolve; one full name is one device.
+  // A device (NUL) or a named pipe has no file to resolve; one full name
+  // is one of them.
   const std::filesystem::path fullA = std::filesystem::absolute(pathOf(a), errorA);
   const std::filesystem::path fullB = std::filesystem::absolute(pathOf(b), errorB);
   return !errorA && !errorB &&
