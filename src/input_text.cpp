@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "failure.h"
+#include "files.h"
 #include "names.h"
 
 namespace {
@@ -32,7 +33,7 @@ std::size_t countLines(std::string_view text) {
 std::string readInput() {
   errno = 0;
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-      std::fopen(input.c_str(), "rb"), &std::fclose);
+      openFile(input, "rb"), &std::fclose);
   if (!file) cannotRead(errno);
 
   std::string text;
@@ -41,7 +42,7 @@ std::string readInput() {
   // at once spares the copies of a growing buffer. The reads still go on to
   // the end of the file, whatever its size has become.
   std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(input, error);
+  const std::uintmax_t size = std::filesystem::file_size(pathOf(input), error);
   if (!error && size < text.max_size() / 2) text.reserve(static_cast<std::size_t>(size) + chunk);
   for (;;) {
     const std::size_t used = text.size();

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "input_format.h"
+#include "intrinsics.h"
 
 namespace {
 
@@ -59,9 +60,7 @@ class distinctAppender {
   void add(T value, std::size_t hash) {
     if (waiting == lag) place(queue[next]);
     queue[next] = {std::move(value), hash};
-#if defined(__GNUC__)
-    __builtin_prefetch(slots.get() + (hash & mask), 1);
-#endif
+    prefetchForWrite(slots.get() + (hash & mask));
     next = (next + 1) % lag;
     if (waiting < lag) ++waiting;
   }

@@ -9,9 +9,11 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compiled.h"
 #include "failure.h"
+#include "files.h"
 #include "input_text.h"
 #include "names.h"
 #include "preservation.h"
@@ -20,6 +22,34 @@
 namespace {
 
 constexpr const char* usage = "usage: fdpreserve INPUT REPORT";
+
+// The rest of --help. ASCII only, so that it reads the same on any console;
+// the verdicts are spelled without their accents.
+constexpr const char* helpText =
+    "\n"
+    "Decides whether the decomposition listed in INPUT preserves the\n"
+    "functional dependencies listed there, and writes REPORT: a copy of\n"
+    "INPUT, an empty line and the verdict line in Windows-1250.\n"
+    "\n"
+    "Input: a text file of lines (LF or CR LF ends), each classified as\n"
+    "  A, B, C     a schema: a line with a comma and no \"->\"\n"
+    "  A, B -> C   a dependency: the names before the first \"->\" are\n"
+    "              the left side, those after it the right side\n"
+    "  other       ignored, but copied into the report\n"
+    "Names are separated by commas, with the spaces around them removed.\n"
+    "\n"
+    "Verdict (shown here without accents):\n"
+    "  fuggosegorzo      dependency-preserving: every dependency follows\n"
+    "                    from those that hold within single schemas\n"
+    "  nem fuggosegorzo  not dependency-preserving: some dependency is lost\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help  print this text\n"
+    "  --version   print the version\n"
+    "\n"
+    "Exit status: 0 when the report is written (for both verdicts), 1 when\n"
+    "reading, checking or writing fails (one line on standard error), 2 for\n"
+    "too few arguments.\n";
 
 int fail(const char* what) {
   std::fprintf(stderr, "fdpreserve: %s\n", what);
@@ -46,12 +76,7 @@ int run(int argc, char** argv) {
   if (argc == 2) {
     const std::string_view option = argv[1];
     if (option == "--help" || option == "-h") {
-      std::printf(
-          "%s\n"
-          "Decides whether the decomposition listed in INPUT preserves the\n"
-          "functional dependencies listed there, and writes REPORT: a copy\n"
-          "of INPUT, an empty line and the verdict in Windows-1250.\n",
-          usage);
+      std::printf("%s\n%s", usage, helpText);
       return flushed();
     }
     if (option == "--version") {
@@ -74,9 +99,7 @@ int run(int argc, char** argv) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runAndReport(int argc, char** argv) {
   try {
     return run(argc, argv);
   } catch (const failure& f) {
@@ -89,3 +112,25 @@ int main(int argc, char** argv) {
     return failChecking("unexpected error");
   }
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows passes the arguments as UTF-16; the tool keeps its file names as
+// UTF-8 and opens them by their UTF-16 names, whatever the code page.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  try {
+    for (int i = 0; i < argc; ++i) args.push_back(toUtf8(argv[i]));
+  } catch (const std::bad_alloc&) {
+    std::fputs("fdpreserve: cannot read the arguments: out of memory\n", stderr);
+    return 1;
+  }
+  std::vector<char*> pointers;
+  for (std::string& arg : args) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  return runAndReport(argc, pointers.data());
+}
+#else
+int main(int argc, char** argv) { return runAndReport(argc, argv); }
+#endif

@@ -2,11 +2,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "failure.h"
+#include "files.h"
 #include "input_format.h"
 #include "names.h"
 
@@ -33,13 +35,23 @@ void put(std::FILE* out, std::string_view bytes) {
 // a symbolic or a hard link. Opening the report would empty the input.
 bool sameFile(const std::string& a, const std::string& b) {
   std::error_code error;
-  if (std::filesystem::equivalent(a, b, error) && !error) return true;
+  if (std::filesystem::equivalent(pathOf(a), pathOf(b), error) && !error) return true;
   // equivalent() declines to compare two special files (a FIFO, a device);
   // one path after resolving links is still one file.
   std::error_code errorA, errorB;
-  const std::filesystem::path pathA = std::filesystem::canonical(a, errorA);
-  const std::filesystem::path pathB = std::filesystem::canonical(b, errorB);
-  return !errorA && !errorB && pathA == pathB;
+  const std::filesystem::path pathA = std::filesystem::canonical(pathOf(a), errorA);
+  const std::filesystem::path pathB = std::filesystem::canonical(pathOf(b), errorB);
+  if (!errorA && !errorB && pathA == pathB) return true;
+#ifdef _WIN32
+  // A device (NUL) or a named pipe has no file to resolve; one full name
+  // is one of them.
+  const std::filesystem::path fullA = std::filesystem::absolute(pathOf(a), errorA);
+  const std::filesystem::path fullB = std::filesystem::absolute(pathOf(b), errorB);
+  return !errorA && !errorB &&
+         _wcsicmp(fullA.lexically_normal().c_str(), fullB.lexically_normal().c_str()) == 0;
+#else
+  return false;
+#endif
 }
 
 }  // namespace
@@ -69,7 +81,7 @@ void write(bool verdict, std::string_view text) {
   if (sameFile(input, output))
     cannotWrite("it is the input file '" + input + "'");
   errno = 0;
-  std::FILE* out = std::fopen(output.c_str(), "w");
+  std::FILE* out = openFile(output, "w");
   if (out == nullptr) cannotWrite(errno);
   std::setvbuf(out, nullptr, _IOFBF, std::size_t{1} << 16);
   writeReport(out, text, verdict);

@@ -33,6 +33,7 @@
 #include "closer.h"
 #include "compiled.h"
 #include "components.h"
+#include "intrinsics.h"
 #include "preservation.h"
 #include "schema_index.h"
 
@@ -91,7 +92,7 @@ class bitRows {
     const std::uint64_t* word = bits.data() + at(row) * words;
     for (size_t k = 0; k < words; ++k)
       for (std::uint64_t left = word[k]; left != 0; left &= left - 1)
-        f(static_cast<int>(64 * k + static_cast<size_t>(__builtin_ctzll(left))));
+        f(static_cast<int>(64 * k + static_cast<size_t>(lowestSetBit(left))));
   }
 
  private:

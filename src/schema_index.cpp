@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "intrinsics.h"
+
 namespace {
 
 std::uint64_t mix(std::uint64_t key) {
@@ -60,7 +62,7 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings) : c(sou
     if (r >= schemas || sizes[r] > limit) return;
     for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
       for (const int* b = a + 1; b != c.schemas.end(r); ++b)
-        __builtin_prefetch(&table[mix(pairKey(*a, *b)) & mask], 1);
+        prefetchForWrite(&table[mix(pairKey(*a, *b)) & mask]);
   };
   for (std::size_t r = 0; r < ahead; ++r) prefetchPairs(r);
   for (std::size_t r = 0; r < schemas; ++r) {
@@ -109,7 +111,7 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings) : c(sou
 
 void schemaIndex::prefetch(const int* first, const int* last) const {
   if (table.empty() || last - first < 2) return;
-  __builtin_prefetch(&table[mix(pairKey(first[0], first[1])) & mask]);
+  prefetchForRead(&table[mix(pairKey(first[0], first[1])) & mask]);
 }
 
 std::size_t schemaIndex::find(std::uint64_t key) const {

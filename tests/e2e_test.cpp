@@ -3,8 +3,10 @@
 // byte with the expected one, and every failure with its exact message.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -17,10 +19,26 @@
 #include "model.h"
 #include "run_tool.h"
 #include "temp_dir.h"
+#include "test_util.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// Text the tool writes to the console ends its lines the platform's way.
+#ifdef _WIN32
+const std::string eol = "\r\n";
+#else
+const std::string eol = "\n";
+#endif
+
+// The tool and the input folders by absolute names: the tool runs in a
+// temporary folder, which on Windows may be on another drive.
+const std::string binary = nameOf(fs::absolute(pathOf(FDPRESERVE_BINARY)));
+const fs::path examplesDir = fs::absolute(pathOf(FDPRESERVE_EXAMPLES));
+const fs::path fixturesDir = fs::absolute(pathOf(FDPRESERVE_FIXTURES));
+
+bool exists(const std::string& path) { return fs::exists(pathOf(path)); }
 
 const std::string preserved = "f\xFCgg\xF5s\xE9g\xF5rz\xF5";
 const std::string notPreserved = "nem " + preserved;
@@ -97,28 +115,29 @@ class E2e : public testing::Test {
   outcome run(std::vector<std::string> args) const {
     launch how;
     how.args = std::move(args);
-    how.dir = dir.dir().string();
-    return runTool(FDPRESERVE_BINARY, how);
+    how.dir = nameOf(dir.dir());
+    return runTool(binary, how);
   }
   outcome run(launch how) const {
-    how.dir = dir.dir().string();
-    return runTool(FDPRESERVE_BINARY, how);
+    how.dir = nameOf(dir.dir());
+    return runTool(binary, how);
   }
-  // A silent run with exit status 0 whose report holds exactly expected.
+  // A silent run with exit status 0 whose report holds exactly expected,
+  // with CR LF newlines on Windows.
   void expectReport(const outcome& r, const std::string& report,
                     const std::string& expected) const {
     EXPECT_FALSE(r.timedOut) << "the tool did not finish within the time guard";
     EXPECT_EQ(r.status, 0) << "signal " << r.signal << ", stderr: " << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
-    ASSERT_TRUE(fs::exists(report));
-    EXPECT_TRUE(sameBytes(expected, readFile(report)));
+    ASSERT_TRUE(exists(report));
+    EXPECT_TRUE(sameBytes(textMode(expected), readFile(report)));
   }
   // One line on stderr, nothing on stdout, exit status 1.
   static void expectFailure(const outcome& r, const std::string& message) {
     EXPECT_EQ(r.status, 1) << "signal " << r.signal;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "fdpreserve: " + message + "\n");
+    EXPECT_EQ(r.err, "fdpreserve: " + message + eol);
   }
   void expectUnreadable(const std::string& input, const std::string& reason) const;
 
@@ -137,31 +156,33 @@ fs::path reportFileOf(fs::path input) { return input.replace_extension(".report"
 
 // Every example and every fixture next to its hand-checked report.
 TEST_F(E2e, InputsGiveTheirExpectedReports) {
-  for (const char* folder : {FDPRESERVE_EXAMPLES, FDPRESERVE_FIXTURES}) {
+  for (const fs::path& folder : {examplesDir, fixturesDir}) {
     const std::vector<fs::path> inputs = inputsIn(folder);
-    EXPECT_GE(inputs.size(), 3u) << folder;
+    EXPECT_GE(inputs.size(), 3u) << nameOf(folder);
     for (const fs::path& input : inputs) {
-      SCOPED_TRACE(input.string());
-      const outcome r = run({input.string(), path("report.txt")});
-      expectReport(r, path("report.txt"), readFile(reportFileOf(input).string()));
+      SCOPED_TRACE(nameOf(input));
+      const outcome r = run({nameOf(input), path("report.txt")});
+      expectReport(r, path("report.txt"), readFile(nameOf(reportFileOf(input))));
     }
   }
 }
 
-// The same lines with CR LF ends give the same report, which has LF ends.
+// The same lines with CR LF ends give the same report, which has the
+// platform's newlines whatever the input used.
 TEST_F(E2e, CrLfAndLfGiveOneReport) {
-  const fs::path examples = FDPRESERVE_EXAMPLES, fixtures = FDPRESERVE_FIXTURES;
-  const outcome a = run({(examples / "crlf.txt").string(), path("crlf.report")});
-  const outcome b = run({(fixtures / "lf.txt").string(), path("lf.report")});
-  expectReport(a, path("crlf.report"), readFile(path("lf.report")));
-  expectReport(b, path("lf.report"), readFile((examples / "crlf.report").string()));
+  const outcome a = run({nameOf(examplesDir / "crlf.txt"), path("crlf.report")});
+  const outcome b = run({nameOf(fixturesDir / "lf.txt"), path("lf.report")});
+  const std::string expected = readFile(nameOf(examplesDir / "crlf.report"));
+  expectReport(a, path("crlf.report"), expected);
+  expectReport(b, path("lf.report"), expected);
+  EXPECT_EQ(readFile(path("crlf.report")), readFile(path("lf.report")));
 
-  for (const fs::path& input : inputsIn(fixtures)) {
-    const std::string bytes = readFile(input.string());
+  for (const fs::path& input : inputsIn(fixturesDir)) {
+    const std::string bytes = readFile(nameOf(input));
     if (bytes.find("\r\n") != std::string::npos) continue;
-    SCOPED_TRACE(input.string() + " with CR LF");
+    SCOPED_TRACE(nameOf(input) + " with CR LF");
     const outcome r = run({make("in.txt", crlf(bytes)), path("report.txt")});
-    expectReport(r, path("report.txt"), readFile(reportFileOf(input).string()));
+    expectReport(r, path("report.txt"), readFile(nameOf(reportFileOf(input))));
   }
 }
 
@@ -176,13 +197,13 @@ TEST_F(E2e, LaterArgumentsAreIgnored) {
   make("in.txt", "A, B\nB -> C\n");
   const outcome r = run({"in.txt", "report.txt", "extra.txt", "--help", "in.txt"});
   expectReport(r, path("report.txt"), "A, B\nB -> C\n\n" + notPreserved + "\n");
-  EXPECT_FALSE(fs::exists(path("extra.txt")));
+  EXPECT_FALSE(exists(path("extra.txt")));
 }
 
 TEST_F(E2e, CommandLine) {
   const std::string tooFew =
-      "fdpreserve: too few arguments: usage: fdpreserve INPUT REPORT\n";
-  static const struct {
+      "fdpreserve: too few arguments: usage: fdpreserve INPUT REPORT" + eol;
+  const struct {
     std::vector<std::string> args;
     int status;
     std::string outStart;  // the start of stdout; all of it when outWhole
@@ -191,9 +212,9 @@ TEST_F(E2e, CommandLine) {
   } cases[] = {
       {{}, 2, "", true, true},
       {{"in.txt"}, 2, "", true, true},
-      {{"--version"}, 0, "fdpreserve 1.0.0\n", true, false},
-      {{"--help"}, 0, "usage: fdpreserve INPUT REPORT\n", false, false},
-      {{"-h"}, 0, "usage: fdpreserve INPUT REPORT\n", false, false},
+      {{"--version"}, 0, "fdpreserve 1.0.0" + eol, true, false},
+      {{"--help"}, 0, "usage: fdpreserve INPUT REPORT" + eol, false, false},
+      {{"-h"}, 0, "usage: fdpreserve INPUT REPORT" + eol, false, false},
   };
   make("in.txt", "A, B\n");
   for (const auto& c : cases) {
@@ -209,13 +230,28 @@ TEST_F(E2e, CommandLine) {
       EXPECT_EQ(r.out.substr(0, c.outStart.size()), c.outStart);
     }
   }
+  // --help and -h print one text: the usage, the input format, both
+  // verdicts, the options and the exit statuses, in ASCII for any console.
+  const std::string help = run({"--help"}).out;
+  EXPECT_EQ(run({"-h"}).out, help);
+  for (const char* part : {"usage: fdpreserve INPUT REPORT", "->", "fuggosegorzo",
+                           "nem fuggosegorzo", "dependency-preserving", "--version",
+                           "Exit status", "2 for"}) {
+    EXPECT_NE(help.find(part), std::string::npos) << part << " in\n" << help;
+  }
+  EXPECT_TRUE(std::all_of(help.begin(), help.end(),
+                          [](char ch) { return ch > 0 && ch < 0x7F; }))
+      << help;
   // An option counts only as the single argument.
   expectFailure(run({"--version", "report.txt"}),
                 "cannot read '--version': No such file or directory");
-  EXPECT_FALSE(fs::exists(path("report.txt")));
+  EXPECT_FALSE(exists(path("report.txt")));
 }
 
 TEST_F(E2e, ConsoleTextThatCannotBeWritten) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no device that is always full";
+#endif
   for (const char* option : {"--version", "--help"}) {
     SCOPED_TRACE(option);
     launch how;
@@ -229,9 +265,9 @@ TEST_F(E2e, ConsoleTextThatCannotBeWritten) {
 // existing one is left as it was.
 void E2e::expectUnreadable(const std::string& input, const std::string& reason) const {
   const std::string message = "cannot read '" + input + "': " + reason;
-  fs::remove(path("report.txt"));
+  fs::remove(pathOf(path("report.txt")));
   expectFailure(run({input, "report.txt"}), message);
-  EXPECT_FALSE(fs::exists(path("report.txt")));
+  EXPECT_FALSE(exists(path("report.txt")));
 
   make("report.txt", "old report\n");
   expectFailure(run({input, "report.txt"}), message);
@@ -239,15 +275,21 @@ void E2e::expectUnreadable(const std::string& input, const std::string& reason) 
 }
 
 TEST_F(E2e, InputThatCannotBeRead) {
-  fs::create_directory(path("folder"));
+  fs::create_directory(pathOf(path("folder")));
   make("file.txt", "A, B\n");
   static const struct {
     const char* input;
     const char* reason;
   } cases[] = {
       {"missing.txt", "No such file or directory"},
+#ifdef _WIN32
+      // The C library of Windows names these failures so.
+      {"folder", "Permission denied"},
+      {"file.txt/in.txt", "No such file or directory"},
+#else
       {"folder", "Is a directory"},
       {"file.txt/in.txt", "Not a directory"},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
@@ -256,63 +298,104 @@ TEST_F(E2e, InputThatCannotBeRead) {
 }
 
 TEST_F(E2e, InputWithoutReadPermission) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no permission bits that keep the owner from reading";
+#else
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   make("locked.txt", "A, B\n");
   ASSERT_EQ(chmod(path("locked.txt").c_str(), 0), 0);
   expectUnreadable("locked.txt", "Permission denied");
+#endif
 }
 
 TEST_F(E2e, ReportThatCannotBeWritten) {
   const std::string inputText = "A, B\r\nA -> B\r\n";
   make("in.txt", inputText);
-  fs::create_directory(path("folder"));
+  fs::create_directory(pathOf(path("folder")));
   static const struct {
     const char* report;
     const char* reason;
     bool existed;  // as a file or a folder
   } cases[] = {
       {"missing/report.txt", "No such file or directory", false},
+#ifdef _WIN32
+      // The C library of Windows names these failures so; no device is full.
+      {"in.txt/report.txt", "No such file or directory", false},
+      {"folder", "Permission denied", true},
+#else
       {"in.txt/report.txt", "Not a directory", false},
       {"folder", "Is a directory", true},
       {"/dev/full", "No space left on device", true},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.report);
     expectFailure(run({"in.txt", c.report}),
                   std::string("cannot write '") + c.report + "': " + c.reason);
     if (!c.existed) {
-      EXPECT_FALSE(fs::exists(path(c.report)));
+      EXPECT_FALSE(exists(path(c.report)));
     }
     EXPECT_EQ(readFile(path("in.txt")), inputText);
   }
-  EXPECT_TRUE(fs::is_empty(path("folder")));
+  EXPECT_TRUE(fs::is_empty(pathOf(path("folder"))));
 }
 
+// On Windows a read-only file stops everyone; elsewhere root writes anyway.
 TEST_F(E2e, ReportWithoutWritePermission) {
+#ifndef _WIN32
   if (geteuid() == 0) GTEST_SKIP() << "root writes every file";
+#endif
   const std::string inputText = "A, B\nA -> B\n";
   make("in.txt", inputText);
   make("readonly.txt", "old report\n");
-  ASSERT_EQ(chmod(path("readonly.txt").c_str(), 0444), 0);
+  const fs::path readonly = pathOf(path("readonly.txt"));
+  fs::permissions(readonly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+#ifdef _WIN32
+  // wine keeps the read-only flag as Unix permission bits, which root
+  // ignores.
+  if (std::FILE* probe = openFile(path("readonly.txt"), "ab")) {
+    std::fclose(probe);
+    fs::permissions(readonly, fs::perms::owner_write, fs::perm_options::add);
+    GTEST_SKIP() << "read-only files can be written here";
+  }
+#endif
   expectFailure(run({"in.txt", "readonly.txt"}),
                 "cannot write 'readonly.txt': Permission denied");
   EXPECT_EQ(readFile(path("readonly.txt")), "old report\n");
   EXPECT_EQ(readFile(path("in.txt")), inputText);
+  fs::permissions(readonly, fs::perms::owner_write, fs::perm_options::add);
 }
 
 // A report that is the input file would empty it; the input stays intact.
 TEST_F(E2e, ReportThatIsTheInput) {
   const std::string inputText = "A, B\nB, C\nA -> C\n";
   make("in.txt", inputText);
-  fs::create_directory(path("folder"));
-  fs::create_symlink("in.txt", path("link.txt"));
-  fs::create_hard_link(path("in.txt"), path("hard.txt"));
-  fs::create_directory_symlink(".", path("here"));
-  const std::vector<std::string> reports = {
-      "in.txt",   "./in.txt", "folder/../in.txt", path("in.txt"),
-      "link.txt", "hard.txt", "here/in.txt",
+  fs::create_directory(pathOf(path("folder")));
+  fs::create_hard_link(pathOf(path("in.txt")), pathOf(path("hard.txt")));
+  std::vector<std::string> reports = {
+      "in.txt", "./in.txt", "folder/../in.txt", path("in.txt"), "hard.txt",
   };
+#ifdef _WIN32
+  // Windows names are case-blind and take either slash.
+  reports.push_back("IN.TXT");
+  reports.push_back(".\\folder\\..\\in.txt");
+#endif
   for (const std::string& report : reports) {
+    SCOPED_TRACE(report);
+    expectFailure(run({"in.txt", report}),
+                  "cannot write '" + report + "': it is the input file 'in.txt'");
+    EXPECT_EQ(readFile(path("in.txt")), inputText);
+  }
+}
+
+TEST_F(E2e, ReportThatIsTheInputThroughSymbolicLinks) {
+  const std::string inputText = "A, B\nB, C\nA -> C\n";
+  make("in.txt", inputText);
+  std::error_code error;
+  fs::create_symlink("in.txt", pathOf(path("link.txt")), error);
+  if (!error) fs::create_directory_symlink(".", pathOf(path("here")), error);
+  if (error) GTEST_SKIP() << "cannot make a symbolic link here: " << error.message();
+  for (const std::string report : {"link.txt", "here/in.txt"}) {
     SCOPED_TRACE(report);
     expectFailure(run({"in.txt", report}),
                   "cannot write '" + report + "': it is the input file 'in.txt'");
@@ -325,6 +408,14 @@ TEST_F(E2e, ReportThatIsTheInput) {
 }
 
 TEST_F(E2e, ReportThatIsTheInputFifo) {
+#ifdef _WIN32
+  const namedPipeFeeder feeder("A, B\nA -> B\n");
+  launch how;
+  how.args = {feeder.name(), feeder.name()};
+  how.timeoutSeconds = 10;
+  expectFailure(run(how), "cannot write '" + feeder.name() + "': it is the input file '" +
+                              feeder.name() + "'");
+#else
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
   std::thread writer(feedFifo, path("fifo"), std::string("A, B\nA -> B\n"));
   launch how;
@@ -333,6 +424,34 @@ TEST_F(E2e, ReportThatIsTheInputFifo) {
   const outcome r = run(how);
   writer.join();
   expectFailure(r, "cannot write 'fifo': it is the input file 'fifo'");
+#endif
+}
+
+// Names beyond ASCII, as UTF-8: on Windows they reach the tool as UTF-16
+// and must open the same files whatever the console's code page.
+TEST_F(E2e, UnicodeFileNames) {
+  const std::string input = "f\xC3\xBCgg\xC5\x91s\xC3\xA9gek.txt";  // függőségek.txt
+  const std::string report = "jelent\xC3\xA9s.txt";                     // jelentés.txt
+  const std::string folder = "mappa-\xC5\x91";                          // mappa-ő
+  const std::string text = readFile(nameOf(examplesDir / "overview.txt"));
+  const std::string expected = readFile(nameOf(examplesDir / "overview.report"));
+  make(input, text);
+  fs::create_directory(pathOf(path(folder)));
+
+  expectReport(run({input, report}), path(report), expected);
+  expectReport(run({path(input), folder + "/" + report}), path(folder + "/" + report),
+               expected);
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.dir())) {
+    const std::string name = nameOf(entry.path().filename());
+    EXPECT_TRUE(name == input || name == report || name == folder ||
+                name.find(".captured") != std::string::npos)
+        << "unexpected file " << name;
+  }
+  // Messages name the files as they were given.
+  expectFailure(run({"nincs-" + input, report}),
+                "cannot read 'nincs-" + input + "': No such file or directory");
+  expectFailure(run({input, input}),
+                "cannot write '" + input + "': it is the input file '" + input + "'");
 }
 
 // Chains of 150 names: 149 schemas {Ai, Ai+1}, the dependencies Ai -> Ai+1
@@ -375,9 +494,23 @@ TEST_F(E2e, NoCapacityLimit) {
 
 // Read once: a pipe has no second reading to give.
 TEST_F(E2e, PipeInputGivesTheFileReport) {
-  const std::string text = readFile(std::string(FDPRESERVE_EXAMPLES) + "/overview.txt");
-  const std::string expected =
-      readFile(std::string(FDPRESERVE_EXAMPLES) + "/overview.report");
+  const std::string text = readFile(nameOf(examplesDir / "overview.txt"));
+#ifdef _WIN32
+  // Standard input has no file name here; a named pipe stands for a FIFO,
+  // also with more than the tool takes in one read.
+  std::string large;
+  while (large.size() < (std::size_t{3} << 20)) large += text;
+  const std::vector<const std::string*> inputs = {&text, &large};
+  for (const std::string* bytes : inputs) {
+    SCOPED_TRACE(std::to_string(bytes->size()) + " bytes");
+    const namedPipeFeeder feeder(*bytes);
+    launch how;
+    how.args = {feeder.name(), "pipe.report"};
+    how.timeoutSeconds = 20;
+    expectReport(run(how), path("pipe.report"), reportOf(*bytes, true));
+  }
+#else
+  const std::string expected = readFile(nameOf(examplesDir / "overview.report"));
   launch how;
   how.args = {"/dev/stdin", "report.txt"};
   how.feedStdin = true;
@@ -392,24 +525,32 @@ TEST_F(E2e, PipeInputGivesTheFileReport) {
   const outcome r = run(viaFifo);
   writer.join();
   expectReport(r, path("fifo.report"), expected);
+#endif
 }
 
-TEST_F(E2e, DevNullAsInput) {
-  expectReport(run({"/dev/null", "report.txt"}), path("report.txt"),
-               "\n" + preserved + "\n");
+TEST_F(E2e, NullDeviceAsInput) {
+#ifdef _WIN32
+  const std::string device = "NUL";
+#else
+  const std::string device = "/dev/null";
+#endif
+  expectReport(run({device, "report.txt"}), path("report.txt"), "\n" + preserved + "\n");
 }
 
 TEST_F(E2e, OutOfMemory) {
   if (underAsan) GTEST_SKIP() << "the sanitizers need more address space";
+#ifdef _WIN32
+  if (underWine()) GTEST_SKIP() << "wine does not hold a process to its job's memory limit";
+#endif
   // Two million distinct names need far more than 64 MiB.
   std::string names;
   for (int i = 0; i < 2000000; ++i) names += "a" + std::to_string(i) + ",";
   make("in.txt", names + "\n");
   launch how;
   how.args = {"in.txt", "report.txt"};
-  how.addressSpace = rlim_t{64} << 20;
+  how.addressSpace = std::uint64_t{64} << 20;
   expectFailure(run(how), "cannot check 'in.txt': out of memory");
-  EXPECT_FALSE(fs::exists(path("report.txt")));
+  EXPECT_FALSE(exists(path("report.txt")));
 }
 
 // Files no one would write by hand: each gives status 0 and the exact report,

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "input_text.h"
 #include "test_util.h"
 #include "names.h"
+#include "run_tool.h"
 #include "temp_dir.h"
 
 namespace {
@@ -77,6 +80,15 @@ TEST(ReadInput, WholeContentInBinary) {
 }
 
 TEST(ReadInput, PipeReadToItsEnd) {
+#ifdef _WIN32
+  // A named pipe stands for the FIFO; it is written in pieces of 64 KiB.
+  const std::string bytes = allBytes((std::size_t{1} << 20) + 12345);
+  const namedPipeFeeder feeder(bytes);
+  input = feeder.name();
+  const std::string got = readInput();
+  EXPECT_EQ(got.size(), bytes.size());
+  EXPECT_TRUE(got == bytes);
+#else
   const tempDir dir;
   input = dir.path("fifo");
   ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
@@ -93,25 +105,38 @@ TEST(ReadInput, PipeReadToItsEnd) {
   writer.join();
   EXPECT_EQ(got.size(), bytes.size());
   EXPECT_TRUE(got == bytes);
+#endif
 }
 
 TEST(ReadInput, FailuresNameTheFileAndTheReason) {
   const tempDir dir;
   writeFile(dir.path("file"), "A,B\n");
+#ifndef _WIN32
+  // Windows has no permission bits that keep the owner from reading.
   writeFile(dir.path("locked"), "A,B\n");
   ASSERT_EQ(chmod(dir.path("locked").c_str(), 0), 0);
+  const bool root = geteuid() == 0;  // root reads anything
+#endif
+  // The C library of Windows gives other reasons for a directory and for a
+  // file taken as a directory.
   static const struct {
     const char* name;
     const char* reason;
-    bool needsNonRoot;
   } cases[] = {
-      {"missing", "No such file or directory", false},
-      {"", "Is a directory", false},  // the directory itself
-      {"file/below", "Not a directory", false},
-      {"locked", "Permission denied", true},
+      {"missing", "No such file or directory"},
+#ifdef _WIN32
+      {"", "Permission denied"},  // the directory itself
+      {"file/below", "No such file or directory"},
+#else
+      {"", "Is a directory"},
+      {"file/below", "Not a directory"},
+      {"locked", "Permission denied"},
+#endif
   };
   for (const auto& c : cases) {
-    if (c.needsNonRoot && geteuid() == 0) continue;  // root reads anything
+#ifndef _WIN32
+    if (std::string(c.name) == "locked" && root) continue;
+#endif
     input = dir.path(c.name);
     SCOPED_TRACE(input);
     try {

@@ -2,7 +2,6 @@
 
 #include <stdio.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -68,26 +67,30 @@ TEST_F(Write, ReplacesALongerReport) {
   output = dir.path("report.txt");
   writeFile(output, std::string(10000, 'x'));
   write(false, text);
-  EXPECT_EQ(readFile(output), "A,B\nA->B\n\n" + notPreserved + "\n");
+  EXPECT_EQ(readFile(output), textMode("A,B\nA->B\n\n" + notPreserved + "\n"));
   EXPECT_EQ(readFile(input), text);
 }
 
 TEST_F(Write, Failures) {
-  std::filesystem::create_directory(dir.path("folder"));
-  std::filesystem::create_symlink(input, dir.path("link.txt"));
-  std::filesystem::create_hard_link(input, dir.path("hard.txt"));
+  std::filesystem::create_directory(pathOf(dir.path("folder")));
+  std::filesystem::create_hard_link(pathOf(input), pathOf(dir.path("hard.txt")));
   const std::string same = "it is the input file '" + input + "'";
   static const struct {
     const char* output;  // relative names are inside the test's directory
     const char* why;     // nullptr: the report is the input file
   } cases[] = {
       {"missing/report.txt", "No such file or directory"},
+#ifdef _WIN32
+      // The C library of Windows gives other reasons; there is no full device.
+      {"folder", "Permission denied"},
+      {"in.txt/report.txt", "No such file or directory"},
+#else
       {"folder", "Is a directory"},
       {"in.txt/report.txt", "Not a directory"},
       {"/dev/full", "No space left on device"},
+#endif
       {"in.txt", nullptr},
       {"folder/../in.txt", nullptr},
-      {"link.txt", nullptr},
       {"hard.txt", nullptr},
   };
   for (const auto& c : cases) {
@@ -104,17 +107,37 @@ TEST_F(Write, Failures) {
   }
 }
 
-// Two names of one special file: not compared by inode, but still the same
-// file, and the check must not depend on the kind of file.
-TEST_F(Write, SameSpecialFile) {
-  input = "/dev/null";
-  output = "/dev/null";
+TEST_F(Write, SymbolicLinkToTheInput) {
+  std::error_code error;
+  std::filesystem::create_symlink(pathOf(input), pathOf(dir.path("link.txt")), error);
+  if (error) GTEST_SKIP() << "cannot make a symbolic link here: " << error.message();
+  output = dir.path("link.txt");
   try {
     write(true, text);
     ADD_FAILURE() << "no failure";
   } catch (const failure& f) {
     EXPECT_EQ(std::string(f.what()),
-              "cannot write '/dev/null': it is the input file '/dev/null'");
+              "cannot write '" + output + "': it is the input file '" + input + "'");
+  }
+  EXPECT_EQ(readFile(input), text);
+}
+
+// Two names of one special file: not compared by inode, but still the same
+// file, and the check must not depend on the kind of file.
+TEST_F(Write, SameSpecialFile) {
+#ifdef _WIN32
+  const std::string device = "NUL";
+#else
+  const std::string device = "/dev/null";
+#endif
+  input = device;
+  output = device;
+  try {
+    write(true, text);
+    ADD_FAILURE() << "no failure";
+  } catch (const failure& f) {
+    EXPECT_EQ(std::string(f.what()),
+              "cannot write '" + device + "': it is the input file '" + device + "'");
   }
 }
 

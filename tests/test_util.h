@@ -15,6 +15,7 @@
 #include "dependancy.h"
 #include "report.h"
 #include "set.h"
+#include "temp_dir.h"
 
 // {A, B}; the empty name shows as ''.
 inline std::string dump(const set<std::string>& names) {
@@ -75,6 +76,16 @@ inline std::string visible(std::string_view bytes) {
 // whole text) and a verdict.
 template <typename Lines>
 std::string reportBytes(const Lines& lines, bool verdict) {
+#ifdef _WIN32
+  // No memory streams here: a binary file in a folder of this process.
+  static const tempDir scratch;
+  const std::string name = scratch.path("report.bytes");
+  std::FILE* out = openFile(name, "wb");
+  if (out == nullptr) throw std::runtime_error("cannot open " + name);
+  writeReport(out, lines, verdict);
+  if (std::fclose(out) != 0) throw std::runtime_error("cannot write " + name);
+  return readFile(name);
+#else
   char* buffer = nullptr;
   std::size_t size = 0;
   std::FILE* out = open_memstream(&buffer, &size);
@@ -84,6 +95,22 @@ std::string reportBytes(const Lines& lines, bool verdict) {
   std::string result(buffer, size);
   free(buffer);
   return result;
+#endif
+}
+
+// The bytes of a file written in text mode whose text is bytes: on Windows
+// every LF becomes CR LF.
+inline std::string textMode(const std::string& bytes) {
+#ifdef _WIN32
+  std::string out;
+  for (char ch : bytes) {
+    if (ch == '\n') out += '\r';
+    out += ch;
+  }
+  return out;
+#else
+  return bytes;
+#endif
 }
 
 // A decomposition of one schema per text, a dependency set of one
