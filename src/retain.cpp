@@ -130,6 +130,12 @@ singleNameGraphs singleNameEdges(const compiled& c, const schemaIndex& index) {
   return g;
 }
 
+// The words that kept sets may take for this input.
+size_t rowWords(const compiled& c, const tuning& t) {
+  const size_t ids = c.schemas.items.size() + c.lefts.items.size() + c.rights.items.size();
+  return t.rowWordsBudget + t.rowWordsPerId * ids;
+}
+
 class preservation {
  public:
   preservation(const compiled& source, const tuning& settings)
@@ -139,7 +145,7 @@ class preservation {
         index(source, settings),
         closing(source, settings),
         single(source, settings),
-        rows(source.names, settings.rowWordsBudget),
+        rows(source.names, rowWords(source, settings)),
         inZ(n),
         needed(n),
         inSchema(n),
