@@ -251,20 +251,29 @@ input bound() {
 }
 
 // A chain c1 -> c2, ..., cL-1 -> cL through the schemas {ci, ci+1} each
-// padded with 10 to 20 names that no dependency reaches, walked from s
-// start names: tj -> ck with the schema {tj, ck} for a k in the first
-// quarter of the chain, and tj -> cL, which no schema holds. L = m - 2s.
-// Every closure inside a chain schema runs to the end of the chain (the
-// padding is never reached), so only kept closures keep the walks short.
-input padded(int m, int s) {
+// padded with 10 to 20 names, walked from s start names: tj -> ck with the
+// schema {tj, ck} for a k in the first quarter of the chain, and tj -> cL,
+// which no schema holds. L = m - 2s. With odds of `reached` percent a
+// padding is also the right side of qi -> padding inside {qi, padding},
+// which the chain never reaches: then a closure inside that chain schema
+// runs to the end of the chain, and only kept closures keep the walks
+// short. Paddings on no right side let it stop at the next chain name.
+input padded(int m, int s, int reached) {
   input in;
   const int links = std::max(2, m - 2 * s);
   int next = links + 1 + s;  // chain names first, then the start names
   for (int i = 0; i < links; ++i) {
-    list schema{i, i + 1};
-    for (int k = 10 + below(11); k > 0; --k) schema.push_back(next++);
+    list schema{i, i + 1}, padding;
+    for (int k = 10 + below(11); k > 0; --k) padding.push_back(next++);
+    schema.insert(schema.end(), padding.begin(), padding.end());
     in.schemas.push_back(schema);
     in.deps.push_back({{i}, {i + 1}});
+    if (reached > 0 && below(100) < reached) {
+      const int q = next++;
+      in.deps.push_back({{q}, padding});
+      padding.insert(padding.begin(), q);
+      in.schemas.push_back(padding);
+    }
   }
   for (int j = 0; j < s; ++j) {
     const int start = links + 1 + j, at = below(std::max(1, links / 4));
@@ -311,7 +320,7 @@ int main(int argc, char** argv) {
   else if (family == "synthesis") in = synthesis(m, n);
   else if (family == "lost") in = lost(m, n, s);
   else if (family == "bound") in = bound();
-  else if (family == "padded") in = padded(m, s);
+  else if (family == "padded") in = padded(m, s, n);
   else if (family == "wide") in = wide(m);
   else {
     std::fprintf(stderr, "fdpreserve_gen: unknown family '%s'\n", family.c_str());

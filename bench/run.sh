@@ -68,6 +68,8 @@ lost 10000 1000 100
 lost 100000 1000 100
 padded 3599 0 300
 padded 4999 0 300
+padded 3599 100 300
+padded 4999 100 300
 wide 9801 0 0
 wide 19601 0 0
 LIST

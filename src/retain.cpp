@@ -164,6 +164,8 @@ class preservation {
     single.run([](int) { return false; });
     for (int a : single.reached())
       if (c.schemasOf.length(at(a)) > 0) fromNothing.push_back(a);
+    onRight.assign(n, 0);
+    for (int b : c.rights.items) onRight[at(b)] = 1;
   }
 
   bool run() {
@@ -396,10 +398,16 @@ class preservation {
     const size_t s = at(r);
     const int* first = c.schemas.begin(s);
     const int* last = c.schemas.end(s);
+    // Only the names of R on some right side can join Z here: open counts
+    // those that are not in Z yet (with names that others add meanwhile it
+    // may count too many, never too few).
     w.clear();
+    size_t open = 0;
     for (const int* a = first; a != last; ++a)
-      if (inZ.has(*a)) w.push_back(*a);
-    size_t open = c.schemas.length(s) - w.size();
+      if (inZ.has(*a))
+        w.push_back(*a);
+      else
+        open += onRight[at(*a)];
     if (open == 0) return;
 
     // Lower bounds: the known closures of single names. The first of them
@@ -418,33 +426,40 @@ class preservation {
         }
       }
       for (const int* a = first; a != last; ++a)
-        if (!inZ.has(*a) && rows.has(row, *a)) gain(*a), --open;
+        if (!inZ.has(*a) && rows.has(row, *a)) gain(*a), open -= onRight[at(*a)];
       if (open == 0) return;
     }
 
     // Z * R has grown with the lower bounds; they are all in the base or
-    // in the start set.
+    // in the start set. The closure can hold no name of R other than those
+    // and the ones on right sides: once it holds all of them, it covers
+    // what it can of R.
     w.clear();
+    size_t reachable = 0;
     for (const int* a = first; a != last; ++a)
-      if (inZ.has(*a)) w.push_back(*a);
+      if (inZ.has(*a))
+        w.push_back(*a), ++reachable;
+      else
+        reachable += onRight[at(*a)];
     inSchema.clear();
     for (const int* a = first; a != last; ++a) inSchema.add(*a);
     const size_t size = c.schemas.length(s);
     size_t reached = w.size();  // names of R in the closure so far
     int restartRow = -1;
     const auto stop = [&](int b) {
-      if (inSchema.has(b) && ++reached == size) return true;
+      if (inSchema.has(b) && ++reached == reachable) return true;
       if (base >= 0 || restartRow >= 0) return false;
       restartRow = closureRow[at(closureComponent[at(b)])];
       return restartRow >= 0;
     };
     // finished: the closure has run to its end. It may stop earlier, once
-    // it covers R (then closure * R is R whatever else it would reach), but
+    // it covers what it can of R (then closure * R is known whatever else
+    // it would reach), but
     // only a finished closure may be kept.
     closing.begin(w.data(), w.data() + w.size(), base >= 0 ? rows.bitsOf(base) : nullptr);
     bool finished = closing.run(stop);
     size_t work = closing.work();
-    if (!finished && restartRow >= 0 && reached < size) {
+    if (!finished && restartRow >= 0 && reached < reachable) {
       // The closure reached a name whose closure is known: it goes on from
       // there, with that closure as its base.
       base = restartRow;
@@ -452,7 +467,7 @@ class preservation {
         if (rows.has(base, *a) && !closing.has(*a)) ++reached;
       const std::vector<int> sofar = closing.reached();
       closing.begin(sofar.data(), sofar.data() + sofar.size(), rows.bitsOf(base));
-      if (reached < size) finished = closing.run(stop);
+      if (reached < reachable) finished = closing.run(stop);
       work += closing.work();
     }
     // A long closure of a single name is worth finishing and keeping.
@@ -494,6 +509,7 @@ class preservation {
   std::vector<std::uint32_t> queued, hotOf;
   std::uint32_t visit = 0, hotMark = 0;
   std::vector<int> fromNothing, want, z, w, hot, cold;
+  std::vector<std::uint8_t> onRight;  // names on some right side
   size_t missing = 0;
   int contributing = -1;
   bool revisit = false;

@@ -40,9 +40,10 @@ const setting settings[] = {
        t.rowWordsBudget = 2, t.rowWordsPerId = 0, t.keepPerName = 0, t.keepFixed = 0;
        t.shareWhenHeldBy = 0;
      }},
-    // A word per id of the input: the padded chains run out of it part-way.
+    // A word per id of the input, every closure kept: the padded chains run
+    // out of it part-way.
     {"room for kept sets in proportion to the input only",
-     [](tuning& t) { t.rowWordsBudget = 0, t.rowWordsPerId = 1; }},
+     [](tuning& t) { t.rowWordsBudget = 0, t.rowWordsPerId = 1, t.keepPerName = 0, t.keepFixed = 0; }},
     {"share every reached set", [](tuning& t) { t.shareWhenHeldBy = 0; }},
     {"share no reached set", [](tuning& t) { t.shareWhenHeldBy = never; }},
     {"always watch", [](tuning& t) { t.watchPerDependency = 0, t.watchFixed = 0; }},

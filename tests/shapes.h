@@ -193,13 +193,16 @@ class shaper {
   }
 
   // A chain of one-name dependencies through schemas of two chain names
-  // padded with `low` to `high` names that no dependency reaches, walked
-  // from `starts` start names (t -> a chain name inside {t, that name},
-  // and t -> the chain's end in no schema). No closure inside a chain
-  // schema covers it, so each runs to the end of the chain unless a kept
-  // closure shortens it; the rows of those closures take names / 64 words
-  // each, which is what crosses the budget of kept sets. Half of the time
-  // one link's schema is dropped.
+  // padded with `low` to `high` names, walked from `starts` start names
+  // (t -> a chain name inside {t, that name}, and t -> the chain's end in
+  // no schema). Most paddings are the right side of a dependency inside a
+  // schema of their own, whose left side the chain never reaches: no
+  // closure inside such a chain schema covers it, so each runs to the end
+  // of the chain unless a kept closure shortens it, and the rows of those
+  // closures (names / 64 words each) cross the budget of kept sets. The
+  // other paddings are on no right side, and a closure there ends as soon
+  // as it holds the next chain name. Half of the time one link's schema
+  // is dropped.
   input paddedChain(int links, int starts, int low, int high) {
     input in;
     const auto chain = [](int i) { return "c" + std::to_string(i); };
@@ -207,10 +210,15 @@ class shaper {
     for (int i = 0; i < links; ++i) {
       in.F.push(dependancy(chain(i) + "->" + chain(i + 1)));
       if (i == dropped) continue;
-      std::string schema = chain(i) + "," + chain(i + 1);
+      std::string padding;
       for (int k = between(low, high); k > 0; --k)
-        schema += ",p" + std::to_string(i) + "_" + std::to_string(k);
-      in.D.push(set<std::string>(schema));
+        padding += ",p" + std::to_string(i) + "_" + std::to_string(k);
+      in.D.push(set<std::string>(chain(i) + "," + chain(i + 1) + padding));
+      if (chance(80)) {
+        const std::string q = "q" + std::to_string(i);
+        in.F.push(dependancy(q + "->" + padding.substr(1)));
+        in.D.push(set<std::string>(q + padding));
+      }
     }
     for (int j = 0; j < starts; ++j) {
       const std::string start = "t" + std::to_string(j);
