@@ -24,9 +24,9 @@ struct tuning {
   // within rowWordsBudget (8 MiB) plus rowWordsPerId for every id of the
   // input's schemas and dependencies 64-bit words in all. A row takes
   // names / 64 words, so a fixed budget holds ever fewer rows as inputs
-  // grow, and a closure that is not kept is run again on every visit: the
-  // part that grows with the input keeps a row for every name of a chain
-  // through schemas of 16 names up to about 4,000 links.
+  // grow, and a closure that is not kept is run again on every visit; 64
+  // words per id leave room for at least 2,048 rows at any size of input
+  // (every name is at least one id).
   std::size_t rowWordsBudget = std::size_t{1} << 20;
   std::size_t rowWordsPerId = 64;
   // A closure of a single name inside a schema of s names is finished and
