@@ -2,7 +2,8 @@
 //
 //   fdpreserve_gen FAMILY M N S SEED
 //
-// FAMILY is one of chain, random, star, synthesis, lost, bound; M is the
+// FAMILY is one of chain, random, star, synthesis, lost, bound, padded,
+// wide; M is the
 // number of dependencies, N the number of attributes, S the number of
 // schemas (not every family uses all three). Attribute names are a1, a2, ...
 // The same arguments always give the same file.
@@ -249,6 +250,59 @@ input bound() {
   return in;
 }
 
+// A chain c1 -> c2, ..., cL-1 -> cL through the schemas {ci, ci+1} each
+// padded with 10 to 20 names, walked from s start names: tj -> ck with the
+// schema {tj, ck} for a k in the first quarter of the chain, and tj -> cL,
+// which no schema holds. L = m - 2s. With odds of `reached` percent a
+// padding is also the right side of qi -> padding inside {qi, padding},
+// which the chain never reaches: then a closure inside that chain schema
+// runs to the end of the chain, and only kept closures keep the walks
+// short. Paddings on no right side let it stop at the next chain name.
+input padded(int m, int s, int reached) {
+  input in;
+  const int links = std::max(2, m - 2 * s);
+  int next = links + 1 + s;  // chain names first, then the start names
+  for (int i = 0; i < links; ++i) {
+    list schema{i, i + 1}, padding;
+    for (int k = 10 + below(11); k > 0; --k) padding.push_back(next++);
+    schema.insert(schema.end(), padding.begin(), padding.end());
+    in.schemas.push_back(schema);
+    in.deps.push_back({{i}, {i + 1}});
+    if (reached > 0 && below(100) < reached) {
+      const int q = next++;
+      in.deps.push_back({{q}, padding});
+      padding.insert(padding.begin(), q);
+      in.schemas.push_back(padding);
+    }
+  }
+  for (int j = 0; j < s; ++j) {
+    const int start = links + 1 + j, at = below(std::max(1, links / 4));
+    in.schemas.push_back({start, at});
+    in.deps.push_back({{start}, {at}});
+    in.deps.push_back({{start}, {links}});
+  }
+  return in;
+}
+
+// One schema of (m + 1) / 2 names a1 .. aK that Z gains one at a time:
+// ai, p -> ai+1 with the schema {ai, p, ai+1} (p lies outside the wide
+// schema, so the closure inside it never goes on), ai+1 -> ai inside it,
+// and a1, p -> aK, which no schema holds.
+input wide(int m) {
+  input in;
+  const int names = std::max(2, (m + 1) / 2), p = names;
+  list all;
+  for (int a = 0; a < names; ++a) all.push_back(a);
+  in.schemas.push_back(all);
+  for (int i = 0; i + 1 < names; ++i) {
+    in.schemas.push_back({i, p, i + 1});
+    in.deps.push_back({{i, p}, {i + 1}});
+    in.deps.push_back({{i + 1}, {i}});
+  }
+  in.deps.push_back({{0, p}, {names - 1}});
+  return in;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -266,6 +320,8 @@ int main(int argc, char** argv) {
   else if (family == "synthesis") in = synthesis(m, n);
   else if (family == "lost") in = lost(m, n, s);
   else if (family == "bound") in = bound();
+  else if (family == "padded") in = padded(m, s, n);
+  else if (family == "wide") in = wide(m);
   else {
     std::fprintf(stderr, "fdpreserve_gen: unknown family '%s'\n", family.c_str());
     return 2;

@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   check(preserves(c, eager) == verdict, "verdict with every cache on");
   tuning sparing;
   sparing.maskSchemas = 0, sparing.pairsPerMember = 0, sparing.pairsFixed = 0;
-  sparing.rowWordsBudget = 0, sparing.watchFixed = ~std::size_t{0} / 4;
+  sparing.rowWordsBudget = 0, sparing.rowWordsPerId = 0, sparing.watchFixed = ~std::size_t{0} / 4;
   check(preserves(c, sparing) == verdict, "verdict with no cache");
   if (size <= 4096)
     check(textbookRetain(D, F) == verdict, "verdict equals the textbook test's");

@@ -30,27 +30,43 @@ std::size_t countLines(std::string_view text) {
 
 }  // namespace
 
+std::string readAll(std::FILE* file, std::size_t expected) {
+  // The expected bytes in place, read straight into the text.
+  std::string text(expected, '\0');
+  std::size_t got = 0;
+  while (got < expected) {
+    const std::size_t read = std::fread(&text[got], 1, expected - got, file);
+    if (read == 0) break;
+    got += read;
+  }
+  if (got < expected) {
+    text.resize(got);  // the file has shrunk, or a read failed
+    return text;
+  }
+  // Whatever comes after them: a file that has grown, or a pipe.
+  std::vector<char> buffer(std::size_t{1} << 16);
+  for (;;) {
+    const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), file);
+    text.append(buffer.data(), read);
+    if (read < buffer.size()) break;
+  }
+  return text;
+}
+
 std::string readInput() {
   errno = 0;
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
       openFile(input, "rb"), &std::fclose);
   if (!file) cannotRead(errno);
-
-  std::string text;
-  constexpr std::size_t chunk = std::size_t{1} << 20;
-  // A regular file's size is known: room for it (and the last, short read)
-  // at once spares the copies of a growing buffer. The reads still go on to
-  // the end of the file, whatever its size has become.
+  // A regular file is read at its size; anything else (a pipe, a FIFO, a
+  // device) from nothing expected.
+  std::size_t expected = 0;
   std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(pathOf(input), error);
-  if (!error && size < text.max_size() / 2) text.reserve(static_cast<std::size_t>(size) + chunk);
-  for (;;) {
-    const std::size_t used = text.size();
-    text.resize(used + chunk);
-    const std::size_t got = std::fread(&text[used], 1, chunk, file.get());
-    text.resize(used + got);
-    if (got < chunk) break;
+  if (std::filesystem::is_regular_file(pathOf(input), error)) {
+    const std::uintmax_t size = std::filesystem::file_size(pathOf(input), error);
+    if (!error && size < std::string().max_size() / 2) expected = static_cast<std::size_t>(size);
   }
+  std::string text = readAll(file.get(), expected);
   if (std::ferror(file.get())) cannotRead(errno != 0 ? errno : EIO);
   return text;
 }

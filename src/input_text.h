@@ -3,17 +3,25 @@
 #define FDPRESERVE_INPUT_TEXT_H
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "input_format.h"
 
-// The whole content of the file named by `input`, read in binary with large
-// reads; works for pipes as well as regular files.
+// The whole content of the file named by `input`, read in binary: a
+// regular file at its size in one read, with what it has gained or lost
+// meanwhile; a pipe to its end.
 // Throws failure "cannot read 'NAME': REASON" when the file cannot be opened
 // or read.
 std::string readInput();
+
+// The whole content of file from where it stands, read first into room
+// for `expected` bytes, then on to its end: the content is the same
+// whatever `expected` is, only the reads differ. A failed read ends the
+// content; the caller checks std::ferror.
+std::string readAll(std::FILE* file, std::size_t expected);
 
 // The lines of text, as forEachLine divides it (input_format.h).
 std::vector<std::string_view> splitLines(std::string_view text);

@@ -23,9 +23,7 @@
 // examined, so the cheap ones go first.
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -133,6 +131,12 @@ singleNameGraphs singleNameEdges(const compiled& c, const schemaIndex& index) {
   return g;
 }
 
+// The words that kept sets may take for this input.
+size_t rowWords(const compiled& c, const tuning& t) {
+  const size_t ids = c.schemas.items.size() + c.lefts.items.size() + c.rights.items.size();
+  return t.rowWordsBudget + t.rowWordsPerId * ids;
+}
+
 class preservation {
  public:
   preservation(const compiled& source, const tuning& settings)
@@ -142,7 +146,7 @@ class preservation {
         index(source, settings),
         closing(source, settings),
         single(source, settings),
-        rows(source.names, settings.rowWordsBudget),
+        rows(source.names, rowWords(source, settings)),
         inZ(n),
         needed(n),
         inSchema(n),
@@ -161,6 +165,8 @@ class preservation {
     single.run([](int) { return false; });
     for (int a : single.reached())
       if (c.schemasOf.length(at(a)) > 0) fromNothing.push_back(a);
+    onRight.assign(n, 0);
+    for (int b : c.rights.items) onRight[at(b)] = 1;
   }
 
   bool run() {
@@ -182,69 +188,81 @@ class preservation {
       if (!index.holdsAll(both.begin(d), both.end(d))) rest.push_back(static_cast<int>(d));
     }
 
-    // 2. The others, grouped by left side: a number for each distinct left
-    // side from a hash table, then a counting sort by that number, which
-    // keeps the order of F within a group. Linear, where sorting by the id
-    // lists themselves spent most of the time on large inputs.
-    const auto sameLeft = [&](int a, int b) {
-      return std::equal(c.lefts.begin(at(a)), c.lefts.end(at(a)), c.lefts.begin(at(b)),
-                        c.lefts.end(at(b)));
-    };
-    groupByLeft(rest, sameLeft);
+    // 2. The others, grouped by left side.
+    const std::vector<size_t> bounds = groupByLeft(rest);
+    const size_t groups = bounds.size() - 1;
     // Z of a component pays only when several of these left sides hold it.
     std::vector<std::uint32_t> counted(n, 0);
-    std::uint32_t group = 0;
-    for (size_t k = 0; k < rest.size(); ++k) {
-      if (k > 0 && sameLeft(rest[k - 1], rest[k])) continue;
-      ++group;
-      for (const int* a = c.lefts.begin(at(rest[k])); a != c.lefts.end(at(rest[k])); ++a) {
+    for (size_t g = 0; g < groups; ++g) {
+      const size_t x = at(rest[bounds[g]]);
+      const auto group = static_cast<std::uint32_t>(g + 1);
+      for (const int* a = c.lefts.begin(x); a != c.lefts.end(x); ++a) {
         const size_t component = at(reachedComponent[at(*a)]);
         if (counted[component] != group) counted[component] = group, ++groupsHolding[component];
       }
     }
-    for (size_t g = 0; g < rest.size();) {
-      size_t end = g + 1;
-      const size_t x = at(rest[g]);
-      while (end < rest.size() && sameLeft(rest[g], rest[end])) ++end;
+    for (size_t g = 0; g < groups; ++g) {
       needed.clear();
       want.clear();
-      for (size_t k = g; k < end; ++k) {
+      for (size_t k = bounds[g]; k < bounds[g + 1]; ++k) {
         const size_t d = at(rest[k]);
         for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b)
           if (needed.add(*b)) want.push_back(*b);
       }
+      const size_t x = at(rest[bounds[g]]);
       if (!reaches(c.lefts.begin(x), c.lefts.end(x))) return false;
-      g = end;
     }
     return true;
   }
 
  private:
   // Reorders ds so that the dependencies of one left side stand together,
-  // groups in the order of their first member, members in their order.
-  template <typename Same>
-  void groupByLeft(std::vector<int>& ds, const Same& sameLeft) const {
-    const auto hashLeft = [&](int d) {
-      std::uint64_t h = 1469598103934665603ULL;
-      for (const int* a = c.lefts.begin(at(d)); a != c.lefts.end(at(d)); ++a)
-        h = (h ^ static_cast<std::uint32_t>(*a)) * 1099511628211ULL;
-      return static_cast<size_t>(h ^ (h >> 29));
+  // groups in the order of their first member, members in their order;
+  // group g is ds[bounds[g] .. bounds[g + 1]) of the bounds returned. A
+  // number for each distinct left side from an open-addressing table over
+  // the left sides' id lists, then a counting sort by that number: linear,
+  // where sorting by the id lists themselves spent most of the time on
+  // large inputs.
+  std::vector<size_t> groupByLeft(std::vector<int>& ds) const {
+    struct slot {
+      std::uint32_t tag = 0;  // the hash's high half
+      int group = -1;         // -1: empty
     };
-    std::unordered_map<int, int, decltype(hashLeft), Same> numberOf(
-        ds.size() * 2 + 1, hashLeft, sameLeft);
+    size_t slots = 16;
+    while (slots < 2 * ds.size()) slots *= 2;
+    const size_t mask = slots - 1;
+    std::vector<slot> table(slots);
+    std::vector<int> firstOf;     // per group, its first dependency
+    std::vector<size_t> bounds;   // per group, its count, then its start
     std::vector<int> number(ds.size());
-    std::vector<size_t> count;
     for (size_t k = 0; k < ds.size(); ++k) {
-      const auto [it, fresh] = numberOf.emplace(ds[k], static_cast<int>(count.size()));
-      if (fresh) count.push_back(0);
-      number[k] = it->second;
-      ++count[at(it->second)];
+      const size_t d = at(ds[k]);
+      const std::uint64_t h = hashIds(c.lefts.begin(d), c.lefts.end(d));
+      const auto tag = static_cast<std::uint32_t>(h >> 32);
+      size_t i = static_cast<size_t>(h) & mask;
+      for (;; i = (i + 1) & mask) {
+        slot& s = table[i];
+        if (s.group < 0) {
+          s = {tag, static_cast<int>(firstOf.size())};
+          firstOf.push_back(ds[k]);
+          bounds.push_back(0);
+          break;
+        }
+        const size_t e = at(firstOf[at(s.group)]);
+        if (s.tag == tag && std::equal(c.lefts.begin(d), c.lefts.end(d), c.lefts.begin(e), c.lefts.end(e)))
+          break;
+      }
+      number[k] = table[i].group;
+      ++bounds[at(number[k])];
     }
     size_t sum = 0;
-    for (size_t& members : count) sum += std::exchange(members, sum);
+    for (size_t& members : bounds) sum += std::exchange(members, sum);
+    bounds.push_back(sum);
+    std::vector<size_t> next(bounds.begin(), bounds.end() - 1);
     std::vector<int> sorted(ds.size());
-    for (size_t k = 0; k < ds.size(); ++k) sorted[count[at(number[k])]++] = ds[k];
+    for (size_t k = 0; k < ds.size(); ++k) sorted[next[at(number[k])]++] = ds[k];
     ds.swap(sorted);
+    return bounds;
   }
 
   // True when Z of the left side [first, last) holds every id of want.
@@ -381,10 +399,16 @@ class preservation {
     const size_t s = at(r);
     const int* first = c.schemas.begin(s);
     const int* last = c.schemas.end(s);
+    // Only the names of R on some right side can join Z here: open counts
+    // those that are not in Z yet (with names that others add meanwhile it
+    // may count too many, never too few).
     w.clear();
+    size_t open = 0;
     for (const int* a = first; a != last; ++a)
-      if (inZ.has(*a)) w.push_back(*a);
-    size_t open = c.schemas.length(s) - w.size();
+      if (inZ.has(*a))
+        w.push_back(*a);
+      else
+        open += onRight[at(*a)];
     if (open == 0) return;
 
     // Lower bounds: the known closures of single names. The first of them
@@ -403,33 +427,40 @@ class preservation {
         }
       }
       for (const int* a = first; a != last; ++a)
-        if (!inZ.has(*a) && rows.has(row, *a)) gain(*a), --open;
+        if (!inZ.has(*a) && rows.has(row, *a)) gain(*a), open -= onRight[at(*a)];
       if (open == 0) return;
     }
 
     // Z * R has grown with the lower bounds; they are all in the base or
-    // in the start set.
+    // in the start set. The closure can hold no name of R other than those
+    // and the ones on right sides: once it holds all of them, it covers
+    // what it can of R.
     w.clear();
+    size_t reachable = 0;
     for (const int* a = first; a != last; ++a)
-      if (inZ.has(*a)) w.push_back(*a);
+      if (inZ.has(*a))
+        w.push_back(*a), ++reachable;
+      else
+        reachable += onRight[at(*a)];
     inSchema.clear();
     for (const int* a = first; a != last; ++a) inSchema.add(*a);
     const size_t size = c.schemas.length(s);
     size_t reached = w.size();  // names of R in the closure so far
     int restartRow = -1;
     const auto stop = [&](int b) {
-      if (inSchema.has(b) && ++reached == size) return true;
+      if (inSchema.has(b) && ++reached == reachable) return true;
       if (base >= 0 || restartRow >= 0) return false;
       restartRow = closureRow[at(closureComponent[at(b)])];
       return restartRow >= 0;
     };
     // finished: the closure has run to its end. It may stop earlier, once
-    // it covers R (then closure * R is R whatever else it would reach), but
+    // it covers what it can of R (then closure * R is known whatever else
+    // it would reach), but
     // only a finished closure may be kept.
     closing.begin(w.data(), w.data() + w.size(), base >= 0 ? rows.bitsOf(base) : nullptr);
     bool finished = closing.run(stop);
     size_t work = closing.work();
-    if (!finished && restartRow >= 0 && reached < size) {
+    if (!finished && restartRow >= 0 && reached < reachable) {
       // The closure reached a name whose closure is known: it goes on from
       // there, with that closure as its base.
       base = restartRow;
@@ -437,7 +468,7 @@ class preservation {
         if (rows.has(base, *a) && !closing.has(*a)) ++reached;
       const std::vector<int> sofar = closing.reached();
       closing.begin(sofar.data(), sofar.data() + sofar.size(), rows.bitsOf(base));
-      if (reached < size) finished = closing.run(stop);
+      if (reached < reachable) finished = closing.run(stop);
       work += closing.work();
     }
     // A long closure of a single name is worth finishing and keeping.
@@ -479,6 +510,7 @@ class preservation {
   std::vector<std::uint32_t> queued, hotOf;
   std::uint32_t visit = 0, hotMark = 0;
   std::vector<int> fromNothing, want, z, w, hot, cold;
+  std::vector<std::uint8_t> onRight;  // names on some right side
   size_t missing = 0;
   int contributing = -1;
   bool revisit = false;

@@ -4,17 +4,6 @@
 
 #include "intrinsics.h"
 
-namespace {
-
-std::uint64_t mix(std::uint64_t key) {
-  key ^= key >> 33;
-  key *= 0xff51afd7ed558ccdULL;
-  key ^= key >> 33;
-  return key;
-}
-
-}  // namespace
-
 schemaIndex::schemaIndex(const compiled& source, const tuning& settings) : c(source) {
   const std::size_t schemas = c.schemas.size();
   const std::size_t names = static_cast<std::size_t>(c.names);

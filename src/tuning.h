@@ -21,8 +21,14 @@ struct tuning {
   std::size_t pairsFixed = std::size_t{1} << 16;
 
   // Kept sets (closures and reached sets of single names) as rows of bits,
-  // within this many 64-bit words in all (8 MiB).
+  // within rowWordsBudget (8 MiB) plus rowWordsPerId for every id of the
+  // input's schemas and dependencies 64-bit words in all. A row takes
+  // names / 64 words, so a fixed budget holds ever fewer rows as inputs
+  // grow, and a closure that is not kept is run again on every visit; 64
+  // words per id leave room for at least 2,048 rows at any size of input
+  // (every name is at least one id).
   std::size_t rowWordsBudget = std::size_t{1} << 20;
+  std::size_t rowWordsPerId = 64;
   // A closure of a single name inside a schema of s names is finished and
   // kept once it has cost more than keepPerName * s + keepFixed steps: a
   // long closure is likely to be met again.

@@ -66,7 +66,7 @@ std::string allBytes(std::size_t size) {
 }
 
 TEST(ReadInput, WholeContentInBinary) {
-  constexpr std::size_t chunk = std::size_t{1} << 20;  // the size of one read
+  constexpr std::size_t chunk = std::size_t{1} << 16;  // one read past the size
   const tempDir dir;
   for (std::size_t size : {std::size_t{0}, std::size_t{1}, chunk - 1, chunk,
                            chunk + 1, 3 * chunk + 5}) {
@@ -77,6 +77,49 @@ TEST(ReadInput, WholeContentInBinary) {
     EXPECT_EQ(got.size(), size);
     EXPECT_TRUE(got == bytes) << "file of " << size << " bytes";
   }
+}
+
+// The size the file had is only where the reads start: a file that has
+// grown since (less expected than there is), shrunk (more), or a stream of
+// unknown size (nothing expected) is read to its end all the same.
+TEST(ReadAll, ContentWhateverWasExpected) {
+  constexpr std::size_t chunk = std::size_t{1} << 16;
+  const tempDir dir;
+  static const struct {
+    std::size_t size, expected;
+  } cases[] = {
+      {0, 0},         {0, 10},         {1, 0},
+      {100, 100},     {100, 99},       {100, 101},
+      {100, 5000},    {chunk, 0},      {chunk + 1, 1},
+      {3 * chunk + 7, chunk},          {3 * chunk + 7, 3 * chunk + 7},
+      {3 * chunk + 7, 4 * chunk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes, " + std::to_string(c.expected) + " expected");
+    const std::string bytes = allBytes(c.size);
+    writeFile(dir.path("in"), bytes);
+    std::FILE* file = std::fopen(dir.path("in").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    const std::string got = readAll(file, c.expected);
+    EXPECT_FALSE(std::ferror(file));
+    std::fclose(file);
+    EXPECT_EQ(got.size(), c.size);
+    EXPECT_TRUE(got == bytes);
+  }
+}
+
+// A file cut short after its size was taken ends where it now ends.
+TEST(ReadAll, FileTruncatedAfterItsSizeWasTaken) {
+  const tempDir dir;
+  const std::string bytes = allBytes(200000);
+  writeFile(dir.path("in"), bytes);
+  std::FILE* file = std::fopen(dir.path("in").c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(truncate(dir.path("in").c_str(), 1234), 0);
+  const std::string got = readAll(file, bytes.size());
+  EXPECT_FALSE(std::ferror(file));
+  std::fclose(file);
+  EXPECT_TRUE(got == bytes.substr(0, 1234));
 }
 
 TEST(ReadInput, PipeReadToItsEnd) {

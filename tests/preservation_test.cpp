@@ -34,9 +34,16 @@ const setting settings[] = {
      [](tuning& t) { t.maskSchemas = 0, t.pairsPerMember = 0, t.pairsFixed = 3; }},
     {"keep every single-name closure", [](tuning& t) { t.keepPerName = 0, t.keepFixed = 0; }},
     {"keep no closure", [](tuning& t) { t.keepPerName = 0, t.keepFixed = never; }},
-    {"no room for kept sets", [](tuning& t) { t.rowWordsBudget = 0; }},
+    {"no room for kept sets", [](tuning& t) { t.rowWordsBudget = 0, t.rowWordsPerId = 0; }},
     {"room for two kept sets",
-     [](tuning& t) { t.rowWordsBudget = 2, t.keepPerName = 0, t.keepFixed = 0, t.shareWhenHeldBy = 0; }},
+     [](tuning& t) {
+       t.rowWordsBudget = 2, t.rowWordsPerId = 0, t.keepPerName = 0, t.keepFixed = 0;
+       t.shareWhenHeldBy = 0;
+     }},
+    // A word per id of the input, every closure kept: the padded chains run
+    // out of it part-way.
+    {"room for kept sets in proportion to the input only",
+     [](tuning& t) { t.rowWordsBudget = 0, t.rowWordsPerId = 1, t.keepPerName = 0, t.keepFixed = 0; }},
     {"share every reached set", [](tuning& t) { t.shareWhenHeldBy = 0; }},
     {"share no reached set", [](tuning& t) { t.shareWhenHeldBy = never; }},
     {"always watch", [](tuning& t) { t.watchPerDependency = 0, t.watchFixed = 0; }},
@@ -73,6 +80,8 @@ const shape shapes[] = {
      [](shaper& g) { return g.wideLeftSides(6, 30); }},
     {"shared left names", [](shaper& g) { return g.sharedLeftNames(3, 10); },
      [](shaper& g) { return g.sharedLeftNames(6, 24); }},
+    {"padded chains", [](shaper& g) { return g.paddedChain(g.between(3, 7), g.between(1, 3), 1, 3); },
+     [](shaper& g) { return g.paddedChain(g.between(200, 260), g.between(8, 16), 10, 20); }},
 };
 
 // Every setting on every small shape, against the three references.

@@ -2,7 +2,8 @@
 // and caches: schema counts around the bit-mask limit, schemas too large
 // for the pair budget, long single-name closures that are kept and met
 // again, cycles of one-name dependencies, left sides holding nearly every
-// name, and many left sides sharing names. Each takes a scale: small
+// name, many left sides sharing names, and chains through padded schemas
+// whose kept closures outgrow the budget of kept sets. Each takes a scale: small
 // scales keep every schema small enough for the explicit projections,
 // large ones cross the default settings.
 //
@@ -187,6 +188,44 @@ class shaper {
       in.F.push(d);
       if (chance(92)) in.D.push(d.getA() + d.getB());
       if (chance(30)) in.D.push(set<std::string>(any() + "," + right));
+    }
+    return in;
+  }
+
+  // A chain of one-name dependencies through schemas of two chain names
+  // padded with `low` to `high` names, walked from `starts` start names
+  // (t -> a chain name inside {t, that name}, and t -> the chain's end in
+  // no schema). Most paddings are the right side of a dependency inside a
+  // schema of their own, whose left side the chain never reaches: no
+  // closure inside such a chain schema covers it, so each runs to the end
+  // of the chain unless a kept closure shortens it, and the rows of those
+  // closures (names / 64 words each) cross the budget of kept sets. The
+  // other paddings are on no right side, and a closure there ends as soon
+  // as it holds the next chain name. Half of the time one link's schema
+  // is dropped.
+  input paddedChain(int links, int starts, int low, int high) {
+    input in;
+    const auto chain = [](int i) { return "c" + std::to_string(i); };
+    const int dropped = chance(50) ? below(links) : -1;
+    for (int i = 0; i < links; ++i) {
+      in.F.push(dependancy(chain(i) + "->" + chain(i + 1)));
+      if (i == dropped) continue;
+      std::string padding;
+      for (int k = between(low, high); k > 0; --k)
+        padding += ",p" + std::to_string(i) + "_" + std::to_string(k);
+      in.D.push(set<std::string>(chain(i) + "," + chain(i + 1) + padding));
+      if (chance(80)) {
+        const std::string q = "q" + std::to_string(i);
+        in.F.push(dependancy(q + "->" + padding.substr(1)));
+        in.D.push(set<std::string>(q + padding));
+      }
+    }
+    for (int j = 0; j < starts; ++j) {
+      const std::string start = "t" + std::to_string(j);
+      const std::string at = chain(below(std::max(1, links / 2)));
+      in.F.push(dependancy(start + "->" + at));
+      in.D.push(set<std::string>(start + "," + at));
+      in.F.push(dependancy(start + "->" + chain(links)));
     }
     return in;
   }
