@@ -123,7 +123,8 @@ input star(int m, int n, int s) {
   list fact{0};
   std::vector<list> members(static_cast<std::size_t>(dims));
   for (int d = 0; d < dims; ++d) fact.push_back(1 + d);
-  for (int a = 1 + dims; a < n; ++a) members[static_cast<std::size_t>((a - 1 - dims) % dims)].push_back(a);
+  for (int a = 1 + dims; a < n; ++a)
+    members[static_cast<std::size_t>((a - 1 - dims) % dims)].push_back(a);
   in.schemas.push_back(fact);
   std::vector<int> dimOf(static_cast<std::size_t>(n), -1);
   for (int d = 0; d < dims; ++d) {
@@ -194,7 +195,8 @@ input lost(int m, int n, int s) {
   const int width = std::max(3, 2 * n / s);
   for (int r = 0; r < s; ++r) {
     list schema;
-    const int start = static_cast<int>(static_cast<long long>(r) * (n - width) / std::max(1, s - 1));
+    const int start =
+        static_cast<int>(static_cast<long long>(r) * (n - width) / std::max(1, s - 1));
     for (int a = start; a < start + width; ++a) schema.push_back(a);
     in.schemas.push_back(schema);
   }
@@ -207,7 +209,8 @@ input lost(int m, int n, int s) {
     const int size = 1 + below(2);
     for (int i = 0; i < size; ++i) x.push_back(schema[static_cast<std::size_t>(below(width))]);
     const int y = schema[static_cast<std::size_t>(below(width))];
-    if (std::find(x.begin(), x.end(), p) != x.end() || std::find(x.begin(), x.end(), q) != x.end() ||
+    if (std::find(x.begin(), x.end(), p) != x.end() ||
+        std::find(x.begin(), x.end(), q) != x.end() ||
         std::find(x.begin(), x.end(), r) != x.end() || std::find(x.begin(), x.end(), y) != x.end())
       continue;
     deps.add(x, {y});
@@ -314,14 +317,22 @@ int main(int argc, char** argv) {
   const int m = std::atoi(argv[2]), n = std::atoi(argv[3]), s = std::atoi(argv[4]);
   rng.seed(std::strtoull(argv[5], nullptr, 10));
   input in;
-  if (family == "chain") in = chain(n);
-  else if (family == "random") in = random(m, n, s);
-  else if (family == "star") in = star(m, n, s);
-  else if (family == "synthesis") in = synthesis(m, n);
-  else if (family == "lost") in = lost(m, n, s);
-  else if (family == "bound") in = bound();
-  else if (family == "padded") in = padded(m, s, n);
-  else if (family == "wide") in = wide(m);
+  if (family == "chain")
+    in = chain(n);
+  else if (family == "random")
+    in = random(m, n, s);
+  else if (family == "star")
+    in = star(m, n, s);
+  else if (family == "synthesis")
+    in = synthesis(m, n);
+  else if (family == "lost")
+    in = lost(m, n, s);
+  else if (family == "bound")
+    in = bound();
+  else if (family == "padded")
+    in = padded(m, s, n);
+  else if (family == "wide")
+    in = wide(m);
   else {
     std::fprintf(stderr, "fdpreserve_gen: unknown family '%s'\n", family.c_str());
     return 2;

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   std::unordered_map<std::string_view, int> ids;
   std::size_t schemas = 0, dependencies = 0;
   const auto intern = [&](std::string_view list) {
-    forEachName(list, [&](std::string_view name) { ids.emplace(name, static_cast<int>(ids.size())); });
+    forEachName(list,
+                [&](std::string_view name) { ids.emplace(name, static_cast<int>(ids.size())); });
   };
   forEachLine(text, [&](std::string_view line) {
     const classified kind = classify(line);

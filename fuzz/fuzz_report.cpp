@@ -72,8 +72,7 @@ bool sameMembers(const set<T>& a, const set<T>& b) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
-                                      std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The tool's own path: loading and the report straight from the text.
   const std::string text(reinterpret_cast<const char*>(data), size);
   const set<set<std::string>> D = CreateDecomposition(std::string_view(text));
@@ -81,10 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const bool verdict = retain(D, F);
 
   const std::string report = reportBytes(text, verdict);
-  const std::string verdictLine =
-      std::string(verdict ? preservedText : notPreservedText) + "\n";
-  check(report == expectedCopy(text) + "\n" + verdictLine,
-        "report = copy, empty line, verdict");
+  const std::string verdictLine = std::string(verdict ? preservedText : notPreservedText) + "\n";
+  check(report == expectedCopy(text) + "\n" + verdictLine, "report = copy, empty line, verdict");
 
   // The tool's one pass from the text to ids sees what the loaders see.
   check(preserves(compileText(text), tuning{}) == verdict, "one-pass verdict = loaders' verdict");
@@ -98,8 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   sparing.maskSchemas = 0, sparing.pairsPerMember = 0, sparing.pairsFixed = 0;
   sparing.rowWordsBudget = 0, sparing.rowWordsPerId = 0, sparing.watchFixed = ~std::size_t{0} / 4;
   check(preserves(c, sparing) == verdict, "verdict with no cache");
-  if (size <= 4096)
-    check(textbookRetain(D, F) == verdict, "verdict equals the textbook test's");
+  if (size <= 4096) check(textbookRetain(D, F) == verdict, "verdict equals the textbook test's");
 
   if (size > 512) return 0;
   const std::vector<std::string_view> lines = splitLines(text);

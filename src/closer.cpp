@@ -33,7 +33,8 @@ void closer::begin(const int* first, const int* last, const std::uint64_t* close
   // Watches cannot skip the base, whose ids are never queued.
   std::size_t visits = 0;
   if (base == nullptr)
-    for (const int* a = first; a != last; ++a) visits += c.waitingOn.length(static_cast<std::size_t>(*a));
+    for (const int* a = first; a != last; ++a)
+      visits += c.waitingOn.length(static_cast<std::size_t>(*a));
   watchingRun = visits > watchAbove;
   for (const int* a = first; a != last; ++a) {
     std::uint32_t& s = seen[static_cast<std::size_t>(*a)];

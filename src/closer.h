@@ -70,8 +70,8 @@ class closer {
   std::uint32_t round = 0;
   const std::uint64_t* base = nullptr;
   std::vector<int> order;
-  std::size_t next = 0;       // next queued id to release
-  std::size_t position = 0;   // position in its waitingOn list
+  std::size_t next = 0;      // next queued id to release
+  std::size_t position = 0;  // position in its waitingOn list
   std::size_t pendingUnconditional = 0;
   std::size_t steps = 0;
 };

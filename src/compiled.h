@@ -45,11 +45,11 @@ inline std::uint64_t hashIds(const int* first, const int* last) {
 
 struct compiled {
   int names = 0;
-  idLists schemas;    // sorted distinct ids of each schema
-  idLists lefts;      // sorted distinct ids of each dependency's left side
-  idLists rights;     // sorted distinct ids of each dependency's right side
-  idLists schemasOf;  // for each id, the schemas that hold it, ascending
-  idLists waitingOn;  // for each id, the dependencies whose left side holds it
+  idLists schemas;                 // sorted distinct ids of each schema
+  idLists lefts;                   // sorted distinct ids of each dependency's left side
+  idLists rights;                  // sorted distinct ids of each dependency's right side
+  idLists schemasOf;               // for each id, the schemas that hold it, ascending
+  idLists waitingOn;               // for each id, the dependencies whose left side holds it
   std::vector<int> unconditional;  // dependencies with an empty left side
 };
 

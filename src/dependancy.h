@@ -24,8 +24,7 @@ class dependancy {
   explicit dependancy(std::string text) {
     trim(text);
     const std::size_t arrow = classify(text).arrow;
-    if (arrow == std::string::npos)
-      throw std::invalid_argument("dependency text without \"->\"");
+    if (arrow == std::string::npos) throw std::invalid_argument("dependency text without \"->\"");
     sideA = set<std::string>(text.substr(0, arrow));
     sideB = set<std::string>(text.substr(arrow + 2));
   }

@@ -5,11 +5,11 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include <stdio.h>
 #include <windows.h>
 
 #include <cerrno>
 #include <cwchar>
-#include <stdio.h>
 
 namespace {
 

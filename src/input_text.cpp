@@ -1,9 +1,9 @@
 #include "input_text.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -21,7 +21,7 @@ namespace {
 // The number of lines of text, as splitLines counts them.
 std::size_t countLines(std::string_view text) {
   std::size_t count = 0;
-  for (const char* at = text.data(), *end = at + text.size(); at != end; ++count) {
+  for (const char *at = text.data(), *end = at + text.size(); at != end; ++count) {
     const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
     at = lf == nullptr ? end : static_cast<const char*>(lf) + 1;
   }
@@ -55,8 +55,7 @@ std::string readAll(std::FILE* file, std::size_t expected) {
 
 std::string readInput() {
   errno = 0;
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-      openFile(input, "rb"), &std::fclose);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(openFile(input, "rb"), &std::fclose);
   if (!file) cannotRead(errno);
   // A regular file is read at its size; anything else (a pipe, a FIFO, a
   // device) from nothing expected.

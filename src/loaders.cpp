@@ -44,8 +44,7 @@ set<std::string> parseNames(std::string_view text, std::size_t& hash) {
 template <typename T>
 class distinctAppender {
  public:
-  explicit distinctAppender(std::size_t most)
-      : slots(nullptr, &std::free) {
+  explicit distinctAppender(std::size_t most) : slots(nullptr, &std::free) {
     std::size_t size = 16;
     while (size < 2 * most) size *= 2;
     slots.reset(static_cast<slot*>(std::calloc(size, sizeof(slot))));
@@ -152,6 +151,4 @@ set<set<std::string>> CreateDecomposition(std::string_view text) {
   return decompositionOf(linesOf(text));
 }
 
-set<dependancy> CreateDepset(std::string_view text) {
-  return depsetOf(linesOf(text));
-}
+set<dependancy> CreateDepset(std::string_view text) { return depsetOf(linesOf(text)); }

@@ -58,8 +58,7 @@ int fail(const char* what) {
 
 // Builds no string, so that it works when memory has run out.
 int failChecking(const char* why) {
-  std::fprintf(stderr, "fdpreserve: cannot check '%s': %s\n", input.c_str(),
-               why);
+  std::fprintf(stderr, "fdpreserve: cannot check '%s': %s\n", input.c_str(), why);
   return 1;
 }
 
@@ -67,9 +66,9 @@ int failChecking(const char* why) {
 // is a failure like any other.
 int flushed() {
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-  return fail(("cannot write standard output: " +
-               std::string(std::strerror(errno != 0 ? errno : EIO)))
-                  .c_str());
+  return fail(
+      ("cannot write standard output: " + std::string(std::strerror(errno != 0 ? errno : EIO)))
+          .c_str());
 }
 
 int run(int argc, char** argv) {

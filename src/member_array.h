@@ -30,8 +30,7 @@ class memberArray {
     for (const T& element : other) copy.append(element);
     swap(copy);
   }
-  memberArray(memberArray&& other) noexcept
-      : block(std::exchange(other.block, nullptr)) {}
+  memberArray(memberArray&& other) noexcept : block(std::exchange(other.block, nullptr)) {}
   memberArray& operator=(const memberArray& other) {
     if (this != &other) memberArray(other).swap(*this);
     return *this;
@@ -96,15 +95,14 @@ class memberArray {
     std::uint32_t capacity;
   };
   // The elements start at the first suitably aligned place after the header.
-  static constexpr std::size_t offset =
-      (sizeof(header) + alignof(T) - 1) / alignof(T) * alignof(T);
+  static constexpr std::size_t offset = (sizeof(header) + alignof(T) - 1) / alignof(T) * alignof(T);
   static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
                 "operator new must align the elements");
 
   T* data() const {
-    return block == nullptr
-               ? nullptr
-               : std::launder(reinterpret_cast<T*>(reinterpret_cast<unsigned char*>(block) + offset));
+    return block == nullptr ? nullptr
+                            : std::launder(reinterpret_cast<T*>(
+                                  reinterpret_cast<unsigned char*>(block) + offset));
   }
   std::size_t capacity() const { return block == nullptr ? 0 : block->capacity; }
   std::size_t grown() const { return capacity() == 0 ? 1 : 2 * capacity(); }

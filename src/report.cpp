@@ -22,9 +22,7 @@ namespace {
   throw failure("cannot write '" + output + "': " + why);
 }
 
-[[noreturn]] void cannotWrite(int error) {
-  cannotWrite(std::strerror(error != 0 ? error : EIO));
-}
+[[noreturn]] void cannotWrite(int error) { cannotWrite(std::strerror(error != 0 ? error : EIO)); }
 
 void put(std::FILE* out, std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), out);
@@ -78,8 +76,7 @@ void writeReport(std::FILE* out, std::string_view text, bool verdict) {
 }
 
 void write(bool verdict, std::string_view text) {
-  if (sameFile(input, output))
-    cannotWrite("it is the input file '" + input + "'");
+  if (sameFile(input, output)) cannotWrite("it is the input file '" + input + "'");
   errno = 0;
   std::FILE* out = openFile(output, "w");
   if (out == nullptr) cannotWrite(errno);

@@ -232,8 +232,8 @@ class preservation {
     while (slots < 2 * ds.size()) slots *= 2;
     const size_t mask = slots - 1;
     std::vector<slot> table(slots);
-    std::vector<int> firstOf;     // per group, its first dependency
-    std::vector<size_t> bounds;   // per group, its count, then its start
+    std::vector<int> firstOf;    // per group, its first dependency
+    std::vector<size_t> bounds;  // per group, its count, then its start
     std::vector<int> number(ds.size());
     for (size_t k = 0; k < ds.size(); ++k) {
       const size_t d = at(ds[k]);
@@ -249,7 +249,8 @@ class preservation {
           break;
         }
         const size_t e = at(firstOf[at(s.group)]);
-        if (s.tag == tag && std::equal(c.lefts.begin(d), c.lefts.end(d), c.lefts.begin(e), c.lefts.end(e)))
+        if (s.tag == tag &&
+            std::equal(c.lefts.begin(d), c.lefts.end(d), c.lefts.begin(e), c.lefts.end(e)))
           break;
       }
       number[k] = table[i].group;
@@ -280,8 +281,7 @@ class preservation {
       if (reachedRow[component] == -1 && at(groupsHolding[component]) < t.shareWhenHeldBy) continue;
       const int row = reachedOf(*a);
       if (row < 0) continue;
-      open.erase(std::remove_if(open.begin(), open.end(),
-                                [&](int b) { return rows.has(row, b); }),
+      open.erase(std::remove_if(open.begin(), open.end(), [&](int b) { return rows.has(row, b); }),
                  open.end());
       if (open.empty()) return true;
     }

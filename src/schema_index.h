@@ -38,12 +38,12 @@ class schemaIndex {
   bool schemaHolds(int schema, const int* first, const int* last) const;
 
   const compiled& c;
-  std::size_t words = 0;              // mask words per attribute; 0: pairs
+  std::size_t words = 0;  // mask words per attribute; 0: pairs
   std::vector<std::uint64_t> masks;
-  std::vector<slot> table;            // pair -> range of pairSchemas
+  std::vector<slot> table;  // pair -> range of pairSchemas
   std::size_t mask = 0;
   std::vector<int> pairSchemas;
-  idLists largeOf;                    // for each id, the large schemas holding it
+  idLists largeOf;  // for each id, the large schemas holding it
 };
 
 #endif  // FDPRESERVE_SCHEMA_INDEX_H

@@ -57,11 +57,9 @@ class set {
   // The whole text and then every piece are trimmed; every piece is kept,
   // so k commas give k + 1 members, empty and repeated names included.
   explicit set(std::string text) {
-    static_assert(std::is_same_v<T, std::string>,
-                  "only an attribute set is built from text");
+    static_assert(std::is_same_v<T, std::string>, "only an attribute set is built from text");
     trim(text);
-    members.reserve(1 + static_cast<std::size_t>(
-                            std::count(text.begin(), text.end(), ',')));
+    members.reserve(1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')));
     forEachName(text, [&](std::string_view name) { members.push_back(std::string(name)); });
   }
 
@@ -96,9 +94,7 @@ class set {
 
   // A copy of the member at position index, counted from 0. An index
   // outside 0 to getN() - 1 throws std::out_of_range.
-  T operator[](int index) const {
-    return members.at(static_cast<std::size_t>(index));
-  }
+  T operator[](int index) const { return members.at(static_cast<std::size_t>(index)); }
 
   // Read-only traversal in member order, without copies.
   const T* begin() const { return members.begin(); }

@@ -1,10 +1,11 @@
+#include "dependancy.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "dependancy.h"
 #include "test_util.h"
 
 namespace {
@@ -49,14 +50,9 @@ TEST(Dependancy, EqualWhenBothSidesArePositionallyEqual) {
     const char* b;
     bool equal;
   } cases[] = {
-      {"A->B", "  A  ->  B  ", true},
-      {"A,B->C", "A , B->C", true},
-      {"A,B->C", "B,A->C", false},
-      {"A->B", "A->B,B", false},
-      {"A->B", "B->A", false},
-      {"A->B,C", "A->C,B", false},
-      {nullptr, nullptr, true},
-      {nullptr, "->", false},
+      {"A->B", "  A  ->  B  ", true}, {"A,B->C", "A , B->C", true}, {"A,B->C", "B,A->C", false},
+      {"A->B", "A->B,B", false},      {"A->B", "B->A", false},      {"A->B,C", "A->C,B", false},
+      {nullptr, nullptr, true},       {nullptr, "->", false},
   };
   const auto make = [](const char* text) {
     return text == nullptr ? dependancy() : dependancy(text);

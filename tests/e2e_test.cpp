@@ -84,16 +84,14 @@ bool modelVerdict(const std::string& bytes) {
 }
 
 // Equal bytes, or where they first differ; large reports stay readable.
-testing::AssertionResult sameBytes(const std::string& expected,
-                                   const std::string& actual) {
+testing::AssertionResult sameBytes(const std::string& expected, const std::string& actual) {
   if (expected == actual) return testing::AssertionSuccess();
-  const auto diff = std::mismatch(expected.begin(), expected.end(),
-                                  actual.begin(), actual.end());
+  const auto diff = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
   const std::size_t at = static_cast<std::size_t>(diff.first - expected.begin());
   return testing::AssertionFailure()
          << "expected " << expected.size() << " bytes, got " << actual.size()
-         << ", first difference at byte " << at << ": expected \""
-         << expected.substr(at, 40) << "\", got \"" << actual.substr(at, 40) << "\"";
+         << ", first difference at byte " << at << ": expected \"" << expected.substr(at, 40)
+         << "\", got \"" << actual.substr(at, 40) << "\"";
 }
 
 std::string crlf(const std::string& bytes) {
@@ -201,14 +199,13 @@ TEST_F(E2e, LaterArgumentsAreIgnored) {
 }
 
 TEST_F(E2e, CommandLine) {
-  const std::string tooFew =
-      "fdpreserve: too few arguments: usage: fdpreserve INPUT REPORT" + eol;
+  const std::string tooFew = "fdpreserve: too few arguments: usage: fdpreserve INPUT REPORT" + eol;
   const struct {
     std::vector<std::string> args;
     int status;
     std::string outStart;  // the start of stdout; all of it when outWhole
     bool outWhole;
-    bool errTooFew;        // else stderr is empty
+    bool errTooFew;  // else stderr is empty
   } cases[] = {
       {{}, 2, "", true, true},
       {{"in.txt"}, 2, "", true, true},
@@ -234,13 +231,12 @@ TEST_F(E2e, CommandLine) {
   // verdicts, the options and the exit statuses, in ASCII for any console.
   const std::string help = run({"--help"}).out;
   EXPECT_EQ(run({"-h"}).out, help);
-  for (const char* part : {"usage: fdpreserve INPUT REPORT", "->", "fuggosegorzo",
-                           "nem fuggosegorzo", "dependency-preserving", "--version",
-                           "Exit status", "2 for"}) {
+  for (const char* part :
+       {"usage: fdpreserve INPUT REPORT", "->", "fuggosegorzo", "nem fuggosegorzo",
+        "dependency-preserving", "--version", "Exit status", "2 for"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part << " in\n" << help;
   }
-  EXPECT_TRUE(std::all_of(help.begin(), help.end(),
-                          [](char ch) { return ch > 0 && ch < 0x7F; }))
+  EXPECT_TRUE(std::all_of(help.begin(), help.end(), [](char ch) { return ch > 0 && ch < 0x7F; }))
       << help;
   // An option counts only as the single argument.
   expectFailure(run({"--version", "report.txt"}),
@@ -359,8 +355,7 @@ TEST_F(E2e, ReportWithoutWritePermission) {
     GTEST_SKIP() << "read-only files can be written here";
   }
 #endif
-  expectFailure(run({"in.txt", "readonly.txt"}),
-                "cannot write 'readonly.txt': Permission denied");
+  expectFailure(run({"in.txt", "readonly.txt"}), "cannot write 'readonly.txt': Permission denied");
   EXPECT_EQ(readFile(path("readonly.txt")), "old report\n");
   EXPECT_EQ(readFile(path("in.txt")), inputText);
   fs::permissions(readonly, fs::perms::owner_write, fs::perm_options::add);
@@ -431,16 +426,15 @@ TEST_F(E2e, ReportThatIsTheInputFifo) {
 // and must open the same files whatever the console's code page.
 TEST_F(E2e, UnicodeFileNames) {
   const std::string input = "f\xC3\xBCgg\xC5\x91s\xC3\xA9gek.txt";  // függőségek.txt
-  const std::string report = "jelent\xC3\xA9s.txt";                     // jelentés.txt
-  const std::string folder = "mappa-\xC5\x91";                          // mappa-ő
+  const std::string report = "jelent\xC3\xA9s.txt";                 // jelentés.txt
+  const std::string folder = "mappa-\xC5\x91";                      // mappa-ő
   const std::string text = readFile(nameOf(examplesDir / "overview.txt"));
   const std::string expected = readFile(nameOf(examplesDir / "overview.report"));
   make(input, text);
   fs::create_directory(pathOf(path(folder)));
 
   expectReport(run({input, report}), path(report), expected);
-  expectReport(run({path(input), folder + "/" + report}), path(folder + "/" + report),
-               expected);
+  expectReport(run({path(input), folder + "/" + report}), path(folder + "/" + report), expected);
   for (const fs::directory_entry& entry : fs::directory_iterator(dir.dir())) {
     const std::string name = nameOf(entry.path().filename());
     EXPECT_TRUE(name == input || name == report || name == folder ||
@@ -473,8 +467,8 @@ TEST_F(E2e, NoCapacityLimit) {
   }
   static const struct {
     const char* name;
-    int chainFrom;       // 0: no chain
-    bool wideLines;      // a schema of 150 names and dependencies over it
+    int chainFrom;   // 0: no chain
+    bool wideLines;  // a schema of 150 names and dependencies over it
     bool verdict;
   } cases[] = {
       {"chain of 150", 1, false, true},
@@ -485,8 +479,7 @@ TEST_F(E2e, NoCapacityLimit) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string text = c.chainFrom ? chain(c.chainFrom) : "";
-    if (c.wideLines)
-      text += wide + "\n" + wideLeft + " -> W150\nW150 -> " + wide + "\n";
+    if (c.wideLines) text += wide + "\n" + wideLeft + " -> W150\nW150 -> " + wide + "\n";
     const outcome r = run({make("in.txt", text), path("report.txt")});
     expectReport(r, path("report.txt"), reportOf(text, c.verdict));
   }

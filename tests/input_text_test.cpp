@@ -13,15 +13,14 @@
 
 #include "failure.h"
 #include "input_text.h"
-#include "test_util.h"
 #include "names.h"
 #include "run_tool.h"
 #include "temp_dir.h"
+#include "test_util.h"
 
 namespace {
 
 using namespace std::string_literals;
-
 
 TEST(SplitLines, LineEnds) {
   static const struct {
@@ -60,16 +59,15 @@ TEST(SplitLines, LineEnds) {
 // Content whose every byte value occurs, NUL, CR and LF included.
 std::string allBytes(std::size_t size) {
   std::string out(size, '\0');
-  for (std::size_t i = 0; i < size; ++i)
-    out[i] = static_cast<char>((i * 131 + i / 256) & 0xFF);
+  for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<char>((i * 131 + i / 256) & 0xFF);
   return out;
 }
 
 TEST(ReadInput, WholeContentInBinary) {
   constexpr std::size_t chunk = std::size_t{1} << 16;  // one read past the size
   const tempDir dir;
-  for (std::size_t size : {std::size_t{0}, std::size_t{1}, chunk - 1, chunk,
-                           chunk + 1, 3 * chunk + 5}) {
+  for (std::size_t size :
+       {std::size_t{0}, std::size_t{1}, chunk - 1, chunk, chunk + 1, 3 * chunk + 5}) {
     const std::string bytes = allBytes(size);
     input = dir.path("in");
     writeFile(input, bytes);
@@ -88,10 +86,17 @@ TEST(ReadAll, ContentWhateverWasExpected) {
   static const struct {
     std::size_t size, expected;
   } cases[] = {
-      {0, 0},         {0, 10},         {1, 0},
-      {100, 100},     {100, 99},       {100, 101},
-      {100, 5000},    {chunk, 0},      {chunk + 1, 1},
-      {3 * chunk + 7, chunk},          {3 * chunk + 7, 3 * chunk + 7},
+      {0, 0},
+      {0, 10},
+      {1, 0},
+      {100, 100},
+      {100, 99},
+      {100, 101},
+      {100, 5000},
+      {chunk, 0},
+      {chunk + 1, 1},
+      {3 * chunk + 7, chunk},
+      {3 * chunk + 7, 3 * chunk + 7},
       {3 * chunk + 7, 4 * chunk},
   };
   for (const auto& c : cases) {
@@ -186,8 +191,7 @@ TEST(ReadInput, FailuresNameTheFileAndTheReason) {
       readInput();
       ADD_FAILURE() << "no failure";
     } catch (const failure& f) {
-      EXPECT_EQ(std::string(f.what()),
-                "cannot read '" + input + "': " + c.reason);
+      EXPECT_EQ(std::string(f.what()), "cannot read '" + input + "': " + c.reason);
     }
   }
 }

@@ -1,10 +1,11 @@
+#include "loaders.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "loaders.h"
 #include "test_util.h"
 
 namespace {
@@ -72,12 +73,11 @@ TEST(Loaders, LinesLoadByKind) {
 }
 
 TEST(Loaders, EachKindKeepsTheOrderOfFirstAppearance) {
-  const std::vector<std::string> lines = {
-      "C->D", "B,C", "A->B", "", "A,B", "B , C", "C -> D", "B->C", "C,D", "A,B"};
+  const std::vector<std::string> lines = {"C->D",  "B,C",    "A->B", "",    "A,B",
+                                          "B , C", "C -> D", "B->C", "C,D", "A,B"};
   EXPECT_EQ(schemasOf(CreateDecomposition(textOf(lines))),
             (std::vector<list>{{"B", "C"}, {"A", "B"}, {"C", "D"}}));
-  EXPECT_EQ(dependenciesOf(CreateDepset(textOf(lines))),
-            (list{"C->D", "A->B", "B->C"}));
+  EXPECT_EQ(dependenciesOf(CreateDepset(textOf(lines))), (list{"C->D", "A->B", "B->C"}));
 }
 
 // The loaders keep an index of their own to find duplicates; they must load
@@ -99,8 +99,10 @@ TEST(Loaders, SameAsPushingEveryLine) {
     set<set<std::string>> D;
     set<dependancy> F;
     for (const std::string& line : lines) {
-      if (line.find("->") != std::string::npos) F.push(dependancy(line));
-      else if (line.find(',') != std::string::npos) D.push(set<std::string>(line));
+      if (line.find("->") != std::string::npos)
+        F.push(dependancy(line));
+      else if (line.find(',') != std::string::npos)
+        D.push(set<std::string>(line));
     }
     SCOPED_TRACE(joined(lines));
     ASSERT_EQ(schemasOf(CreateDecomposition(textOf(lines))), schemasOf(D));

@@ -1,10 +1,10 @@
+#include "member_array.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
-
-#include "member_array.h"
 
 namespace {
 
@@ -23,14 +23,16 @@ TEST(MemberArray, MatchesAVectorUnderRandomOperations) {
     strings model;
     for (int step = 0; step < 60; ++step) {
       const int op = below(8);
-      SCOPED_TRACE("round " + std::to_string(round) + " step " + std::to_string(step) +
-                   " op " + std::to_string(op));
+      SCOPED_TRACE("round " + std::to_string(round) + " step " + std::to_string(step) + " op " +
+                   std::to_string(op));
       if (op <= 2) {
-        std::string value = std::string(static_cast<std::size_t>(below(3) * 20), 'x') +
-                            std::to_string(step);
+        std::string value =
+            std::string(static_cast<std::size_t>(below(3) * 20), 'x') + std::to_string(step);
         model.push_back(value);
-        if (op == 0) array.push_back(value);
-        else array.push_back(std::move(value));
+        if (op == 0)
+          array.push_back(value);
+        else
+          array.push_back(std::move(value));
       } else if (op == 3 && !model.empty()) {
         // An element of the array itself, while the storage may move.
         const std::size_t i = static_cast<std::size_t>(below(static_cast<int>(model.size())));

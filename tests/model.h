@@ -18,8 +18,7 @@
 // left side lies inside the closure as it stood when the pass began; an
 // applied dependency leaves the working copy. The first pass that leaves
 // the closure unchanged (positionally) ends the computation.
-inline set<std::string> modelClosure(const set<dependancy>& F,
-                                     const set<std::string>& X) {
+inline set<std::string> modelClosure(const set<dependancy>& F, const set<std::string>& X) {
   set<dependancy> work = F;
   set<std::string> before = X;
   for (;;) {
@@ -41,8 +40,7 @@ inline set<std::string> modelClosure(const set<dependancy>& F,
 // For each dependency X->Y, in order: Z := X; passes over the schemas, each
 // schema R adding closure(Z * R) * R to Z at once, until a pass changes
 // nothing; then Y must lie inside Z.
-inline bool modelRetain(const set<set<std::string>>& D,
-                        const set<dependancy>& F) {
+inline bool modelRetain(const set<set<std::string>>& D, const set<dependancy>& F) {
   for (int i = 0; i < F.getN(); ++i) {
     const dependancy d = F[i];
     set<std::string> Z = d.getA();
@@ -63,8 +61,7 @@ inline bool modelRetain(const set<set<std::string>>& D,
 // schema explicitly (S -> closure(S) * R for every subset S of R) and tests
 // that each dependency of F follows from their union. Exponential in the
 // size of a schema; for schemas of a dozen names or fewer.
-inline bool explicitRetain(const set<set<std::string>>& D,
-                           const set<dependancy>& F) {
+inline bool explicitRetain(const set<set<std::string>>& D, const set<dependancy>& F) {
   set<dependancy> projected;
   for (const set<std::string>& schema : D) {
     std::vector<std::string> R;
@@ -89,8 +86,7 @@ inline bool explicitRetain(const set<set<std::string>>& D,
 // a counter of missing left-side names per dependency, Z grown in plain
 // passes over all schemas until a pass adds nothing. Nothing is shared
 // between closures or between dependencies.
-inline bool textbookRetain(const set<set<std::string>>& D,
-                           const set<dependancy>& F) {
+inline bool textbookRetain(const set<set<std::string>>& D, const set<dependancy>& F) {
   std::map<std::string, int> ids;
   const auto idsOf = [&](const set<std::string>& names) {
     std::vector<int> out;

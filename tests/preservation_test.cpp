@@ -2,6 +2,8 @@
 // caches, under the default settings and under settings that force each
 // of its paths, checked against the pass-by-pass model and, where the
 // schemas are small, the explicit projections.
+#include "preservation.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,7 +14,6 @@
 #include "compiled.h"
 #include "loaders.h"
 #include "model.h"
-#include "preservation.h"
 #include "shapes.h"
 #include "test_util.h"
 
@@ -43,7 +44,9 @@ const setting settings[] = {
     // A word per id of the input, every closure kept: the padded chains run
     // out of it part-way.
     {"room for kept sets in proportion to the input only",
-     [](tuning& t) { t.rowWordsBudget = 0, t.rowWordsPerId = 1, t.keepPerName = 0, t.keepFixed = 0; }},
+     [](tuning& t) {
+       t.rowWordsBudget = 0, t.rowWordsPerId = 1, t.keepPerName = 0, t.keepFixed = 0;
+     }},
     {"share every reached set", [](tuning& t) { t.shareWhenHeldBy = 0; }},
     {"share no reached set", [](tuning& t) { t.shareWhenHeldBy = never; }},
     {"always watch", [](tuning& t) { t.watchPerDependency = 0, t.watchFixed = 0; }},
@@ -71,8 +74,11 @@ struct shape {
 const shape shapes[] = {
     {"many schemas", [](shaper& g) { return g.manySchemas(g.between(4, 10)); },
      [](shaper& g) { return g.manySchemas(g.between(505, 520)); }},
-    {"large schemas", [](shaper& g) { return g.largeSchemas(g.between(2, 3), g.between(4, 7), g.between(1, 4)); },
-     [](shaper& g) { return g.largeSchemas(g.between(2, 4), g.between(240, 300), g.between(510, 520)); }},
+    {"large schemas",
+     [](shaper& g) { return g.largeSchemas(g.between(2, 3), g.between(4, 7), g.between(1, 4)); },
+     [](shaper& g) {
+       return g.largeSchemas(g.between(2, 4), g.between(240, 300), g.between(510, 520));
+     }},
     {"kept closures", [](shaper& g) { return g.keptClosures(4, 6); },
      [](shaper& g) { return g.keptClosures(90, 80); }},
     {"cycles", [](shaper& g) { return g.cycles(6); }, [](shaper& g) { return g.cycles(40); }},
@@ -80,7 +86,8 @@ const shape shapes[] = {
      [](shaper& g) { return g.wideLeftSides(6, 30); }},
     {"shared left names", [](shaper& g) { return g.sharedLeftNames(3, 10); },
      [](shaper& g) { return g.sharedLeftNames(6, 24); }},
-    {"padded chains", [](shaper& g) { return g.paddedChain(g.between(3, 7), g.between(1, 3), 1, 3); },
+    {"padded chains",
+     [](shaper& g) { return g.paddedChain(g.between(3, 7), g.between(1, 3), 1, 3); },
      [](shaper& g) { return g.paddedChain(g.between(200, 260), g.between(8, 16), 10, 20); }},
 };
 
@@ -92,8 +99,8 @@ TEST(Preservation, ForcedPathsMatchExplicitProjections) {
     const int rounds = 40;
     for (int round = 0; round < rounds; ++round) {
       const input in = sh.small(g);
-      SCOPED_TRACE(std::string(sh.name) + ", round " + std::to_string(round) + ": " +
-                   dump(in.D) + "with " + dump(in.F));
+      SCOPED_TRACE(std::string(sh.name) + ", round " + std::to_string(round) + ": " + dump(in.D) +
+                   "with " + dump(in.F));
       const bool expected = explicitRetain(in.D, in.F);
       ASSERT_EQ(modelRetain(in.D, in.F), expected);
       ASSERT_EQ(textbookRetain(in.D, in.F), expected);
@@ -157,7 +164,8 @@ TEST(Preservation, RestartedClosureIsKeptOnlyOnceFinished) {
     const set<dependancy> F = CreateDepset(c.text);
     ASSERT_TRUE(modelRetain(D, F)) << c.name;
     const compiled comp = compile(D, F);
-    for (const setting& s : settings) EXPECT_TRUE(preserves(comp, make(s))) << c.name << ", " << s.name;
+    for (const setting& s : settings)
+      EXPECT_TRUE(preserves(comp, make(s))) << c.name << ", " << s.name;
   }
 }
 

@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "report.h"
 
+#include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -9,7 +10,6 @@
 
 #include "failure.h"
 #include "names.h"
-#include "report.h"
 #include "temp_dir.h"
 #include "test_util.h"
 
@@ -21,8 +21,8 @@ using namespace std::string_literals;
 std::string bytes(std::initializer_list<unsigned char> list) {
   return std::string(list.begin(), list.end());
 }
-const std::string preserved = bytes(
-    {0x66, 0xFC, 0x67, 0x67, 0xF5, 0x73, 0xE9, 0x67, 0xF5, 0x72, 0x7A, 0xF5});
+const std::string preserved =
+    bytes({0x66, 0xFC, 0x67, 0x67, 0xF5, 0x73, 0xE9, 0x67, 0xF5, 0x72, 0x7A, 0xF5});
 const std::string notPreserved = bytes({0x6E, 0x65, 0x6D, 0x20}) + preserved;
 
 TEST(Report, VerdictTexts) {
@@ -44,9 +44,7 @@ TEST(Report, ExactBytes) {
       {"mixed line ends", "A\r\nB\nC\r", false, "A\nB\nC\r\n\n" + notPreserved + "\n"},
       {"one empty line", "\n", false, "\n\n" + notPreserved + "\n"},
       {"empty lines around CR LF", "\n\r\n\n", true, "\n\n\n\n" + preserved + "\n"},
-      {"bytes copied unchanged",
-       "A\0B\n\xF5\r\r\n\xEF\xBB\xBF  x ,"s,
-       true,
+      {"bytes copied unchanged", "A\0B\n\xF5\r\r\n\xEF\xBB\xBF  x ,"s, true,
        "A\0B\n\xF5\r\n\xEF\xBB\xBF  x ,\n\n"s + preserved + "\n"},
   };
   for (const auto& c : cases)
@@ -100,8 +98,7 @@ TEST_F(Write, Failures) {
       write(true, text);
       ADD_FAILURE() << "no failure";
     } catch (const failure& f) {
-      EXPECT_EQ(std::string(f.what()),
-                "cannot write '" + output + "': " + (c.why ? c.why : same));
+      EXPECT_EQ(std::string(f.what()), "cannot write '" + output + "': " + (c.why ? c.why : same));
     }
     EXPECT_EQ(readFile(input), text);
   }

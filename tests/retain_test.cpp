@@ -142,8 +142,8 @@ TEST(Retain, SynthesisLikeInputsMatchPassByPassModel) {
         for (int k = 0; k < 2; ++k) schema.push(nameOf(random.below(c.names)));
         D.push(schema);
       }
-      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round) +
-                   ": " + dump(D) + "with " + dump(F));
+      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round) + ": " + dump(D) +
+                   "with " + dump(F));
       ASSERT_EQ(retain(D, F), modelRetain(D, F));
     }
   }
@@ -165,10 +165,7 @@ TEST(Retain, KeptClosuresMetAgainMatchPassByPassModel) {
        {"b,q,y", "y,e"},
        {"b,q->y", "y->e", "b,q->e"},
        true},
-      {"the same without the schema of y->e",
-       {"b,q,y"},
-       {"b,q->y", "y->e", "b,q->e"},
-       false},
+      {"the same without the schema of y->e", {"b,q,y"}, {"b,q->y", "y->e", "b,q->e"}, false},
       {"a closure that reaches b",
        {"p,b", "x38,z", "p,z", "z,e"},
        {"p->b", "x38->z", "z->e", "p->e"},
@@ -182,11 +179,10 @@ TEST(Retain, KeptClosuresMetAgainMatchPassByPassModel) {
     set<set<std::string>> D = schemas(c.D);
     set<dependancy> F = depset(c.F);
     for (int i = 0; i < 38; ++i) {
-      const std::string link = (i == 0 ? "b" : "x" + std::to_string(i)) + ",x" +
-                               std::to_string(i + 1);
+      const std::string link =
+          (i == 0 ? "b" : "x" + std::to_string(i)) + ",x" + std::to_string(i + 1);
       D.push(set<std::string>(link));
-      F.push(dependancy(link.substr(0, link.find(',')) + "->" +
-                        link.substr(link.find(',') + 1)));
+      F.push(dependancy(link.substr(0, link.find(',')) + "->" + link.substr(link.find(',') + 1)));
     }
     D.push(set<std::string>("b,x38"));
     SCOPED_TRACE(c.name);

@@ -34,8 +34,8 @@
 #include "temp_dir.h"
 
 struct outcome {
-  int status = -1;  // the exit status; -1 when a signal ended the process
-  int signal = 0;   // that signal (SIGTERM on Windows: the time limit)
+  int status = -1;        // the exit status; -1 when a signal ended the process
+  int signal = 0;         // that signal (SIGTERM on Windows: the time limit)
   bool timedOut = false;  // the time guard ended it
   std::string out, err;
 };
@@ -45,9 +45,9 @@ struct launch {
   std::string dir;                // the working directory
   bool feedStdin = false;         // feed stdinBytes through a pipe
   std::string stdinBytes;
-  std::string stdoutPath;         // empty: captured into outcome::out
-  std::uint64_t addressSpace = 0; // bytes; 0 for no limit (Windows: the
-                                  // memory the process may commit)
+  std::string stdoutPath;          // empty: captured into outcome::out
+  std::uint64_t addressSpace = 0;  // bytes; 0 for no limit (Windows: the
+                                   // memory the process may commit)
   // The time guard: a run that takes longer is ended (SIGALRM; on Windows
   // terminated), so that a hang fails its test instead of stalling the suite.
   unsigned timeoutSeconds = 30;
@@ -100,8 +100,8 @@ struct handle {
 
 inline HANDLE inheritable(const std::wstring& name, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-  return CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
-                     disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, disposition,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 }  // namespace runToolDetail
@@ -140,10 +140,9 @@ inline outcome runTool(const std::string& binary, const launch& how) {
   const std::wstring application = wide(binary);
   const std::wstring directory = wide(how.dir);
   if (!CreateProcessW(application.c_str(), &commandLine[0], nullptr, nullptr, TRUE,
-                      CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, directory.c_str(),
-                      &startup, &process))
-    throw std::runtime_error("CreateProcessW failed with error " +
-                             std::to_string(GetLastError()));
+                      CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, directory.c_str(), &startup,
+                      &process))
+    throw std::runtime_error("CreateProcessW failed with error " + std::to_string(GetLastError()));
   handle child(process.hProcess), thread(process.hThread);
   handle job;
   if (how.addressSpace != 0) {

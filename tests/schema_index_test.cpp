@@ -53,13 +53,14 @@ TEST(SchemaIndex, AnswersLikeAScanAroundEveryLimit) {
          return s;
        }(),
        tuning{}},
-      {"many schemas of the size where the budget ends",
-       std::vector<int>(300, 5), [] {
+      {"many schemas of the size where the budget ends", std::vector<int>(300, 5),
+       [] {
          tuning t;
          t.maskSchemas = 0, t.pairsPerMember = 0, t.pairsFixed = 1000;
          return t;
        }()},
-      {"every schema too large for pairs", std::vector<int>(60, 4), [] {
+      {"every schema too large for pairs", std::vector<int>(60, 4),
+       [] {
          tuning t;
          t.maskSchemas = 0, t.pairsPerMember = 0, t.pairsFixed = 0;
          return t;

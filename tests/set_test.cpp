@@ -1,3 +1,5 @@
+#include "set.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "dependancy.h"
-#include "set.h"
 #include "test_util.h"
 
 namespace {
@@ -35,9 +36,20 @@ TEST(Trim, StripsOnlyBlanksAtBothEnds) {
     const char* text;
     const char* expected;
   } cases[] = {
-      {"  A B  ", "A B"}, {"   ", ""},      {"", ""},        {"A", "A"},
-      {" A", "A"},        {"A ", "A"},      {"\tA", "\tA"},  {"A\t ", "A\t"},
-      {" \r A", "\r A"},  {"A\r\n", "A\r\n"}, {"\xA0" "A", "\xA0" "A"},
+      {"  A B  ", "A B"},
+      {"   ", ""},
+      {"", ""},
+      {"A", "A"},
+      {" A", "A"},
+      {"A ", "A"},
+      {"\tA", "\tA"},
+      {"A\t ", "A\t"},
+      {" \r A", "\r A"},
+      {"A\r\n", "A\r\n"},
+      {"\xA0"
+       "A",
+       "\xA0"
+       "A"},
   };
   for (const auto& c : cases) {
     std::string s = c.text;
@@ -92,11 +104,10 @@ TEST(SetAlgebra, EqualityIsPositional) {
     const char* right;
     bool equal;
   } cases[] = {
-      {"A,B", "A,B", true},      {"A,B", " A , B ", true},
-      {"A,B", "B,A", false},     {"A,A", "A", false},
-      {nullptr, nullptr, true},  {nullptr, "", false},
-      {"", "", true},            {"a", "A", false},
-      {"A,B", "A,B,C", false},   {"A,", "A", false},
+      {"A,B", "A,B", true}, {"A,B", " A , B ", true}, {"A,B", "B,A", false},
+      {"A,A", "A", false},  {nullptr, nullptr, true}, {nullptr, "", false},
+      {"", "", true},       {"a", "A", false},        {"A,B", "A,B,C", false},
+      {"A,", "A", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(show(c.left) + " == " + show(c.right));
@@ -111,10 +122,9 @@ TEST(SetAlgebra, SubsetIgnoresOrderAndRepeats) {
     const char* right;
     bool subset;
   } cases[] = {
-      {"A,B", "B,A", true},    {"B,A", "A,B", true},  {nullptr, "A", true},
-      {nullptr, nullptr, true}, {"", "A", false},     {"", "A,", true},
-      {"A,B", "A", false},     {"A,A", "A", true},    {"A", "A,A", true},
-      {"A", nullptr, false},   {"a", "A", false},
+      {"A,B", "B,A", true}, {"B,A", "A,B", true},  {nullptr, "A", true}, {nullptr, nullptr, true},
+      {"", "A", false},     {"", "A,", true},      {"A,B", "A", false},  {"A,A", "A", true},
+      {"A", "A,A", true},   {"A", nullptr, false}, {"a", "A", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(show(c.left) + " <= " + show(c.right));
@@ -166,8 +176,7 @@ TEST(SetAlgebra, MatchesListModel) {
 
     list meet, join;
     for (const std::string& a : left)
-      if (std::find(right.begin(), right.end(), a) != right.end())
-        distinctAppend(meet, a);
+      if (std::find(right.begin(), right.end(), a) != right.end()) distinctAppend(meet, a);
     for (const std::string& a : left) distinctAppend(join, a);
     for (const std::string& a : right) distinctAppend(join, a);
     const bool subset = std::all_of(left.begin(), left.end(), [&](const std::string& a) {
@@ -224,8 +233,7 @@ TEST(SetPush, RefusesAMemberEqualByTheElementEquality) {
 TEST(SetPush, NoBoundOnTheNumberOfMembers) {
   set<set<std::string>> D;
   for (int round = 0; round < 2; ++round)
-    for (int i = 0; i < 150; ++i)
-      D.push(set<std::string>("S" + std::to_string(i) + ",T"));
+    for (int i = 0; i < 150; ++i) D.push(set<std::string>("S" + std::to_string(i) + ",T"));
   ASSERT_EQ(D.getN(), 150);
   EXPECT_EQ(membersOf(D[149]), (list{"S149", "T"}));
 }
@@ -236,19 +244,14 @@ TEST(SetPop, RemovesTheFirstEqualMemberAndKeepsTheOrder) {
     const char* removed;
     list expected;
   } cases[] = {
-      {"A,B,C", "B", {"A", "C"}},
-      {"A,B,C", "A", {"B", "C"}},
-      {"A,B,C", "C", {"A", "B"}},
-      {"A,B,C", "D", {"A", "B", "C"}},
-      {"A,B,C", "", {"A", "B", "C"}},
-      {"A,B,A", "A", {"B", "A"}},
+      {"A,B,C", "B", {"A", "C"}},      {"A,B,C", "A", {"B", "C"}},     {"A,B,C", "C", {"A", "B"}},
+      {"A,B,C", "D", {"A", "B", "C"}}, {"A,B,C", "", {"A", "B", "C"}}, {"A,B,A", "A", {"B", "A"}},
       {"A,,B", "", {"A", "B"}},
   };
   for (const auto& c : cases) {
     set<std::string> s(c.start);
     s.pop(c.removed);
-    EXPECT_EQ(membersOf(s), c.expected)
-        << "pop \"" << c.removed << "\" from \"" << c.start << "\"";
+    EXPECT_EQ(membersOf(s), c.expected) << "pop \"" << c.removed << "\" from \"" << c.start << "\"";
   }
 
   set<dependancy> F;

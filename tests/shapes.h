@@ -87,8 +87,7 @@ class shaper {
       const std::string name = node(below(nodes));
       const int width = between(fan / 2, fan);
       std::string right;
-      for (int i = 0; i < width; ++i)
-        right += (i ? "," : "") + name + "y" + std::to_string(i);
+      for (int i = 0; i < width; ++i) right += (i ? "," : "") + name + "y" + std::to_string(i);
       dependancy d(name + "->" + right);
       in.D.push(d.getA() + d.getB());
       in.F.push(d);
@@ -122,7 +121,9 @@ class shaper {
     for (int k = 0; k < 3; ++k) {
       const int size = between(2, length);
       const bool oneSchema = chance(50);
-      const auto name = [&](int i) { return "k" + std::to_string(k) + "_" + std::to_string(i % size); };
+      const auto name = [&](int i) {
+        return "k" + std::to_string(k) + "_" + std::to_string(i % size);
+      };
       std::string whole;
       for (int i = 0; i < size; ++i) {
         whole += (i ? "," : "") + name(i);
@@ -176,14 +177,13 @@ class shaper {
       }
     }
     const auto any = [&] {
-      return chance(50) ? "c" + std::to_string(below(shared))
-                        : "u" + std::to_string(below(6));
+      return chance(50) ? "c" + std::to_string(below(shared)) : "u" + std::to_string(below(6));
     };
     for (int i = 0; i < deps; ++i) {
       std::string left = "c" + std::to_string(below(shared)) + "," + any();
       if (chance(30)) left += "," + any();
-      const std::string right = chance(50) ? "u" + std::to_string(below(6))
-                                           : "c" + std::to_string(below(shared)) + "r0";
+      const std::string right =
+          chance(50) ? "u" + std::to_string(below(6)) : "c" + std::to_string(below(shared)) + "r0";
       const dependancy d(left + "->" + right);
       in.F.push(d);
       if (chance(92)) in.D.push(d.getA() + d.getB());
@@ -240,9 +240,10 @@ class shaper {
   // `count` dependencies over pool, as a synthesis would make them: one or
   // two names on the left, one or two on the right, each with the schema of
   // its names kept at the given odds; and a few schemas that link names.
-  void synthesise(input& in, const std::vector<std::string>& pool, int count,
-                  int keepPercent) {
-    const auto pick = [&] { return pool[static_cast<std::size_t>(below(static_cast<int>(pool.size())))]; };
+  void synthesise(input& in, const std::vector<std::string>& pool, int count, int keepPercent) {
+    const auto pick = [&] {
+      return pool[static_cast<std::size_t>(below(static_cast<int>(pool.size())))];
+    };
     for (int i = 0; i < count; ++i) {
       set<std::string> left(pick()), right(pick());
       if (chance(30)) left.push(pick());

@@ -6,7 +6,6 @@
 
 namespace {
 
-
 // The result's names and their order show the pass rule: names of X first,
 // then by pass, by the order of F, by right-side order.
 TEST(Strangulated, ResultNamesInPassOrder) {
@@ -53,8 +52,7 @@ TEST(Strangulated, LongChainHasNoPassLimit) {
     F.push(dependancy("A" + std::to_string(i) + "->A" + std::to_string(i + 1)));
   const set<std::string> result = strangulated(F, names({"A1"}));
   ASSERT_EQ(result.getN(), links + 1);
-  for (int i = 0; i <= links; ++i)
-    EXPECT_EQ(result[i], "A" + std::to_string(i + 1));
+  for (int i = 0; i <= links; ++i) EXPECT_EQ(result[i], "A" + std::to_string(i + 1));
 }
 
 // The fast closure against the pass-by-pass model, name for name and order

@@ -64,10 +64,14 @@ inline std::string dump(const set<set<std::string>>& D) {
 inline std::string visible(std::string_view bytes) {
   std::string out;
   for (char ch : bytes) {
-    if (ch == '\n') out += "\\n";
-    else if (ch == '\r') out += "\\r";
-    else if (ch == '\0') out += "\\0";
-    else out += ch;
+    if (ch == '\n')
+      out += "\\n";
+    else if (ch == '\r')
+      out += "\\r";
+    else if (ch == '\0')
+      out += "\\0";
+    else
+      out += ch;
   }
   return out;
 }
@@ -154,8 +158,7 @@ class randomInputs {
     return out;
   }
 
-  set<set<std::string>> decomposition(int alphabet, int maxSchemas,
-                                      int maxSize) {
+  set<set<std::string>> decomposition(int alphabet, int maxSchemas, int maxSize) {
     set<set<std::string>> D;
     const int count = below(maxSchemas + 1);
     for (int i = 0; i < count; ++i) D.push(list(alphabet, maxSize));

@@ -39,21 +39,34 @@ void expectSameBothWays(std::string_view text) {
   ASSERT_EQ(dump(CreateDecomposition(text)), dump(D));
   ASSERT_EQ(dump(CreateDepset(text)), dump(F));
   const compiled c = compileText(text);
-  ASSERT_EQ(c.schemas.size(), static_cast<std::size_t>(
-                                  std::count_if(lines.begin(), lines.end(), [](std::string_view l) {
-                                    return l.find(',') != std::string_view::npos &&
-                                           l.find("->") == std::string_view::npos;
-                                  })));
+  ASSERT_EQ(
+      c.schemas.size(),
+      static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](std::string_view l) {
+        return l.find(',') != std::string_view::npos && l.find("->") == std::string_view::npos;
+      })));
   ASSERT_EQ(preserves(c, tuning{}), retain(D, F));
 }
 
 TEST(WholeText, LineEndsAndKinds) {
   static const std::string texts[] = {
-      "",         "\n",        "\r\n",        "\r",          "A,B",
-      "A,B\n",    "A,B\r\n",   "A,B\r",       "A,B\r\r\n",   "A->B\rC,D\n",
-      "\n\n",     "A\n\nB",    "A,B\nA , B\n", "A->B\r\nA -> B\nB->A",
-      "A\0,B\n\0->\n"s,        "\xF5,\xFC\r\n\xEF\xBB\xBF->x\n",
-      ",\n,,\n->\n-->\n->->\n", "A-B>C\n-\n>\n",
+      "",
+      "\n",
+      "\r\n",
+      "\r",
+      "A,B",
+      "A,B\n",
+      "A,B\r\n",
+      "A,B\r",
+      "A,B\r\r\n",
+      "A->B\rC,D\n",
+      "\n\n",
+      "A\n\nB",
+      "A,B\nA , B\n",
+      "A->B\r\nA -> B\nB->A",
+      "A\0,B\n\0->\n"s,
+      "\xF5,\xFC\r\n\xEF\xBB\xBF->x\n",
+      ",\n,,\n->\n-->\n->->\n",
+      "A-B>C\n-\n>\n",
   };
   for (const std::string& text : texts) expectSameBothWays(text);
 }
