@@ -9,15 +9,13 @@
 
 #include "input_format.h"
 #include "input_text.h"
-#include "names.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fdpreserve_load INPUT\n");
     return 2;
   }
-  input = argv[1];
-  const std::string text = readInput();
+  const std::string text = readInput(argv[1]);
   std::unordered_map<std::string_view, int> ids;
   std::size_t schemas = 0, dependencies = 0;
   const auto intern = [&](std::string_view list) {

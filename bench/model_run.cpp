@@ -8,15 +8,13 @@
 #include "input_text.h"
 #include "loaders.h"
 #include "model.h"
-#include "names.h"
 
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) {
     std::fprintf(stderr, "usage: fdpreserve_model INPUT [VERDICT_FILE]\n");
     return 2;
   }
-  input = argv[1];
-  const std::string text = readInput();
+  const std::string text = readInput(argv[1]);
   const bool verdict = modelRetain(CreateDecomposition(text), CreateDepset(text));
   std::FILE* out = argc == 3 ? std::fopen(argv[2], "w") : stdout;
   if (out == nullptr) return 1;

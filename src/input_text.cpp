@@ -10,12 +10,11 @@
 
 #include "failure.h"
 #include "files.h"
-#include "names.h"
 
 namespace {
 
-[[noreturn]] void cannotRead(int error) {
-  throw failure("cannot read '" + input + "': " + std::strerror(error));
+[[noreturn]] void cannotRead(const std::string& name, int error) {
+  throw failure("cannot read '" + name + "': " + std::strerror(error));
 }
 
 // The number of lines of text, as splitLines counts them.
@@ -53,20 +52,20 @@ std::string readAll(std::FILE* file, std::size_t expected) {
   return text;
 }
 
-std::string readInput() {
+std::string readInput(const std::string& name) {
   errno = 0;
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(openFile(input, "rb"), &std::fclose);
-  if (!file) cannotRead(errno);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(openFile(name, "rb"), &std::fclose);
+  if (!file) cannotRead(name, errno);
   // A regular file is read at its size; anything else (a pipe, a FIFO, a
   // device) from nothing expected.
   std::size_t expected = 0;
   std::error_code error;
-  if (std::filesystem::is_regular_file(pathOf(input), error)) {
-    const std::uintmax_t size = std::filesystem::file_size(pathOf(input), error);
+  if (std::filesystem::is_regular_file(pathOf(name), error)) {
+    const std::uintmax_t size = std::filesystem::file_size(pathOf(name), error);
     if (!error && size < std::string().max_size() / 2) expected = static_cast<std::size_t>(size);
   }
   std::string text = readAll(file.get(), expected);
-  if (std::ferror(file.get())) cannotRead(errno != 0 ? errno : EIO);
+  if (std::ferror(file.get())) cannotRead(name, errno != 0 ? errno : EIO);
   return text;
 }
 

@@ -10,12 +10,12 @@
 
 #include "input_format.h"
 
-// The whole content of the file named by `input`, read in binary: a
+// The whole content of the file name, read in binary: a
 // regular file at its size in one read, with what it has gained or lost
 // meanwhile; a pipe to its end.
 // Throws failure "cannot read 'NAME': REASON" when the file cannot be opened
 // or read.
-std::string readInput();
+std::string readInput(const std::string& name);
 
 // The whole content of file from where it stands, read first into room
 // for `expected` bytes, then on to its end: the content is the same

@@ -90,11 +90,11 @@ int run(int argc, char** argv) {
   input = argv[1];
   output = argv[2];
 
-  const std::string text = readInput();
+  const std::string text = readInput(input);
   // retain(CreateDecomposition(text), CreateDepset(text)) in one pass from
   // the text to ids, with no string per name.
   const bool verdict = preserves(compileText(text), tuning{});
-  write(verdict, std::string_view(text));
+  write(verdict, std::string_view(text), input, output);
   return 0;
 }
 

@@ -10,7 +10,6 @@
 #include "failure.h"
 #include "files.h"
 #include "input_format.h"
-#include "names.h"
 
 // Byte escapes keep the Windows-1250 bytes whatever this file's encoding.
 const std::string_view preservedText = "f\xFCgg\xF5s\xE9g\xF5rz\xF5";
@@ -18,11 +17,13 @@ const std::string_view notPreservedText = "nem f\xFCgg\xF5s\xE9g\xF5rz\xF5";
 
 namespace {
 
-[[noreturn]] void cannotWrite(const std::string& why) {
-  throw failure("cannot write '" + output + "': " + why);
+[[noreturn]] void cannotWrite(const std::string& report, const std::string& why) {
+  throw failure("cannot write '" + report + "': " + why);
 }
 
-[[noreturn]] void cannotWrite(int error) { cannotWrite(std::strerror(error != 0 ? error : EIO)); }
+[[noreturn]] void cannotWrite(const std::string& report, int error) {
+  cannotWrite(report, std::strerror(error != 0 ? error : EIO));
+}
 
 void put(std::FILE* out, std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), out);
@@ -75,11 +76,12 @@ void writeReport(std::FILE* out, std::string_view text, bool verdict) {
   put(out, verdict ? preservedText : notPreservedText);
 }
 
-void write(bool verdict, std::string_view text) {
-  if (sameFile(input, output)) cannotWrite("it is the input file '" + input + "'");
+void write(bool verdict, std::string_view text, const std::string& input,
+           const std::string& report) {
+  if (sameFile(input, report)) cannotWrite(report, "it is the input file '" + input + "'");
   errno = 0;
-  std::FILE* out = openFile(output, "w");
-  if (out == nullptr) cannotWrite(errno);
+  std::FILE* out = openFile(report, "w");
+  if (out == nullptr) cannotWrite(report, errno);
   std::setvbuf(out, nullptr, _IOFBF, std::size_t{1} << 16);
   writeReport(out, text, verdict);
   errno = 0;
@@ -87,6 +89,6 @@ void write(bool verdict, std::string_view text) {
   const int writeError = errno;
   errno = 0;
   const bool closed = std::fclose(out) == 0;
-  if (!written) cannotWrite(writeError);
-  if (!closed) cannotWrite(errno);
+  if (!written) cannotWrite(report, writeError);
+  if (!closed) cannotWrite(report, errno);
 }

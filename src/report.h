@@ -5,6 +5,7 @@
 #define FDPRESERVE_REPORT_H
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 // The verdict texts, without their newline.
@@ -15,10 +16,11 @@ extern const std::string_view notPreservedText;  // "nem függőségőrző"
 // to out, in large blocks. Errors show in out's error indicator.
 void writeReport(std::FILE* out, std::string_view text, bool verdict);
 
-// Writes the report to the file named by `output`, in text mode, replacing
-// an existing file. Throws failure "cannot write 'NAME': REASON" when the
-// report would be the input file itself, or cannot be created, written,
-// flushed or closed. text is the whole input.
-void write(bool verdict, std::string_view text);
+// Writes the report to the file named report, in text mode, replacing an
+// existing file. Throws failure "cannot write 'REPORT': REASON" when the
+// report would be the file named input itself, or cannot be created,
+// written, flushed or closed. text is the whole input.
+void write(bool verdict, std::string_view text, const std::string& input,
+           const std::string& report);
 
 #endif  // FDPRESERVE_REPORT_H

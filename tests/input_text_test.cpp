@@ -13,7 +13,6 @@
 
 #include "failure.h"
 #include "input_text.h"
-#include "names.h"
 #include "run_tool.h"
 #include "temp_dir.h"
 #include "test_util.h"
@@ -69,9 +68,9 @@ TEST(ReadInput, WholeContentInBinary) {
   for (std::size_t size :
        {std::size_t{0}, std::size_t{1}, chunk - 1, chunk, chunk + 1, 3 * chunk + 5}) {
     const std::string bytes = allBytes(size);
-    input = dir.path("in");
+    const std::string input = dir.path("in");
     writeFile(input, bytes);
-    const std::string got = readInput();
+    const std::string got = readInput(input);
     EXPECT_EQ(got.size(), size);
     EXPECT_TRUE(got == bytes) << "file of " << size << " bytes";
   }
@@ -132,13 +131,13 @@ TEST(ReadInput, PipeReadToItsEnd) {
   // A named pipe stands for the FIFO; it is written in pieces of 64 KiB.
   const std::string bytes = allBytes((std::size_t{1} << 20) + 12345);
   const namedPipeFeeder feeder(bytes);
-  input = feeder.name();
-  const std::string got = readInput();
+  const std::string input = feeder.name();
+  const std::string got = readInput(input);
   EXPECT_EQ(got.size(), bytes.size());
   EXPECT_TRUE(got == bytes);
 #else
   const tempDir dir;
-  input = dir.path("fifo");
+  const std::string input = dir.path("fifo");
   ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
   // More than one read's worth, written in small pieces.
   const std::string bytes = allBytes((std::size_t{1} << 20) + 12345);
@@ -149,7 +148,7 @@ TEST(ReadInput, PipeReadToItsEnd) {
       std::fwrite(bytes.data() + at, 1, std::min<std::size_t>(4000, bytes.size() - at), out);
     std::fclose(out);
   });
-  const std::string got = readInput();
+  const std::string got = readInput(input);
   writer.join();
   EXPECT_EQ(got.size(), bytes.size());
   EXPECT_TRUE(got == bytes);
@@ -185,10 +184,10 @@ TEST(ReadInput, FailuresNameTheFileAndTheReason) {
 #ifndef _WIN32
     if (std::string(c.name) == "locked" && root) continue;
 #endif
-    input = dir.path(c.name);
+    const std::string input = dir.path(c.name);
     SCOPED_TRACE(input);
     try {
-      readInput();
+      readInput(input);
       ADD_FAILURE() << "no failure";
     } catch (const failure& f) {
       EXPECT_EQ(std::string(f.what()), "cannot read '" + input + "': " + c.reason);

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "failure.h"
-#include "names.h"
 #include "temp_dir.h"
 #include "test_util.h"
 
@@ -59,12 +58,13 @@ class Write : public ::testing::Test {
   }
   const std::string text = "A,B\r\nA->B\r\n";
   tempDir dir;
+  std::string input, output;  // the two file names of the run
 };
 
 TEST_F(Write, ReplacesALongerReport) {
   output = dir.path("report.txt");
   writeFile(output, std::string(10000, 'x'));
-  write(false, text);
+  write(false, text, input, output);
   EXPECT_EQ(readFile(output), textMode("A,B\nA->B\n\n" + notPreserved + "\n"));
   EXPECT_EQ(readFile(input), text);
 }
@@ -95,7 +95,7 @@ TEST_F(Write, Failures) {
     output = c.output[0] == '/' ? c.output : dir.path(c.output);
     SCOPED_TRACE(output);
     try {
-      write(true, text);
+      write(true, text, input, output);
       ADD_FAILURE() << "no failure";
     } catch (const failure& f) {
       EXPECT_EQ(std::string(f.what()), "cannot write '" + output + "': " + (c.why ? c.why : same));
@@ -110,7 +110,7 @@ TEST_F(Write, SymbolicLinkToTheInput) {
   if (error) GTEST_SKIP() << "cannot make a symbolic link here: " << error.message();
   output = dir.path("link.txt");
   try {
-    write(true, text);
+    write(true, text, input, output);
     ADD_FAILURE() << "no failure";
   } catch (const failure& f) {
     EXPECT_EQ(std::string(f.what()),
@@ -130,7 +130,7 @@ TEST_F(Write, SameSpecialFile) {
   input = device;
   output = device;
   try {
-    write(true, text);
+    write(true, text, input, output);
     ADD_FAILURE() << "no failure";
   } catch (const failure& f) {
     EXPECT_EQ(std::string(f.what()),
