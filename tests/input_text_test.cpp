@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "failure.h"
+#include "files.h"
 #include "input_text.h"
 #include "run_tool.h"
 #include "temp_dir.h"
@@ -119,7 +121,12 @@ TEST(ReadAll, FileTruncatedAfterItsSizeWasTaken) {
   writeFile(dir.path("in"), bytes);
   std::FILE* file = std::fopen(dir.path("in").c_str(), "rb");
   ASSERT_NE(file, nullptr);
-  ASSERT_EQ(truncate(dir.path("in").c_str(), 1234), 0);
+  std::error_code error;
+  std::filesystem::resize_file(pathOf(dir.path("in")), 1234, error);
+  if (error) {
+    std::fclose(file);
+    GTEST_SKIP() << "cannot cut an open file short here: " << error.message();
+  }
   const std::string got = readAll(file, bytes.size());
   EXPECT_FALSE(std::ferror(file));
   std::fclose(file);
