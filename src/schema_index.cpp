@@ -1,6 +1,7 @@
 #include "schema_index.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "intrinsics.h"
 
@@ -18,10 +19,10 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings) : c(sou
     return;
   }
 
-  // Pairs of the smaller schemas, within a budget linear in the input: the
-  // schemas up to the largest size whose schemas all fit, together with
-  // every smaller one. A size is taken whole or not at all, so that every
-  // schema entered below was counted when the table was sized.
+  // The pairs of the smaller schemas are walked once, within a budget
+  // linear in the input: the schemas up to the largest size whose schemas
+  // all fit, together with every smaller one (a size is taken whole or not
+  // at all). Larger schemas are checked through their names' lists.
   std::vector<std::size_t> sizes(schemas);
   for (std::size_t r = 0; r < schemas; ++r) sizes[r] = c.schemas.length(r);
   std::vector<std::size_t> sorted = sizes;
@@ -37,25 +38,44 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings) : c(sou
     limit = s;
   }
 
+  // The pairs that the analysis will ask about: the consecutive ids of
+  // every dependency's names, and the two names of every one-name
+  // dependency's right-side name. Only these get a slot, so the table grows
+  // with the input, not with the pairs inside the schemas.
+  std::size_t wanted = 0;
+  for (std::size_t d = 0; d < c.lefts.size(); ++d) {
+    wanted += c.lefts.length(d) + c.rights.length(d);
+    if (c.lefts.length(d) == 1) wanted += c.rights.length(d);
+  }
   std::size_t capacity = 64;
-  while (capacity < 2 * pairs) capacity *= 2;
+  while (2 * capacity < 3 * wanted) capacity *= 2;
   table.assign(capacity, slot{});
   mask = capacity - 1;
-  std::vector<std::uint32_t> slotOf;
-  slotOf.reserve(pairs);
-  largeOf.start.assign(names + 1, 0);
-  // The table is far larger than the caches: the slots of a schema a few
-  // places ahead are fetched while this one is inserted.
-  const std::size_t ahead = 4;
-  const auto prefetchPairs = [&](std::size_t r) {
-    if (r >= schemas || sizes[r] > limit) return;
-    for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
-      for (const int* b = a + 1; b != c.schemas.end(r); ++b)
-        prefetchForWrite(&table[mix(pairKey(*a, *b)) & mask]);
+  const auto declare = [&](int a, int b) {
+    const std::uint64_t key = pairKey(a, b);
+    std::size_t i = mix(key) & mask;
+    while (table[i].key != empty && table[i].key != key) i = (i + 1) & mask;
+    table[i].key = key;
   };
-  for (std::size_t r = 0; r < ahead; ++r) prefetchPairs(r);
+  std::vector<int> both;
+  for (std::size_t d = 0; d < c.lefts.size(); ++d) {
+    both.clear();
+    std::set_union(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d),
+                   std::back_inserter(both));
+    for (std::size_t k = 1; k < both.size(); ++k) declare(both[k - 1], both[k]);
+    if (c.lefts.length(d) != 1) continue;
+    const int a = *c.lefts.begin(d);
+    for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b)
+      if (*b != a) declare(std::min(a, *b), std::max(a, *b));
+  }
+
+  // The small schemas that hold each wanted pair.
+  struct hit {
+    std::uint32_t slot, schema;
+  };
+  std::vector<hit> hits;
+  largeOf.start.assign(names + 1, 0);
   for (std::size_t r = 0; r < schemas; ++r) {
-    prefetchPairs(r + ahead);
     const int* first = c.schemas.begin(r);
     const int* last = c.schemas.end(r);
     if (sizes[r] > limit) {
@@ -64,12 +84,10 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings) : c(sou
     }
     for (const int* a = first; a != last; ++a)
       for (const int* b = a + 1; b != last; ++b) {
-        const std::uint64_t key = pairKey(*a, *b);
-        std::size_t i = mix(key) & mask;
-        while (table[i].key != empty && table[i].key != key) i = (i + 1) & mask;
-        table[i].key = key;
+        const std::size_t i = find(pairKey(*a, *b));
+        if (table[i].key == empty) continue;
         ++table[i].count;
-        slotOf.push_back(static_cast<std::uint32_t>(i));
+        hits.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(r)});
       }
   }
   std::uint32_t offset = 0;
@@ -79,14 +97,9 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings) : c(sou
     s.count = 0;
   }
   pairSchemas.resize(offset);
-  std::size_t next = 0;
-  for (std::size_t r = 0; r < schemas; ++r) {
-    if (sizes[r] > limit) continue;
-    const std::size_t n = sizes[r];
-    for (std::size_t p = 0; p < n * (n - 1) / 2; ++p) {
-      slot& s = table[slotOf[next++]];
-      pairSchemas[s.start + s.count++] = static_cast<int>(r);
-    }
+  for (const hit& h : hits) {
+    slot& s = table[h.slot];
+    pairSchemas[s.start + s.count++] = static_cast<int>(h.schema);
   }
 
   for (std::size_t i = 1; i <= names; ++i) largeOf.start[i] += largeOf.start[i - 1];
@@ -138,18 +151,32 @@ bool schemaIndex::holdsAll(const int* first, const int* last) const {
   for (const int* r = largeOf.begin(s); r != largeOf.end(s); ++r)
     if (schemaHolds(*r, first, last)) return true;
 
-  // The others: every schema that holds all of them holds the first pair.
-  // When that pair is widely shared, the least shared of the consecutive
-  // pairs gives fewer schemas to check.
+  // The small ones: every schema that holds all of them holds the first
+  // pair. When that pair is widely shared, the least shared of the
+  // consecutive pairs gives fewer schemas to check. A question about a pair
+  // that no dependency holds has no slot: the schemas of its least shared
+  // id are checked one by one.
   const slot* best = &table[find(pairKey(first[0], first[1]))];
-  if (best->key == empty) return false;  // no schema holds this pair
-  if (last - first == 2) return true;
+  if (best->key == empty) return checkEach(first, last);
   for (const int* a = first + 1; best->count > 4 && a + 1 != last; ++a) {
     const slot& candidate = table[find(pairKey(a[0], a[1]))];
-    if (candidate.key == empty) return false;
+    if (candidate.key == empty) return checkEach(first, last);
     if (candidate.count < best->count) best = &candidate;
   }
+  if (best->count > 0 && last - first == 2) return true;
   for (std::uint32_t i = 0; i < best->count; ++i)
     if (schemaHolds(pairSchemas[best->start + i], first, last)) return true;
+  return false;
+}
+
+bool schemaIndex::checkEach(const int* first, const int* last) const {
+  const int* rarest = first;
+  for (const int* a = first; a != last; ++a)
+    if (c.schemasOf.length(static_cast<std::size_t>(*a)) <
+        c.schemasOf.length(static_cast<std::size_t>(*rarest)))
+      rarest = a;
+  const std::size_t s = static_cast<std::size_t>(*rarest);
+  for (const int* r = c.schemasOf.begin(s); r != c.schemasOf.end(s); ++r)
+    if (schemaHolds(*r, first, last)) return true;
   return false;
 }

@@ -1,9 +1,12 @@
 // Answers "does one schema hold all of these attributes?" without walking
 // the attribute-to-schema lists, which grow with the input. With few
-// schemas, each attribute has a bit mask of the schemas that hold it; with
-// many, every pair of attributes that share a schema maps to the schemas
-// that hold both, and only those are checked. Schemas too large for the
-// pair budget are checked through the lists of large schemas only.
+// schemas, each attribute has a bit mask of the schemas that hold it. With
+// many, the pairs of attributes that the dependencies will ask about (the
+// consecutive ids of each dependency's names, and the names of each
+// one-name dependency) map to the smaller schemas that hold both, and only
+// those are checked; other questions check the schemas of their least
+// shared attribute. Schemas too large for the pair budget are checked
+// through the lists of large schemas only. Memory grows with the input.
 #ifndef FDPRESERVE_SCHEMA_INDEX_H
 #define FDPRESERVE_SCHEMA_INDEX_H
 
@@ -36,11 +39,13 @@ class schemaIndex {
   }
   std::size_t find(std::uint64_t key) const;
   bool schemaHolds(int schema, const int* first, const int* last) const;
+  // holdsAll by checking every schema of the least shared id.
+  bool checkEach(const int* first, const int* last) const;
 
   const compiled& c;
   std::size_t words = 0;  // mask words per attribute; 0: pairs
   std::vector<std::uint64_t> masks;
-  std::vector<slot> table;  // pair -> range of pairSchemas
+  std::vector<slot> table;  // wanted pair -> range of pairSchemas
   std::size_t mask = 0;
   std::vector<int> pairSchemas;
   idLists largeOf;  // for each id, the large schemas holding it

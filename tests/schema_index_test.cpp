@@ -69,23 +69,41 @@ TEST(SchemaIndex, AnswersLikeAScanAroundEveryLimit) {
   std::mt19937 rng(3);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const compiled comp = compile(runs(c.sizes), set<dependancy>());
-    const schemaIndex index(comp, c.settings);
+    const set<set<std::string>> D = runs(c.sizes);
+    const int names = compile(D, set<dependancy>()).names;  // name nK has id K
+    std::vector<std::vector<int>> queries;
     for (int query = 0; query < 2000; ++query) {
       std::vector<int> ids;
-      const int first = static_cast<int>(rng() % static_cast<unsigned>(comp.names));
+      const int first = static_cast<int>(rng() % static_cast<unsigned>(names));
       const int size = 1 + static_cast<int>(rng() % 4);
       for (int k = 0; k < size; ++k) {
         // Mostly near each other, so that many queries are held.
-        const int id = query % 3 == 0 ? static_cast<int>(rng() % static_cast<unsigned>(comp.names))
+        const int id = query % 3 == 0 ? static_cast<int>(rng() % static_cast<unsigned>(names))
                                       : first + static_cast<int>(rng() % 6);
-        if (id < comp.names) ids.push_back(id);
+        if (id < names) ids.push_back(id);
       }
       std::sort(ids.begin(), ids.end());
       ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-      ASSERT_EQ(index.holdsAll(ids.data(), ids.data() + ids.size()), scan(comp, ids))
-          << "query " << query;
+      queries.push_back(ids);
     }
+    // Half of the questions are those of a dependency (its names), which
+    // the index prepares for; the others it has not seen coming.
+    set<dependancy> F;
+    for (std::size_t q = 0; q < queries.size(); q += 2) {
+      if (queries[q].empty()) continue;
+      std::string text = "n" + std::to_string(queries[q][0]) + "->";
+      for (std::size_t k = 1; k < queries[q].size(); ++k)
+        text += (k > 1 ? ",n" : "n") + std::to_string(queries[q][k]);
+      if (queries[q].size() == 1) text += "n" + std::to_string(queries[q][0]);
+      F.push(dependancy(text));
+    }
+    const compiled comp = compile(D, F);
+    ASSERT_EQ(comp.names, names);
+    const schemaIndex index(comp, c.settings);
+    for (std::size_t q = 0; q < queries.size(); ++q)
+      ASSERT_EQ(index.holdsAll(queries[q].data(), queries[q].data() + queries[q].size()),
+                scan(comp, queries[q]))
+          << "query " << q;
   }
 }
 
