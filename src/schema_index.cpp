@@ -42,20 +42,26 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings) : c(sou
   // every dependency's names, and the two names of every one-name
   // dependency's right-side name. Only these get a slot, so the table grows
   // with the input, not with the pairs inside the schemas.
-  std::size_t wanted = 0;
-  for (std::size_t d = 0; d < c.lefts.size(); ++d) {
-    wanted += c.lefts.length(d) + c.rights.length(d);
-    if (c.lefts.length(d) == 1) wanted += c.rights.length(d);
-  }
-  std::size_t capacity = 64;
-  while (2 * capacity < 3 * wanted) capacity *= 2;
-  table.assign(capacity, slot{});
-  mask = capacity - 1;
+  table.assign(64, slot{});
+  mask = table.size() - 1;
+  std::size_t declared = 0;
   const auto declare = [&](int a, int b) {
     const std::uint64_t key = pairKey(a, b);
     std::size_t i = mix(key) & mask;
     while (table[i].key != empty && table[i].key != key) i = (i + 1) & mask;
+    if (table[i].key == key) return;
     table[i].key = key;
+    // At most two thirds full, so that probes stay short.
+    if (3 * ++declared <= 2 * table.size()) return;
+    std::vector<slot> old(2 * table.size());
+    old.swap(table);
+    mask = table.size() - 1;
+    for (const slot& s : old) {
+      if (s.key == empty) continue;
+      std::size_t k = mix(s.key) & mask;
+      while (table[k].key != empty) k = (k + 1) & mask;
+      table[k].key = s.key;
+    }
   };
   std::vector<int> both;
   for (std::size_t d = 0; d < c.lefts.size(); ++d) {
