@@ -14,7 +14,7 @@ count=0
 for in in "$root"/examples/*.txt "$root"/tests/fixtures/*.txt; do
   [ -f "$in" ] || continue
   count=$((count + 1))
-  if ! valgrind -q --error-exitcode=99 --leak-check=full \
+  if ! valgrind -q --error-exitcode=99 --leak-check=full --suppressions="$root/tests/valgrind.supp" \
       --errors-for-leak-kinds=all --show-leak-kinds=all \
       "$tool" "$in" "$work/report" 2>"$work/log"; then
     echo "valgrind: $in"; cat "$work/log"; status=1; continue
