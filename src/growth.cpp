@@ -21,7 +21,6 @@ growth::growth(const compiled& source, const tuning& settings, singleNameCaches&
       needed(static_cast<std::size_t>(source.names)),
       inSchema(static_cast<std::size_t>(source.names)),
       queued(source.schemas.size()),
-      hotSchemas(source.schemas.size()),
       absorbed(static_cast<std::size_t>(source.names)) {
   // What follows from nothing lies inside every closure: it joins every Z
   // through any schema, whether Z shares a name with that schema or not.
@@ -40,17 +39,10 @@ bool growth::grow(const int* first, const int* last, const std::vector<int>& wan
   for (int b : want) missing += needed.add(b);
   queued.clear();
   absorbed.clear();
-  hot.clear();
-  cold.clear();
-  // Schemas that hold a missing name are visited first.
-  hotSchemas.clear();
-  for (int b : want)
-    for (const int* r = c.schemasOf.begin(at(b)); r != c.schemasOf.end(at(b)); ++r)
-      hotSchemas.add(*r);
+  queue.clear();
   for (const int* a = first; a != last; ++a) gain(*a);
   for (int a : fromNothing) gain(a);
-  while ((full || missing > 0) && (!hot.empty() || !cold.empty())) {
-    std::vector<int>& queue = hot.empty() ? cold : hot;
+  while ((full || missing > 0) && !queue.empty()) {
     const int r = queue.back();
     queue.pop_back();
     contributing = r;
@@ -72,7 +64,7 @@ void growth::enqueue(int r, bool again) {
     if (again && r == contributing) revisit = true;
     return;
   }
-  (hotSchemas.has(r) ? hot : cold).push_back(r);
+  queue.push_back(r);
 }
 
 void growth::enqueueSchemasOf(int a, bool again) {

@@ -5,12 +5,12 @@
 //
 // Z grows from X and from what follows from nothing (which joins Z through
 // any schema). A schema is visited again only when Z gains a name inside
-// it; schemas that hold a wanted name go first. A visit adds
-// closure(Z * R) * R, using the single-name caches as lower bounds and
-// bases, and stops the closure once it holds every name of R that it can
-// still reach (Z * R and the names of R on some right side). When Z
-// reaches a name whose Z is kept, that Z joins whole. A closure of one
-// name that has run long is finished and handed to the caches.
+// it; the queue of schemas is a stack. A visit adds closure(Z * R) * R,
+// using the single-name caches as lower bounds and bases, and stops the
+// closure once it holds every name of R that it can still reach (Z * R
+// and the names of R on some right side). When Z reaches a name whose Z
+// is kept, that Z joins whole. A closure of one name that has run long is
+// finished and handed to the caches.
 //
 // Every call stands alone: what it takes is in its arguments, and the
 // members are scratch space cleared at its start, so calls need no saving
@@ -59,10 +59,9 @@ class growth {
 
   // Scratch space of one call to grow.
   stampSet inZ, needed, inSchema;
-  stampSet queued;      // schemas queued, or being visited
-  stampSet hotSchemas;  // schemas that hold a wanted id
-  stampSet absorbed;    // reached components whose Z lies in Z
-  std::vector<int> inOrder, w, hot, cold;
+  stampSet queued;    // schemas queued, or being visited
+  stampSet absorbed;  // reached components whose Z lies in Z
+  std::vector<int> inOrder, w, queue;
   std::size_t missing = 0;  // wanted ids not in Z yet
   int contributing = noId;  // the schema being visited
   bool revisit = false;     // it must be visited once more
