@@ -5,7 +5,7 @@
 //  - stampSet: a set of ids below a fixed bound, cleared in constant time;
 //  - idLists: lists of ids stored back to back, with invert();
 //  - bitRows: sets of ids as rows of bits, within a budget of words;
-//  - mix, mixIn and hashIds: the one hash for every table of the tool.
+//  - mix and hashIds: the one hash for every table keyed by ids.
 #ifndef FDPRESERVE_IDS_H
 #define FDPRESERVE_IDS_H
 
@@ -118,15 +118,11 @@ inline std::uint64_t mix(std::uint64_t key) {
   return key;
 }
 
-// The hash h of a sequence with value appended to the sequence.
-inline std::uint64_t mixIn(std::uint64_t h, std::uint64_t value) {
-  return mix(h * 0x9e3779b97f4a7c15ULL + value);
-}
-
 // A hash of the id list [first, last): equal lists hash alike.
 inline std::uint64_t hashIds(const int* first, const int* last) {
   std::uint64_t h = static_cast<std::uint64_t>(last - first);
-  for (const int* a = first; a != last; ++a) h = mixIn(h, static_cast<std::uint32_t>(*a));
+  for (const int* a = first; a != last; ++a)
+    h = mix(h * 0x9e3779b97f4a7c15ULL + static_cast<std::uint32_t>(*a));
   return h;
 }
 

@@ -8,7 +8,6 @@
 #include <new>
 #include <utility>
 
-#include "ids.h"
 #include "input_format.h"
 #include "intrinsics.h"
 
@@ -17,9 +16,8 @@ namespace {
 bool isDependency(std::string_view line) { return classify(line).kind == lineKind::dependency; }
 bool isSchema(std::string_view line) { return classify(line).kind == lineKind::schema; }
 
-// Hashes of names and lines, in the mixer of every table.
-std::size_t combine(std::size_t seed, std::size_t value) {
-  return static_cast<std::size_t>(mixIn(seed, value));
+std::size_t mix(std::size_t seed, std::size_t value) {
+  return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
 
 // The attribute set that the text constructor of set makes from text,
@@ -29,11 +27,11 @@ set<std::string> parseNames(std::string_view text, std::size_t& hash) {
   names.reserve(1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')));
   hash = 0;
   forEachName(text, [&](std::string_view name) {
-    hash = combine(hash, std::hash<std::string_view>{}(name));
+    hash = mix(hash, std::hash<std::string_view>{}(name));
     // Names may repeat: this is the text constructor's set, not push's.
     names.pushNew(std::string(name));
   });
-  hash = combine(hash, static_cast<std::size_t>(names.getN()));
+  hash = mix(hash, static_cast<std::size_t>(names.getN()));
   return names;
 }
 
@@ -137,7 +135,7 @@ set<dependancy> depsetOf(const Lines& lines) {
     std::size_t leftHash, rightHash;
     set<std::string> left = parseNames(line.substr(0, arrow), leftHash);
     set<std::string> right = parseNames(line.substr(arrow + 2), rightHash);
-    dependencies.add(dependancy(std::move(left), std::move(right)), combine(leftHash, rightHash));
+    dependencies.add(dependancy(std::move(left), std::move(right)), mix(leftHash, rightHash));
   });
   return dependencies.take();
 }
