@@ -31,9 +31,11 @@ namespace {
 
 // 1. The dependencies that are neither trivial nor inside one schema, in
 // their order. The lookups miss the caches; the one a few dependencies
-// ahead is started while this one is answered. On the analysis alone
-// (fastest of 30 runs) that takes chain-100000 from 71 to 53 ms,
-// star-1000000 from 374 to 308 ms, synthesis-100000 from 47 to 40 ms.
+// ahead is started while this one is answered. In two measurements of the
+// analysis alone (fastest of 30 runs each), that took synthesis-100000
+// from 47 and 98 ms to 40 and 76 ms, synthesis-200000 from 136 and 134 ms
+// to 126 and 119 ms; on chain, star and random only the first showed a
+// gain.
 std::vector<int> notInOneSchema(const compiled& c, const schemaIndex& index) {
   idLists both;
   for (std::size_t d = 0; d < c.lefts.size(); ++d) {
