@@ -6,8 +6,8 @@ closer::closer(const compiled& source, const tuning& settings)
     : c(source),
       watchAbove(settings.watchPerDependency * source.lefts.size() + settings.watchFixed),
       missing(source.lefts.size(), 0),
-      epoch(source.lefts.size(), 0),
-      seen(static_cast<std::size_t>(source.names), 0) {}
+      seen(static_cast<std::size_t>(source.names)),
+      counted(source.lefts.size()) {}
 
 void closer::watchFirstNames() {
   watchers.assign(static_cast<std::size_t>(c.names), {});
@@ -22,11 +22,8 @@ void closer::watchFirstNames() {
 }
 
 void closer::begin(const int* first, const int* last, const std::uint64_t* closedBase) {
-  if (++round == 0) {  // the stamps wrapped: forget every old one
-    std::fill(epoch.begin(), epoch.end(), 0);
-    std::fill(seen.begin(), seen.end(), 0);
-    round = 1;
-  }
+  seen.clear();
+  counted.clear();
   order.clear();
   next = position = pendingUnconditional = steps = 0;
   base = closedBase;
@@ -37,9 +34,7 @@ void closer::begin(const int* first, const int* last, const std::uint64_t* close
       visits += c.waitingOn.length(static_cast<std::size_t>(*a));
   watchingRun = visits > watchAbove;
   for (const int* a = first; a != last; ++a) {
-    std::uint32_t& s = seen[static_cast<std::size_t>(*a)];
-    if (s == round || inBase(*a)) continue;
-    s = round;
+    if (inBase(*a) || !seen.add(*a)) continue;
     order.push_back(*a);
   }
 }

@@ -17,7 +17,7 @@ class interner {
     const std::size_t h = std::hash<std::string_view>{}(name);
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
       slot& s = slots[i];
-      if (s.id < 0) {
+      if (s.id == noId) {
         s = {name, h, count};
         return count++;
       }
@@ -30,7 +30,7 @@ class interner {
   struct slot {
     std::string_view name;
     std::size_t hash = 0;
-    int id = -1;
+    int id = noId;
   };
 
   void grow() {
@@ -38,9 +38,9 @@ class interner {
     old.swap(slots);
     mask = slots.size() - 1;
     for (const slot& s : old) {
-      if (s.id < 0) continue;
+      if (s.id == noId) continue;
       std::size_t i = s.hash & mask;
-      while (slots[i].id >= 0) i = (i + 1) & mask;
+      while (slots[i].id != noId) i = (i + 1) & mask;
       slots[i] = s;
     }
   }
@@ -70,21 +70,6 @@ void add(idLists& lists, std::string_view list, interner& ids) {
   const std::size_t first = lists.items.size();
   forEachName(list, [&](std::string_view name) { lists.items.push_back(ids.idOf(name)); });
   closeSorted(lists, first);
-}
-
-// For each id below names, the indexes of the lists of source that hold it,
-// ascending.
-idLists invert(const idLists& source, int names) {
-  idLists out;
-  out.start.assign(static_cast<std::size_t>(names) + 1, 0);
-  for (int id : source.items) ++out.start[static_cast<std::size_t>(id) + 1];
-  for (std::size_t i = 1; i < out.start.size(); ++i) out.start[i] += out.start[i - 1];
-  out.items.resize(source.items.size());
-  std::vector<std::uint32_t> fill(out.start.begin(), out.start.end() - 1);
-  for (std::size_t l = 0; l < source.size(); ++l)
-    for (const int* id = source.begin(l); id != source.end(l); ++id)
-      out.items[fill[static_cast<std::size_t>(*id)]++] = static_cast<int>(l);
-  return out;
 }
 
 // The indexes, once every list is in.

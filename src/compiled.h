@@ -12,36 +12,8 @@
 #include <vector>
 
 #include "dependancy.h"
+#include "ids.h"
 #include "set.h"
-
-// Lists of ids stored back to back: list i is items[start[i] .. start[i+1]).
-struct idLists {
-  std::vector<std::uint32_t> start{0};
-  std::vector<int> items;
-
-  std::size_t size() const { return start.size() - 1; }
-  const int* begin(std::size_t i) const { return items.data() + start[i]; }
-  const int* end(std::size_t i) const { return items.data() + start[i + 1]; }
-  std::size_t length(std::size_t i) const { return start[i + 1] - start[i]; }
-  // Closes the list being appended to.
-  void close() { start.push_back(static_cast<std::uint32_t>(items.size())); }
-};
-
-// Spreads the bits of a key over the whole word, for hash tables over ids.
-inline std::uint64_t mix(std::uint64_t key) {
-  key ^= key >> 33;
-  key *= 0xff51afd7ed558ccdULL;
-  key ^= key >> 33;
-  return key;
-}
-
-// A hash of the id list [first, last).
-inline std::uint64_t hashIds(const int* first, const int* last) {
-  std::uint64_t h = static_cast<std::uint64_t>(last - first);
-  for (const int* a = first; a != last; ++a)
-    h = mix(h * 0x9e3779b97f4a7c15ULL + static_cast<std::uint32_t>(*a));
-  return h;
-}
 
 struct compiled {
   int names = 0;

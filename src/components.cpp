@@ -9,8 +9,7 @@
 std::vector<int> stronglyConnected(const idLists& edges) {
   using std::size_t;
   const size_t n = edges.size();
-  const auto at = [](int v) { return static_cast<size_t>(v); };
-  std::vector<int> component(n, -1), index(n, -1), low(n, 0), stack;
+  std::vector<int> component(n, noId), index(n, noId), low(n, 0), stack;
   std::vector<std::pair<int, size_t>> calls;
   int counter = 0, components = 0;
   for (size_t root = 0; root < n; ++root) {
@@ -19,15 +18,15 @@ std::vector<int> stronglyConnected(const idLists& edges) {
     while (!calls.empty()) {
       auto& [v, edge] = calls.back();
       const size_t u = at(v);
-      if (edge == 0 && index[u] < 0) {
+      if (edge == 0 && index[u] == noId) {
         index[u] = low[u] = counter++;
         stack.push_back(v);
       }
       if (edge < edges.length(u)) {
         const int w = edges.begin(u)[edge++];
-        if (index[at(w)] < 0) {
+        if (index[at(w)] == noId) {
           calls.push_back({w, 0});
-        } else if (component[at(w)] < 0) {
+        } else if (component[at(w)] == noId) {
           low[u] = std::min(low[u], index[at(w)]);
         }
         continue;

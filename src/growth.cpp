@@ -1,0 +1,191 @@
+#include "growth.h"
+
+namespace {
+
+template <typename Has>
+bool covered(const std::vector<int>& ids, Has has) {
+  for (int b : ids)
+    if (!has(b)) return false;
+  return true;
+}
+
+}  // namespace
+
+growth::growth(const compiled& source, const tuning& settings, singleNameCaches& singleNames)
+    : c(source),
+      t(settings),
+      caches(singleNames),
+      closing(source, settings),
+      onRight(static_cast<std::size_t>(source.names), 0),
+      inZ(static_cast<std::size_t>(source.names)),
+      needed(static_cast<std::size_t>(source.names)),
+      inSchema(static_cast<std::size_t>(source.names)),
+      queued(source.schemas.size()),
+      absorbed(static_cast<std::size_t>(source.names)) {
+  // What follows from nothing lies inside every closure: it joins every Z
+  // through any schema, whether Z shares a name with that schema or not.
+  closing.begin(nullptr, nullptr);
+  closing.run([](int) { return false; });
+  for (int a : closing.reached())
+    if (c.schemasOf.length(at(a)) > 0) fromNothing.push_back(a);
+  for (int b : c.rights.items) onRight[at(b)] = 1;
+}
+
+bool growth::grow(const int* first, const int* last, const std::vector<int>& want, bool full) {
+  inZ.clear();
+  inOrder.clear();
+  needed.clear();
+  missing = 0;
+  for (int b : want) missing += needed.add(b);
+  queued.clear();
+  absorbed.clear();
+  queue.clear();
+  for (const int* a = first; a != last; ++a) gain(*a);
+  for (int a : fromNothing) gain(a);
+  while ((full || missing > 0) && !queue.empty()) {
+    const int r = queue.back();
+    queue.pop_back();
+    contributing = r;
+    revisit = false;
+    contribute(r);
+    contributing = noId;
+    queued.remove(r);
+    if (revisit) enqueue(r, false);
+  }
+  return missing == 0;
+}
+
+// Queues schema r unless it is queued already. The schema being visited
+// stays marked as queued, so that its own gains do not queue it again
+// (they change nothing there); only a known Z joining Z meanwhile can
+// make it worth a second visit.
+void growth::enqueue(int r, bool again) {
+  if (!queued.add(r)) {
+    if (again && r == contributing) revisit = true;
+    return;
+  }
+  queue.push_back(r);
+}
+
+void growth::enqueueSchemasOf(int a, bool again) {
+  for (const int* r = c.schemasOf.begin(at(a)); r != c.schemasOf.end(at(a)); ++r)
+    enqueue(*r, again);
+}
+
+void growth::gain(int a) {
+  if (!inZ.add(a)) return;
+  inOrder.push_back(a);
+  if (needed.has(a)) --missing;
+  const int row = caches.reachedOf(a);
+  if (row < 0 || absorbed.has(caches.reachedComponentOf(a))) {
+    enqueueSchemasOf(a, false);
+    return;
+  }
+  absorb(row);
+}
+
+// Z reached a name whose Z, K, is known: K lies inside Z and joins it at
+// once. K is closed under every schema, so a schema needs a visit for K's
+// names only when it also holds a name of Z outside K; the schemas of
+// those names are queued again, and those of K's names are not.
+void growth::absorb(int row) {
+  const bitRows& rows = caches.rows();
+  const std::size_t before = inOrder.size();
+  for (std::size_t i = 0; i < before; ++i)
+    if (!rows.has(row, inOrder[i])) enqueueSchemasOf(inOrder[i], true);
+  rows.forEach(row, [&](int b) {
+    absorbed.add(caches.reachedComponentOf(b));  // their Z lies in K
+    if (!inZ.add(b)) return;
+    inOrder.push_back(b);
+    if (needed.has(b)) --missing;
+  });
+}
+
+// Adds closure(Z * R) * R to Z.
+void growth::contribute(int r) {
+  const bitRows& rows = caches.rows();
+  const std::size_t s = at(r);
+  const int* first = c.schemas.begin(s);
+  const int* last = c.schemas.end(s);
+  // Only the names of R on some right side can join Z here: open counts
+  // those that are not in Z yet (with names that others add meanwhile it
+  // may count too many, never too few).
+  w.clear();
+  std::size_t open = 0;
+  for (const int* a = first; a != last; ++a)
+    if (inZ.has(*a))
+      w.push_back(*a);
+    else
+      open += onRight[at(*a)];
+  if (open == 0) return;
+
+  // Lower bounds: the kept closures of single names. The first of them is
+  // also the base of the closure below; when it holds all of Z * R, it is
+  // the closure itself.
+  int base = noId;
+  for (int b : w) {
+    const int row = caches.closureOf(b);
+    if (row < 0) continue;
+    if (base < 0) {
+      base = row;
+      if (covered(w, [&](int x) { return rows.has(row, x); })) {
+        for (const int* a = first; a != last; ++a)
+          if (!inZ.has(*a) && rows.has(row, *a)) gain(*a);
+        return;
+      }
+    }
+    for (const int* a = first; a != last; ++a)
+      if (!inZ.has(*a) && rows.has(row, *a)) gain(*a), open -= onRight[at(*a)];
+    if (open == 0) return;
+  }
+
+  // Z * R has grown with the lower bounds; they are all in the base or in
+  // the start set. The closure can hold no name of R other than those and
+  // the ones on right sides: once it holds all of them, it covers what it
+  // can of R.
+  w.clear();
+  std::size_t reachable = 0;
+  for (const int* a = first; a != last; ++a)
+    if (inZ.has(*a))
+      w.push_back(*a), ++reachable;
+    else
+      reachable += onRight[at(*a)];
+  inSchema.clear();
+  for (const int* a = first; a != last; ++a) inSchema.add(*a);
+  const std::size_t size = c.schemas.length(s);
+  std::size_t reached = w.size();  // names of R in the closure so far
+  int restartRow = noId;
+  const auto stop = [&](int b) {
+    if (inSchema.has(b) && ++reached == reachable) return true;
+    if (base >= 0 || restartRow >= 0) return false;
+    restartRow = caches.closureOf(b);
+    return restartRow >= 0;
+  };
+  // finished: the closure has run to its end. It may stop earlier, once it
+  // covers what it can of R (then closure * R is known whatever else it
+  // would reach), but only a finished closure may be kept.
+  closing.begin(w.data(), w.data() + w.size(), base >= 0 ? rows.bitsOf(base) : nullptr);
+  bool finished = closing.run(stop);
+  std::size_t work = closing.work();
+  if (!finished && restartRow >= 0 && reached < reachable) {
+    // The closure reached a name whose closure is known: it goes on from
+    // there, with that closure as its base.
+    base = restartRow;
+    for (const int* a = first; a != last; ++a)
+      if (rows.has(base, *a) && !closing.has(*a)) ++reached;
+    const std::vector<int> sofar = closing.reached();
+    closing.begin(sofar.data(), sofar.data() + sofar.size(), rows.bitsOf(base));
+    if (reached < reachable) finished = closing.run(stop);
+    work += closing.work();
+  }
+  // A long closure of a single name is worth finishing and keeping.
+  if (w.size() == 1 && work > t.keepPerName * size + t.keepFixed) {
+    if (!finished) closing.run([](int) { return false; });
+    caches.keepClosure(w[0], base, closing.reached());
+  }
+  for (int b : closing.reached())
+    if (inSchema.has(b) && !inZ.has(b)) gain(b);
+  if (base >= 0)
+    for (const int* a = first; a != last; ++a)
+      if (rows.has(base, *a) && !inZ.has(*a)) gain(*a);
+}

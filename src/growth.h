@@ -1,0 +1,70 @@
+// The growth of Z for one left side X: the smallest Z with X in Z and
+// closure(Z * R) * R in Z for every schema R, where closures are taken
+// under all of F. A dependency X -> Y follows from the projections of F
+// onto the schemas exactly when Y lies inside Z.
+//
+// Z grows from X and from what follows from nothing (which joins Z through
+// any schema). A schema is visited again only when Z gains a name inside
+// it; the queue of schemas is a stack. A visit adds closure(Z * R) * R,
+// using the single-name caches as lower bounds and bases, and stops the
+// closure once it holds every name of R that it can still reach (Z * R
+// and the names of R on some right side). When Z reaches a name whose Z
+// is kept, that Z joins whole. A closure of one name that has run long is
+// finished and handed to the caches.
+//
+// Every call stands alone: what it takes is in its arguments, and the
+// members are scratch space cleared at its start, so calls need no saving
+// and restoring around each other. The caches are shared between calls.
+#ifndef FDPRESERVE_GROWTH_H
+#define FDPRESERVE_GROWTH_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "closer.h"
+#include "compiled.h"
+#include "ids.h"
+#include "single_names.h"
+#include "tuning.h"
+
+class growth {
+ public:
+  growth(const compiled& source, const tuning& settings, singleNameCaches& caches);
+  // Not copyable: it refers to the caches it feeds.
+  growth(const growth&) = delete;
+  growth& operator=(const growth&) = delete;
+
+  // Grows Z from the distinct ids [first, last) until it holds every id of
+  // want or, when full, to the end. True when Z holds every id of want.
+  // A full growth gives Z itself; a growth that is not full may stop with
+  // a part of Z that holds want.
+  bool grow(const int* first, const int* last, const std::vector<int>& want, bool full);
+  // The ids of Z as the last grow left it, in order of arrival.
+  const std::vector<int>& z() const { return inOrder; }
+
+ private:
+  void enqueue(int r, bool again);
+  void enqueueSchemasOf(int a, bool again);
+  void gain(int a);
+  void absorb(int row);
+  void contribute(int r);
+
+  const compiled& c;
+  const tuning& t;
+  singleNameCaches& caches;
+  closer closing;
+  std::vector<int> fromNothing;       // ids that follow from nothing and lie in a schema
+  std::vector<std::uint8_t> onRight;  // ids on some right side
+
+  // Scratch space of one call to grow.
+  stampSet inZ, needed, inSchema;
+  stampSet queued;    // schemas queued, or being visited
+  stampSet absorbed;  // reached components whose Z lies in Z
+  std::vector<int> inOrder, w, queue;
+  std::size_t missing = 0;  // wanted ids not in Z yet
+  int contributing = noId;  // the schema being visited
+  bool revisit = false;     // it must be visited once more
+};
+
+#endif  // FDPRESERVE_GROWTH_H

@@ -1,0 +1,86 @@
+#include "single_names.h"
+
+#include <algorithm>
+
+#include "components.h"
+
+namespace {
+
+struct singleNameGraphs {
+  idLists closure, reached;
+};
+
+singleNameGraphs singleNameEdges(const compiled& c, const schemaIndex& index) {
+  const std::size_t n = static_cast<std::size_t>(c.names);
+  std::vector<std::vector<int>> all(n), inSchema(n);
+  for (std::size_t d = 0; d < c.lefts.size(); ++d) {
+    if (c.lefts.length(d) != 1) continue;
+    const int a = *c.lefts.begin(d);
+    for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b) {
+      if (*b == a) continue;
+      all[at(a)].push_back(*b);
+      const int pair[2] = {std::min(a, *b), std::max(a, *b)};
+      if (index.holdsAll(pair, pair + 2)) inSchema[at(a)].push_back(*b);
+    }
+  }
+  singleNameGraphs g;
+  for (std::size_t a = 0; a < n; ++a) {
+    g.closure.items.insert(g.closure.items.end(), all[a].begin(), all[a].end());
+    g.closure.close();
+    g.reached.items.insert(g.reached.items.end(), inSchema[a].begin(), inSchema[a].end());
+    g.reached.close();
+  }
+  return g;
+}
+
+// The words that kept sets may take for this input.
+std::size_t rowWords(const compiled& c, const tuning& t) {
+  const std::size_t ids = c.schemas.items.size() + c.lefts.items.size() + c.rights.items.size();
+  return t.rowWordsBudget + t.rowWordsPerId * ids;
+}
+
+}  // namespace
+
+singleNameCaches::singleNameCaches(const compiled& c, const schemaIndex& index,
+                                   const tuning& settings)
+    : t(settings), kept(c.names, rowWords(c, settings)) {
+  const singleNameGraphs graphs = singleNameEdges(c, index);
+  closureComponent = stronglyConnected(graphs.closure);
+  reachedComponent = stronglyConnected(graphs.reached);
+  const std::size_t n = static_cast<std::size_t>(c.names);
+  closureRow.assign(n, noId);
+  reachedRow.assign(n, noId);
+  holders.assign(n, 0);
+}
+
+void singleNameCaches::keepClosure(int a, int base, const std::vector<int>& more) {
+  int& row = closureRow[at(closureComponent[at(a)])];
+  if (row != noId) return;
+  row = kept.add();
+  if (row < 0) return;
+  if (base >= 0) kept.forEach(base, [&](int b) { kept.set(row, b); });
+  for (int b : more) kept.set(row, b);
+}
+
+int singleNameCaches::keepReached(int a, const std::vector<int>& z) {
+  const int row = kept.add();
+  if (row >= 0)
+    for (int b : z) kept.set(row, b);
+  reachedRow[at(reachedComponent[at(a)])] = row;
+  return row;
+}
+
+void singleNameCaches::countHolders(const idLists& lefts, const int* first, const int* last) {
+  // The last left side that counted each component.
+  std::vector<int> countedBy(holders.size(), noId);
+  for (const int* d = first; d != last; ++d)
+    for (const int* a = lefts.begin(at(*d)); a != lefts.end(at(*d)); ++a) {
+      const std::size_t component = at(reachedComponent[at(*a)]);
+      if (countedBy[component] != *d) countedBy[component] = *d, ++holders[component];
+    }
+}
+
+bool singleNameCaches::worthSharing(int a) const {
+  const std::size_t component = at(reachedComponent[at(a)]);
+  return reachedRow[component] != noId || holders[component] >= t.shareWhenHeldBy;
+}

@@ -1,0 +1,79 @@
+// The caches of the preservation test for single names, kept for one test.
+//
+// Two graphs over names have an edge a -> b for every dependency {a} -> Y
+// with b in Y (b != a):
+//  - the closure graph takes every such edge. The names of one strongly
+//    connected component determine each other, so they share one closure:
+//    closure({a}) is kept for a's component once a closure of a has run
+//    long enough to be worth keeping.
+//  - the reached graph takes the edges whose two names lie in one schema.
+//    Then b is in Z({a}), so Z({b}) lies inside Z({a}), and the names of
+//    one component share one Z. Z({a}) is kept for a's component, and it
+//    pays only when several left sides hold a name of the component.
+// Both kinds of set are rows of bits within one budget of words
+// (tuning::rowWordsBudget + tuning::rowWordsPerId per id of the input);
+// once it is spent nothing more is kept, and callers compute afresh.
+//
+// Guarantees: a kept closure is closure({a}) under all of F, a kept Z is
+// Z({a}); a row, once kept, never changes. The caches compute neither set
+// themselves: their callers hand in what they computed.
+#ifndef FDPRESERVE_SINGLE_NAMES_H
+#define FDPRESERVE_SINGLE_NAMES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "compiled.h"
+#include "ids.h"
+#include "schema_index.h"
+#include "tuning.h"
+
+class singleNameCaches {
+ public:
+  // REQUIRES: index answers for the schemas of c.
+  singleNameCaches(const compiled& c, const schemaIndex& index, const tuning& settings);
+  // Not copyable: the rows are large.
+  singleNameCaches(const singleNameCaches&) = delete;
+  singleNameCaches& operator=(const singleNameCaches&) = delete;
+
+  const bitRows& rows() const { return kept; }
+
+  // The row of closure({a}), or a negative id (noId: not kept yet,
+  // noRowLeft: no room for it).
+  int closureOf(int a) const { return closureRow[at(closureComponent[at(a)])]; }
+  // Keeps closure({a}), the ids of the row base (noId: none) together with
+  // those of more, unless a's component has one already or there is no
+  // room.
+  void keepClosure(int a, int base, const std::vector<int>& more);
+
+  // The component of a in the reached graph.
+  int reachedComponentOf(int a) const { return reachedComponent[at(a)]; }
+  // The row of Z({a}), or a negative id (noId: not computed yet,
+  // noRowLeft: being computed, or no room for it).
+  int reachedOf(int a) const { return reachedRow[at(reachedComponent[at(a)])]; }
+  // Marks Z({a}) as being computed, so that reachedOf(a) says noRowLeft.
+  void beginReached(int a) { reachedRow[at(reachedComponent[at(a)])] = noRowLeft; }
+  // Keeps Z({a}), the ids of z; returns its row, or noRowLeft when there
+  // is no room.
+  int keepReached(int a, const std::vector<int>& z);
+
+  // Counts, for each component of the reached graph, the left sides of the
+  // dependencies [first, last) that hold one of its names.
+  // REQUIRES: the dependencies have distinct left sides.
+  void countHolders(const idLists& lefts, const int* first, const int* last);
+  // True when Z({a}) is kept, or worth computing: at least
+  // tuning::shareWhenHeldBy of the counted left sides hold a's component.
+  bool worthSharing(int a) const;
+
+ private:
+  const tuning& t;
+  std::vector<int> closureComponent, reachedComponent;
+  // Per component: the row of its closure, of its Z (see closureOf and
+  // reachedOf), and the number of counted left sides that hold it.
+  std::vector<int> closureRow, reachedRow;
+  std::vector<std::size_t> holders;
+  bitRows kept;
+};
+
+#endif  // FDPRESERVE_SINGLE_NAMES_H
