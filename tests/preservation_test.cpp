@@ -91,47 +91,43 @@ const shape shapes[] = {
      [](shaper& g) { return g.paddedChain(g.between(200, 260), g.between(8, 16), 10, 20); }},
 };
 
-// Every setting on every small shape, against the three references.
-TEST(Preservation, ForcedPathsMatchExplicitProjections) {
+// Every setting on `rounds` inputs of each shape, made by form, against the
+// verdict that expected gives; both verdicts must occur for every shape.
+template <typename Form, typename Expected>
+void everySettingOnEveryShape(Form form, unsigned seed, int rounds, Expected expected) {
   for (const shape& sh : shapes) {
-    shaper g(1234);
+    shaper g(seed);
     int preserved = 0;
-    const int rounds = 40;
     for (int round = 0; round < rounds; ++round) {
-      const input in = sh.small(g);
-      SCOPED_TRACE(std::string(sh.name) + ", round " + std::to_string(round) + ": " + dump(in.D) +
-                   "with " + dump(in.F));
-      const bool expected = explicitRetain(in.D, in.F);
-      ASSERT_EQ(modelRetain(in.D, in.F), expected);
-      ASSERT_EQ(textbookRetain(in.D, in.F), expected);
+      const input in = (sh.*form)(g);
+      SCOPED_TRACE(std::string(sh.name) + ", round " + std::to_string(round) + ": " +
+                   (in.D.getN() <= 50 ? dump(in.D) + "with " : std::string()) + dump(in.F));
+      const bool verdict = expected(in);
       const compiled c = compile(in.D, in.F);
-      for (const setting& s : settings) ASSERT_EQ(preserves(c, make(s)), expected) << s.name;
-      preserved += expected;
+      for (const setting& s : settings) ASSERT_EQ(preserves(c, make(s)), verdict) << s.name;
+      preserved += verdict;
     }
     EXPECT_GT(preserved, 0) << sh.name;
     EXPECT_LT(preserved, rounds) << sh.name;
   }
 }
 
-// Medium shapes, which cross the default thresholds, under every setting,
-// against the textbook test (the model is too slow here; the small shapes
-// check the textbook test against it).
+// Small shapes against the three references, which must agree.
+TEST(Preservation, ForcedPathsMatchExplicitProjections) {
+  everySettingOnEveryShape(&shape::small, 1234, 40, [](const input& in) {
+    const bool verdict = explicitRetain(in.D, in.F);
+    EXPECT_EQ(modelRetain(in.D, in.F), verdict);
+    EXPECT_EQ(textbookRetain(in.D, in.F), verdict);
+    return verdict;
+  });
+}
+
+// Medium shapes, which cross the default thresholds, against the textbook
+// test (the model is too slow here; the small shapes check the textbook
+// test against it).
 TEST(Preservation, MediumShapesMatchTextbookTest) {
-  for (const shape& sh : shapes) {
-    shaper g(99);
-    int preserved = 0;
-    const int rounds = 10;
-    for (int round = 0; round < rounds; ++round) {
-      const input in = sh.medium(g);
-      SCOPED_TRACE(std::string(sh.name) + ", round " + std::to_string(round) + ": " + dump(in.F));
-      const bool expected = textbookRetain(in.D, in.F);
-      const compiled c = compile(in.D, in.F);
-      for (const setting& s : settings) ASSERT_EQ(preserves(c, make(s)), expected) << s.name;
-      preserved += expected;
-    }
-    EXPECT_GT(preserved, 0) << sh.name;
-    EXPECT_LT(preserved, rounds) << sh.name;
-  }
+  everySettingOnEveryShape(&shape::medium, 99, 10,
+                           [](const input& in) { return textbookRetain(in.D, in.F); });
 }
 
 // A closure that restarts from a kept closure which already covers its
