@@ -150,6 +150,7 @@ void growth::contribute(int r) {
       w.push_back(*a), ++reachable;
     else
       reachable += onRight[at(*a)];
+  if (reachable == w.size()) return;  // no name of R outside Z can join it
   inSchema.clear();
   for (const int* a = first; a != last; ++a) inSchema.add(*a);
   const std::size_t size = c.schemas.length(s);
