@@ -12,13 +12,15 @@ namespace {
 // point into the sets or the text being compiled, which outlive the table.
 class interner {
  public:
-  int idOf(std::string_view name) {
+  // When names is given, a new name is appended to it.
+  int idOf(std::string_view name, std::vector<std::string_view>* names = nullptr) {
     if (2 * static_cast<std::size_t>(count + 1) > slots.size()) grow();
     const std::size_t h = std::hash<std::string_view>{}(name);
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
       slot& s = slots[i];
       if (s.id == noId) {
         s = {name, h, count};
+        if (names != nullptr) names->push_back(name);
         return count++;
       }
       if (s.hash == h && s.name == name) return s.id;
@@ -72,6 +74,19 @@ void add(idLists& lists, std::string_view list, interner& ids) {
   closeSorted(lists, first);
 }
 
+// The same, noting the names and the ids as written in places.
+void add(idLists& lists, std::string_view list, interner& ids, std::vector<std::string_view>& names,
+         idLists& asWritten) {
+  const std::size_t first = lists.items.size();
+  forEachName(list, [&](std::string_view name) {
+    const int id = ids.idOf(name, &names);
+    lists.items.push_back(id);
+    asWritten.items.push_back(id);
+  });
+  asWritten.close();
+  closeSorted(lists, first);
+}
+
 // The indexes, once every list is in.
 void finish(compiled& c, int names) {
   c.names = names;
@@ -95,10 +110,29 @@ compiled compile(const set<set<std::string>>& D, const set<dependancy>& F) {
   return c;
 }
 
-compiled compileText(std::string_view text) {
+compiled compileText(std::string_view text, textPlaces* places) {
   compiled c;
   interner ids;
-  forEachLine(text, [&](std::string_view line) {
+  if (places != nullptr) {
+    // The slower twin of the loop below, which stays free of the checks.
+    textPlaces& p = *places;
+    std::size_t number = 0;
+    forEachLine(withoutByteOrderMark(text), [&](std::string_view line) {
+      ++number;
+      const classified k = classify(line);
+      if (k.kind == lineKind::schema) {
+        add(c.schemas, line, ids, p.names, p.schemasAsWritten);
+        p.schemaLines.push_back(number);
+      } else if (k.kind == lineKind::dependency) {
+        add(c.lefts, line.substr(0, k.arrow), ids, p.names, p.leftsAsWritten);
+        add(c.rights, line.substr(k.arrow + 2), ids, p.names, p.rightsAsWritten);
+        p.dependencyLines.push_back(number);
+      }
+    });
+    finish(c, ids.size());
+    return c;
+  }
+  forEachLine(withoutByteOrderMark(text), [&](std::string_view line) {
     const classified k = classify(line);
     if (k.kind == lineKind::schema) {
       add(c.schemas, line, ids);

@@ -28,10 +28,23 @@ struct compiled {
 // The compiled form of D and F; it owns all its data.
 compiled compile(const set<set<std::string>>& D, const set<dependancy>& F);
 
+// Where the compiled lists of a text come from, for telling a user about
+// them. The views point into the text.
+struct textPlaces {
+  std::vector<std::string_view> names;       // each id's name as it stands, trimmed
+  std::vector<std::size_t> schemaLines;      // each schema's line, counted from 1
+  std::vector<std::size_t> dependencyLines;  // each dependency's line
+  // The ids of each list in the order written, repeats included.
+  idLists schemasAsWritten, leftsAsWritten, rightsAsWritten;
+};
+
 // The compiled form of the decomposition and the dependencies of an input
 // text, in one pass over it, with no string made: the same verdict as
 // compile(CreateDecomposition(text), CreateDepset(text)). Lines that repeat
-// one before are compiled again, which changes no verdict.
-compiled compileText(std::string_view text);
+// one before are compiled again, which changes no verdict. Ids follow the
+// order in which the names first appear in the text, and schemas and
+// dependencies the order of their lines. When places is given, it is
+// filled in as well.
+compiled compileText(std::string_view text, textPlaces* places = nullptr);
 
 #endif  // FDPRESERVE_COMPILED_H

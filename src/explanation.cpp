@@ -1,5 +1,468 @@
 #include "explanation.h"
 
-std::string explain(std::string_view, const std::string& name, bool) {
-  return name + ": preserved (0 dependencies)\n";
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "compiled.h"
+#include "growth.h"
+#include "ids.h"
+#include "input_format.h"
+#include "left_groups.h"
+#include "reaching.h"
+#include "schema_index.h"
+#include "single_names.h"
+
+namespace {
+
+// A name is written bare when a reader can tell where it begins and ends;
+// otherwise in single quotes, with the bytes that would not show escaped.
+bool writtenBare(std::string_view name) {
+  if (name.empty() || name.find("->") != std::string_view::npos) return false;
+  for (const char ch : name) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte <= 0x20 || byte == 0x7F) return false;
+    if (ch == '\'' || ch == '\\' || ch == ':' || ch == ';' || ch == '(' || ch == ')') return false;
+  }
+  return true;
+}
+
+void appendName(std::string& out, std::string_view name) {
+  if (writtenBare(name)) {
+    out += name;
+    return;
+  }
+  static const char hex[] = "0123456789abcdef";
+  out += '\'';
+  for (const char ch : name) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (ch == '\\' || ch == '\'') {
+      out += '\\';
+      out += ch;
+    } else if (ch == '\t') {
+      out += "\\t";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      out += "\\x";
+      out += hex[byte >> 4];
+      out += hex[byte & 15];
+    } else {
+      out += ch;
+    }
+  }
+  out += '\'';
+}
+
+template <typename Ids>
+void appendNames(std::string& out, const Ids& ids, const std::vector<std::string_view>& names) {
+  bool first = true;
+  for (const int id : ids) {
+    if (!first) out += ", ";
+    first = false;
+    appendName(out, names[at(id)]);
+  }
+}
+
+// A list of idLists as a range for appendNames.
+struct listRange {
+  const int* first;
+  const int* last;
+  const int* begin() const { return first; }
+  const int* end() const { return last; }
+};
+listRange listOf(const idLists& lists, std::size_t i) { return {lists.begin(i), lists.end(i)}; }
+
+// For each list, the first list equal to it, name for name in order.
+std::vector<int> firstEqual(const idLists& lists) {
+  std::unordered_map<std::string, int> seen;
+  std::vector<int> first(lists.size());
+  std::string key;
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    key.assign(reinterpret_cast<const char*>(lists.begin(i)), lists.length(i) * sizeof(int));
+    first[i] = seen.emplace(key, static_cast<int>(i)).first->second;
+  }
+  return first;
+}
+
+// The same for dependencies, both sides equal.
+std::vector<int> firstEqualDependency(const idLists& lefts, const idLists& rights) {
+  std::unordered_map<std::string, int> seen;
+  std::vector<int> first(lefts.size());
+  std::string key;
+  for (std::size_t d = 0; d < lefts.size(); ++d) {
+    const auto count = static_cast<std::uint32_t>(lefts.length(d));
+    key.assign(reinterpret_cast<const char*>(&count), sizeof count);
+    key.append(reinterpret_cast<const char*>(lefts.begin(d)), lefts.length(d) * sizeof(int));
+    key.append(reinterpret_cast<const char*>(rights.begin(d)), rights.length(d) * sizeof(int));
+    first[d] = seen.emplace(key, static_cast<int>(d)).first->second;
+  }
+  return first;
+}
+
+// The notes on one line of text: what is probably a slip of typing. Each
+// kind at most once per line, in a fixed order.
+class lineNotes {
+ public:
+  lineNotes(const std::string& name, std::string& text) : prefix(name), out(text) {}
+
+  void byteOrderMark(std::size_t line) {
+    note(line, "UTF-8 byte-order mark at the start of the input; it is not part of the first name");
+  }
+
+  void ignored(std::size_t line, std::string_view text) {
+    if (text.find_first_not_of(" \t\r\f\v") == std::string_view::npos) return;
+    if (text.find("\xE2\x86\x92") != std::string_view::npos ||
+        text.find("=>") != std::string_view::npos || text.find("- >") != std::string_view::npos) {
+      note(line, "ignored line that looks like a dependency: the arrow is written '->'");
+    } else if (equalsBetweenNames(text)) {
+      note(line,
+           "ignored line that looks like a schema or a dependency: names are separated by ',' "
+           "and sides by '->'");
+    } else {
+      note(line, "ignored line: it holds neither ',' nor '->'");
+    }
+  }
+
+  // The names of a schema or of both sides of a dependency, as written.
+  void names(std::size_t line, const std::vector<std::string_view>& names,
+             const std::vector<std::string_view>& outsideSchemas) {
+    const auto first = [&](auto test) -> const std::string_view* {
+      const auto found = std::find_if(names.begin(), names.end(), test);
+      return found == names.end() ? nullptr : &*found;
+    };
+    if (first([](std::string_view s) { return s.empty(); }) != nullptr)
+      note(line, "empty name: a ',' with nothing before or after it, or a side with no name");
+    if (const std::string_view* n = first([](std::string_view s) { return has(s, ' '); }))
+      noteOnName(line, *n, "holds a blank: names are separated by ','");
+    if (const std::string_view* n = first([](std::string_view s) { return has(s, '\t'); }))
+      noteOnName(line, *n, "holds a tab: only blanks around a name are removed");
+    if (const std::string_view* n = first(hasControl)) noteOnName(line, *n, "holds a control byte");
+    if (const std::string_view* n =
+            first([](std::string_view s) { return s.find("->") != std::string_view::npos; }))
+      noteOnName(line, *n, "holds '->': a dependency has one arrow");
+    if (const std::string_view* n = first(
+            [](std::string_view s) { return s.find_first_of("(){}=") != std::string_view::npos; }))
+      noteOnName(line, *n, "holds a bracket or '=': a line is a plain list of names");
+    if (!outsideSchemas.empty()) {
+      start(line);
+      out += outsideSchemas.size() == 1 ? "note: name " : "note: names ";
+      bool firstName = true;
+      for (const std::string_view n : outsideSchemas) {
+        if (!firstName) out += ", ";
+        firstName = false;
+        appendName(out, n);
+      }
+      out += outsideSchemas.size() == 1 ? " stands" : " stand";
+      out += " in no schema: the dependency can only be kept if it is trivial\n";
+    }
+  }
+
+  void start(std::size_t line) {
+    out += prefix;
+    out += ':';
+    out += std::to_string(line);
+    out += ": ";
+  }
+
+ private:
+  static bool has(std::string_view n, char ch) { return n.find(ch) != std::string_view::npos; }
+  static bool hasControl(std::string_view n) {
+    return std::any_of(n.begin(), n.end(), [](char ch) {
+      const auto byte = static_cast<unsigned char>(ch);
+      return (byte < 0x20 && ch != '\t') || byte == 0x7F;
+    });
+  }
+  // An "=" with something other than blanks on both sides of it.
+  static bool equalsBetweenNames(std::string_view text) {
+    const std::size_t at = text.find('=');
+    if (at == std::string_view::npos) return false;
+    const auto filled = [](std::string_view s) {
+      return s.find_first_not_of(" \t") != std::string_view::npos;
+    };
+    return filled(text.substr(0, at)) && filled(text.substr(at + 1));
+  }
+
+  void note(std::size_t line, const char* why) {
+    start(line);
+    out += "note: ";
+    out += why;
+    out += '\n';
+  }
+  void noteOnName(std::size_t line, std::string_view name, const char* why) {
+    start(line);
+    out += "note: name ";
+    appendName(out, name);
+    out += ' ';
+    out += why;
+    out += '\n';
+  }
+
+  const std::string& prefix;
+  std::string& out;
+};
+
+// What became of one distinct dependency.
+struct outcome {
+  enum { trivial, inside, derived, lost } kind = trivial;
+  int schema = noId;   // inside: the first schema that holds it
+  std::string detail;  // derived: the steps; lost: the reached and missing lines' bodies
+};
+
+class explainer {
+ public:
+  explainer(std::string_view input, const std::string& inputName, bool everyOne,
+            const tuning& settings)
+      : text(input), name(inputName), all(everyOne), t(settings), c(compileText(text, &places)) {}
+
+  std::string run() {
+    firstSchema = firstEqual(places.schemasAsWritten);
+    firstDependency = firstEqualDependency(places.leftsAsWritten, places.rightsAsWritten);
+    decide();
+    return write();
+  }
+
+ private:
+  bool isFirst(std::size_t d) const { return firstDependency[d] == static_cast<int>(d); }
+  std::size_t lineOfSchema(int s) const { return places.schemaLines[at(firstSchema[at(s)])]; }
+
+  // The first schema that holds all of the sorted ids of both.
+  int firstHolding(const std::vector<int>& both) const {
+    if (both.empty()) return c.schemas.size() > 0 ? 0 : noId;
+    const int* rarest = &both[0];
+    for (const int& b : both)
+      if (c.schemasOf.length(at(b)) < c.schemasOf.length(at(*rarest))) rarest = &b;
+    for (const int* s = c.schemasOf.begin(at(*rarest)); s != c.schemasOf.end(at(*rarest)); ++s)
+      if (std::includes(c.schemas.begin(at(*s)), c.schemas.end(at(*s)), both.begin(), both.end()))
+        return *s;
+    return noId;
+  }
+
+  void decide() {
+    outcomes.resize(c.lefts.size());
+    const schemaIndex index(c, t);
+    std::vector<int> rest;
+    std::vector<int> both;
+    for (std::size_t d = 0; d < c.lefts.size(); ++d) {
+      if (!isFirst(d)) continue;
+      if (std::includes(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d)))
+        continue;  // trivial
+      both.clear();
+      std::set_union(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d),
+                     std::back_inserter(both));
+      if (index.holdsAll(both.data(), both.data() + both.size())) {
+        outcomes[d].kind = outcome::inside;
+        if (all) outcomes[d].schema = firstHolding(both);
+        continue;
+      }
+      rest.push_back(static_cast<int>(d));
+    }
+
+    const std::vector<std::size_t> bounds = groupByLeft(c.lefts, rest);
+    const std::size_t groups = bounds.size() - 1;
+    singleNameCaches caches(c, index, t);
+    std::vector<int> firsts(groups);
+    for (std::size_t g = 0; g < groups; ++g) firsts[g] = rest[bounds[g]];
+    caches.countHolders(c.lefts, firsts.data(), firsts.data() + groups);
+    growth z(c, t, caches);
+    stampSet wanted(static_cast<std::size_t>(c.names));
+    stampSet inZ(static_cast<std::size_t>(c.names));
+    std::vector<int> want, kept;
+    for (std::size_t g = 0; g < groups; ++g) {
+      const std::size_t x = at(firsts[g]);
+      const int* first = c.lefts.begin(x);
+      const int* last = c.lefts.end(x);
+      const auto rightsIn = [&](std::size_t from, std::size_t to, std::vector<int>& ids) {
+        wanted.clear();
+        ids.clear();
+        for (std::size_t k = from; k < to; ++k) {
+          const std::size_t d = at(rest[k]);
+          for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b)
+            if (wanted.add(*b)) ids.push_back(*b);
+        }
+      };
+      rightsIn(bounds[g], bounds[g + 1], want);
+      kept.clear();
+      if (reaches(first, last, want, caches, z)) {
+        for (std::size_t k = bounds[g]; k < bounds[g + 1]; ++k) kept.push_back(rest[k]);
+      } else {
+        // Some dependency of the group is lost: Z to its end tells which.
+        z.grow(first, last, {}, true);
+        std::vector<int> reached = z.z();
+        std::sort(reached.begin(), reached.end());
+        inZ.clear();
+        for (int b : reached) inZ.add(b);
+        for (std::size_t k = bounds[g]; k < bounds[g + 1]; ++k) {
+          const std::size_t d = at(rest[k]);
+          if (std::all_of(c.rights.begin(d), c.rights.end(d), [&](int b) { return inZ.has(b); })) {
+            kept.push_back(rest[k]);
+            continue;
+          }
+          outcome& o = outcomes[d];
+          o.kind = outcome::lost;
+          o.detail = "reached: ";
+          appendNames(o.detail, reached, places.names);
+          o.detail += "\n";
+          o.detail += "missing: ";
+          bool firstMissing = true;
+          wanted.clear();
+          for (const int b : listOf(places.rightsAsWritten, d)) {
+            if (inZ.has(b) || !wanted.add(b)) continue;
+            if (!firstMissing) o.detail += ", ";
+            firstMissing = false;
+            appendName(o.detail, places.names[at(b)]);
+          }
+          o.detail += "\n";
+        }
+      }
+      if (all && !kept.empty()) derive(first, last, kept, z);
+    }
+  }
+
+  // The steps by which Z of the left side reaches the right side of each
+  // dependency of kept.
+  void derive(const int* first, const int* last, const std::vector<int>& keptOnes, growth& z) {
+    std::vector<int> want;
+    {
+      stampSet seen(static_cast<std::size_t>(c.names));
+      for (const int d : keptOnes)
+        for (const int* b = c.rights.begin(at(d)); b != c.rights.end(at(d)); ++b)
+          if (seen.add(*b)) want.push_back(*b);
+    }
+    z.growStepwise(first, last, want, false);
+    const std::vector<int>& order = z.z();
+    const std::vector<growth::step>& steps = z.steps();
+    if (stepOf.size() < at(c.names)) stepOf.assign(at(c.names), 0);
+    // stepOf[b]: 1 + the step in which b joined; 0 for the left side.
+    for (int b : order) stepOf[at(b)] = 0;
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      const std::size_t end = k + 1 < steps.size() ? steps[k + 1].first : order.size();
+      for (std::size_t i = steps[k].first; i < end; ++i) stepOf[at(order[i])] = k + 1;
+    }
+    std::vector<int> names;
+    for (const int d : keptOnes) {
+      std::size_t needed = 0;
+      for (const int* b = c.rights.begin(at(d)); b != c.rights.end(at(d)); ++b)
+        needed = std::max(needed, stepOf[at(*b)]);
+      outcome& o = outcomes[at(d)];
+      o.kind = outcome::derived;
+      for (std::size_t k = 0; k < needed; ++k) {
+        const std::size_t end = k + 1 < steps.size() ? steps[k + 1].first : order.size();
+        names.assign(order.begin() + static_cast<std::ptrdiff_t>(steps[k].first),
+                     order.begin() + static_cast<std::ptrdiff_t>(end));
+        std::sort(names.begin(), names.end());
+        if (k > 0) o.detail += "; ";
+        o.detail += '+';
+        appendNames(o.detail, names, places.names);
+        o.detail += " (line ";
+        o.detail += std::to_string(lineOfSchema(steps[k].schema));
+        o.detail += ')';
+      }
+    }
+  }
+
+  void appendDependency(std::string& out, std::size_t d) const {
+    appendNames(out, listOf(places.leftsAsWritten, d), places.names);
+    out += " -> ";
+    appendNames(out, listOf(places.rightsAsWritten, d), places.names);
+  }
+
+  std::string write() const {
+    std::string out;
+    lineNotes notes(name, out);
+    const std::string_view body = withoutByteOrderMark(text);
+    std::size_t number = 0, schema = 0, dependency = 0, lost = 0, distinct = 0;
+    std::vector<std::string_view> names, outside;
+    forEachLine(body, [&](std::string_view line) {
+      ++number;
+      if (number == 1 && body.size() != text.size()) notes.byteOrderMark(number);
+      names.clear();
+      outside.clear();
+      const classified k = classify(line);
+      const auto collect = [&](std::string_view n) { names.push_back(n); };
+      if (k.kind == lineKind::ignored) {
+        notes.ignored(number, line);
+        return;
+      }
+      if (k.kind == lineKind::schema) {
+        forEachName(line, collect);
+        notes.names(number, names, outside);
+        ++schema;
+        return;
+      }
+      const std::size_t d = dependency++;
+      forEachName(line.substr(0, k.arrow), collect);
+      forEachName(line.substr(k.arrow + 2), collect);
+      stampSet& seen = outsideSeen;
+      seen.clear();
+      for (const int b : listOf(places.leftsAsWritten, d))
+        if (c.schemasOf.length(at(b)) == 0 && seen.add(b)) outside.push_back(places.names[at(b)]);
+      for (const int b : listOf(places.rightsAsWritten, d))
+        if (c.schemasOf.length(at(b)) == 0 && seen.add(b)) outside.push_back(places.names[at(b)]);
+      notes.names(number, names, outside);
+      if (!isFirst(d)) return;
+      ++distinct;
+      const outcome& o = outcomes[d];
+      if (o.kind == outcome::lost) {
+        ++lost;
+        notes.start(number);
+        out += "lost: ";
+        appendDependency(out, d);
+        out += '\n';
+        // The detail is the bodies of the reached and missing lines.
+        const std::size_t split = o.detail.find('\n') + 1;
+        notes.start(number);
+        out.append(o.detail, 0, split);
+        notes.start(number);
+        out.append(o.detail, split, std::string::npos);
+        return;
+      }
+      if (!all) return;
+      notes.start(number);
+      out += "kept: ";
+      appendDependency(out, d);
+      out += ": ";
+      if (o.kind == outcome::trivial) {
+        out += "trivial";
+      } else if (o.kind == outcome::inside) {
+        out += "inside schema at line ";
+        out += std::to_string(lineOfSchema(o.schema));
+      } else {
+        out += o.detail;
+      }
+      out += '\n';
+    });
+    (void)schema;
+    out += name;
+    if (lost == 0) {
+      out += ": preserved (" + std::to_string(distinct) + " dependencies)\n";
+    } else {
+      out += ": not preserved (" + std::to_string(lost) + " of " + std::to_string(distinct) +
+             " dependencies lost)\n";
+    }
+    return out;
+  }
+
+  std::string_view text;
+  const std::string& name;
+  bool all;
+  const tuning& t;
+  textPlaces places;
+  compiled c;
+  std::vector<int> firstSchema, firstDependency;
+  std::vector<outcome> outcomes;
+  std::vector<std::size_t> stepOf;
+  mutable stampSet outsideSeen{static_cast<std::size_t>(c.names)};
+};
+
+}  // namespace
+
+std::string explain(std::string_view text, const std::string& name, bool all,
+                    const tuning& settings) {
+  return explainer(text, name, all, settings).run();
+}
+
+std::string explain(std::string_view text, const std::string& name, bool all) {
+  return explain(text, name, all, tuning{});
 }

@@ -15,8 +15,14 @@
 #include <string>
 #include <string_view>
 
+#include "tuning.h"
+
 // The explanation of the whole input text; with all, also a line for each
 // preserved dependency. Every line ends with a newline.
 std::string explain(std::string_view text, const std::string& name, bool all);
+// The same under given settings of the analysis (the text is the same
+// under any).
+std::string explain(std::string_view text, const std::string& name, bool all,
+                    const tuning& settings);
 
 #endif  // FDPRESERVE_EXPLANATION_H

@@ -32,7 +32,21 @@ growth::growth(const compiled& source, const tuning& settings, singleNameCaches&
 }
 
 bool growth::grow(const int* first, const int* last, const std::vector<int>& want, bool full) {
+  stepwise = false;
+  return run(first, last, want, full);
+}
+
+bool growth::growStepwise(const int* first, const int* last, const std::vector<int>& want,
+                          bool full) {
+  stepwise = true;
+  const bool reached = run(first, last, want, full);
+  stepwise = false;
+  return reached;
+}
+
+bool growth::run(const int* first, const int* last, const std::vector<int>& want, bool full) {
   inZ.clear();
+  visits.clear();
   inOrder.clear();
   needed.clear();
   missing = 0;
@@ -41,13 +55,21 @@ bool growth::grow(const int* first, const int* last, const std::vector<int>& wan
   absorbed.clear();
   queue.clear();
   for (const int* a = first; a != last; ++a) gain(*a);
-  for (int a : fromNothing) gain(a);
+  // In a derivation, what follows from nothing joins through the schemas
+  // that hold it: every closure holds it.
+  for (int a : fromNothing)
+    if (stepwise)
+      enqueueSchemasOf(a, false);
+    else
+      gain(a);
   while ((full || missing > 0) && !queue.empty()) {
     const int r = queue.back();
     queue.pop_back();
     contributing = r;
     revisit = false;
+    const std::size_t before = inOrder.size();
     contribute(r);
+    if (stepwise && inOrder.size() > before) visits.push_back({r, before});
     contributing = noId;
     queued.remove(r);
     if (revisit) enqueue(r, false);
@@ -76,7 +98,7 @@ void growth::gain(int a) {
   if (!inZ.add(a)) return;
   inOrder.push_back(a);
   if (needed.has(a)) --missing;
-  const int row = caches.reachedOf(a);
+  const int row = stepwise ? noId : caches.reachedOf(a);
   if (row < 0 || absorbed.has(caches.reachedComponentOf(a))) {
     enqueueSchemasOf(a, false);
     return;

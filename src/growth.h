@@ -43,7 +43,23 @@ class growth {
   // The ids of Z as the last grow left it, in order of arrival.
   const std::vector<int>& z() const { return inOrder; }
 
+  // A visit that added names to Z: z()[first] up to the next step's first
+  // (or the end of z()) joined Z through schema.
+  struct step {
+    int schema;
+    std::size_t first;
+  };
+  // The same growth as grow, as a derivation: the known Z of single names
+  // is not used, and what follows from nothing joins through the visits,
+  // so that every name of Z outside [first, last) joins it in a step, and
+  // the names of each step lie in closure(Z * R) * R for its schema R and
+  // Z as the steps before it left it. Slower than grow; for explaining.
+  bool growStepwise(const int* first, const int* last, const std::vector<int>& want, bool full);
+  // The steps of the last growStepwise, in order.
+  const std::vector<step>& steps() const { return visits; }
+
  private:
+  bool run(const int* first, const int* last, const std::vector<int>& want, bool full);
   void enqueue(int r, bool again);
   void enqueueSchemasOf(int a, bool again);
   void gain(int a);
@@ -65,6 +81,8 @@ class growth {
   std::size_t missing = 0;  // wanted ids not in Z yet
   int contributing = noId;  // the schema being visited
   bool revisit = false;     // it must be visited once more
+  bool stepwise = false;    // growing as a derivation
+  std::vector<step> visits;
 };
 
 #endif  // FDPRESERVE_GROWTH_H

@@ -7,7 +7,9 @@
 //  - kinds: a line with "->" is a dependency, split at its first "->"; a
 //    line with "," and no "->" is a schema; any other line is ignored;
 //  - names: a list is split at every ",", and each piece, with the space
-//    character trimmed from both ends, is a name (empty pieces included).
+//    character trimmed from both ends, is a name (empty pieces included);
+//  - a UTF-8 byte-order mark at the very start of the text is an editor's
+//    mark, not part of the first name; the report still copies it.
 #ifndef FDPRESERVE_INPUT_FORMAT_H
 #define FDPRESERVE_INPUT_FORMAT_H
 
@@ -27,6 +29,12 @@ void forEachLine(std::string_view text, Visit visit) {
     visit(text.substr(start, end - start));
     start = lf + 1;
   }
+}
+
+// text without a UTF-8 byte-order mark (EF BB BF) at its very start. The
+// mark counts only there; anywhere else those bytes belong to a name.
+inline std::string_view withoutByteOrderMark(std::string_view text) {
+  return text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text;
 }
 
 enum class lineKind { ignored, schema, dependency };

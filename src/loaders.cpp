@@ -142,7 +142,7 @@ set<dependancy> depsetOf(const Lines& lines) {
 
 // The lines of a whole text, handed to a visitor one by one.
 auto linesOf(std::string_view text) {
-  return [text](auto visit) { forEachLine(text, visit); };
+  return [text](auto visit) { forEachLine(withoutByteOrderMark(text), visit); };
 }
 
 }  // namespace

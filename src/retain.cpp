@@ -24,6 +24,7 @@
 #include "ids.h"
 #include "left_groups.h"
 #include "preservation.h"
+#include "reaching.h"
 #include "schema_index.h"
 #include "single_names.h"
 
@@ -52,38 +53,6 @@ std::vector<int> notInOneSchema(const compiled& c, const schemaIndex& index) {
     if (!index.holdsAll(both.begin(d), both.end(d))) rest.push_back(static_cast<int>(d));
   }
   return rest;
-}
-
-// Z({a}), grown to the end once for a's component and kept; its row, or
-// noRowLeft when there is no room for it.
-int reachedRow(int a, singleNameCaches& caches, growth& z) {
-  const int row = caches.reachedOf(a);
-  if (row != noId) return row;
-  caches.beginReached(a);
-  z.grow(&a, &a + 1, {}, true);
-  return caches.keepReached(a, z.z());
-}
-
-// True when Z of the left side [first, last) holds every id of want.
-bool reaches(const int* first, const int* last, const std::vector<int>& want,
-             singleNameCaches& caches, growth& z) {
-  const bitRows& rows = caches.rows();
-  if (last - first == 1) {
-    const int row = reachedRow(*first, caches, z);
-    if (row < 0) return z.grow(first, last, want, false);  // no room; grow directly
-    return std::all_of(want.begin(), want.end(), [&](int b) { return rows.has(row, b); });
-  }
-  // Lower bounds from the single names that several left sides share.
-  std::vector<int> open = want;
-  for (const int* a = first; a != last; ++a) {
-    if (!caches.worthSharing(*a)) continue;
-    const int row = reachedRow(*a, caches, z);
-    if (row < 0) continue;
-    open.erase(std::remove_if(open.begin(), open.end(), [&](int b) { return rows.has(row, b); }),
-               open.end());
-    if (open.empty()) return true;
-  }
-  return z.grow(first, last, want, false);
 }
 
 }  // namespace

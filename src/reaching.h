@@ -1,0 +1,22 @@
+// Whether Z of a left side holds given names (growth.h), with the Z of
+// single names that the caches keep: a left side of one name reads its
+// kept Z, and one of several names first takes the kept Z of its shared
+// names as lower bounds.
+#ifndef FDPRESERVE_REACHING_H
+#define FDPRESERVE_REACHING_H
+
+#include <vector>
+
+#include "growth.h"
+#include "single_names.h"
+
+// Z({a}), grown to the end once for a's component and kept; its row, or
+// noRowLeft when there is no room for it.
+int reachedRow(int a, singleNameCaches& caches, growth& z);
+
+// True when Z of the left side [first, last) (distinct ids) holds every id
+// of want.
+bool reaches(const int* first, const int* last, const std::vector<int>& want,
+             singleNameCaches& caches, growth& z);
+
+#endif  // FDPRESERVE_REACHING_H
