@@ -110,4 +110,268 @@ TEST(Explanation, ExactTextOfEveryKindOfLine) {
   }
 }
 
+// The projections of F onto the schemas of D, built explicitly: S ->
+// closure(S) * R for every subset S of every schema R.
+set<dependancy> projections(const set<set<std::string>>& D, const set<dependancy>& F) {
+  set<dependancy> projected;
+  for (const set<std::string>& schema : D) {
+    std::vector<std::string> R;
+    for (const std::string& name : schema)
+      if (std::find(R.begin(), R.end(), name) == R.end()) R.push_back(name);
+    set<std::string> whole;
+    for (const std::string& name : R) whole.pushNew(name);
+    for (unsigned mask = 0; mask < (1u << R.size()); ++mask) {
+      set<std::string> S;
+      for (std::size_t i = 0; i < R.size(); ++i)
+        if (mask & (1u << i)) S.pushNew(R[i]);
+      projected.push(dependancy(S, modelClosure(F, S) * whole));
+    }
+  }
+  return projected;
+}
+
+std::vector<std::string> split(const std::string& list, const std::string& separator) {
+  std::vector<std::string> pieces;
+  if (list.empty()) return pieces;
+  std::size_t start = 0;
+  for (std::size_t at; (at = list.find(separator, start)) != std::string::npos;
+       start = at + separator.size())
+    pieces.push_back(list.substr(start, at - start));
+  pieces.push_back(list.substr(start));
+  return pieces;
+}
+
+std::vector<std::string> distinct(const set<std::string>& names) {
+  std::vector<std::string> out;
+  for (const std::string& n : names)
+    if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
+  return out;
+}
+
+bool holds(const std::set<std::string>& z, const set<std::string>& names) {
+  return std::all_of(names.begin(), names.end(), [&](const std::string& n) { return z.count(n); });
+}
+
+// The lines of text, with their schema or dependency, as the loaders read
+// them; the names in the order they first appear.
+struct readText {
+  std::vector<std::string> lines;
+  std::map<std::size_t, set<std::string>> schemaAt;
+  std::map<std::size_t, dependancy> dependencyAt;
+  std::map<std::string, std::size_t> appearance;
+
+  explicit readText(const std::string& text) {
+    forEachLine(text, [&](std::string_view line) { lines.emplace_back(line); });
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::size_t number = i + 1;
+      const classified k = classify(lines[i]);
+      if (k.kind == lineKind::schema) {
+        schemaAt[number] = set<std::string>(lines[i]);
+        for (const std::string& n : schemaAt[number]) appearance.emplace(n, appearance.size());
+      } else if (k.kind == lineKind::dependency) {
+        dependencyAt[number] = dependancy(lines[i]);
+        for (const std::string& n : dependencyAt[number].getA())
+          appearance.emplace(n, appearance.size());
+        for (const std::string& n : dependencyAt[number].getB())
+          appearance.emplace(n, appearance.size());
+      }
+    }
+  }
+};
+
+// What the explanation of a text must say, from the explicit projections.
+struct reference {
+  explicit reference(const std::string& text) : in(text), F(CreateDepset(text)) {
+    const set<dependancy> projected = projections(CreateDecomposition(text), F);
+    for (const auto& [number, d] : in.dependencyAt)
+      reachAt[number] = modelClosure(projected, d.getA());
+  }
+  readText in;
+  set<dependancy> F;
+  std::map<std::size_t, set<std::string>> reachAt;  // closure of each left side under them
+};
+
+// Checks the explanation of text (its names written bare) with every
+// kept dependency explained, under settings, against the reference.
+void checkExplanation(const std::string& text, const reference& ref, const tuning& settings) {
+  const std::string said = explain(text, "t", true, settings);
+  SCOPED_TRACE("explanation:\n" + said);
+  const readText& in = ref.in;
+  const set<dependancy>& F = ref.F;
+
+  std::map<std::size_t, std::vector<std::pair<std::string, std::string>>> facts;
+  std::vector<std::string> saidLines = split(said, "\n");
+  ASSERT_FALSE(saidLines.empty());
+  ASSERT_EQ(saidLines.back(), "");
+  saidLines.pop_back();
+  const std::string summary = saidLines.back();
+  saidLines.pop_back();
+  for (const std::string& line : saidLines) {
+    ASSERT_EQ(line.compare(0, 2, "t:"), 0) << line;
+    const std::size_t colon = line.find(": ", 2);
+    ASSERT_NE(colon, std::string::npos) << line;
+    const std::size_t number = std::stoul(line.substr(2, colon - 2));
+    const std::size_t kindEnd = line.find(": ", colon + 2);
+    ASSERT_NE(kindEnd, std::string::npos) << line;
+    facts[number].emplace_back(line.substr(colon + 2, kindEnd - colon - 2),
+                               line.substr(kindEnd + 2));
+  }
+
+  std::size_t distinctCount = 0, lost = 0;
+  std::vector<dependancy> seen;
+  for (const auto& [number, d] : in.dependencyAt) {
+    SCOPED_TRACE("line " + std::to_string(number) + ": " + in.lines[number - 1]);
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const auto& fact : facts[number])
+      if (fact.first != "note") got.push_back(fact);
+    if (std::find(seen.begin(), seen.end(), d) != seen.end()) {
+      EXPECT_TRUE(got.empty()) << "a repeated dependency is explained at its first line only";
+      continue;
+    }
+    seen.push_back(d);
+    ++distinctCount;
+    const set<std::string>& reach = ref.reachAt.at(number);
+    const std::set<std::string> reached(reach.begin(), reach.end());
+    if (!(d.getB() <= reach)) {
+      ++lost;
+      ASSERT_EQ(got.size(), 3u);
+      EXPECT_EQ(got[0].first, "lost");
+      EXPECT_EQ(got[1].first, "reached");
+      EXPECT_EQ(got[2].first, "missing");
+      std::vector<std::string> inOrder(reached.begin(), reached.end());
+      std::sort(inOrder.begin(), inOrder.end(), [&](const std::string& a, const std::string& b) {
+        return in.appearance.at(a) < in.appearance.at(b);
+      });
+      EXPECT_EQ(split(got[1].second, ", "), inOrder);
+      std::vector<std::string> missing;
+      for (const std::string& n : distinct(d.getB()))
+        if (!reached.count(n)) missing.push_back(n);
+      EXPECT_EQ(split(got[2].second, ", "), missing);
+      continue;
+    }
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_EQ(got[0].first, "kept");
+    const std::size_t how = got[0].second.find(": ");
+    ASSERT_NE(how, std::string::npos);
+    const std::string derivation = got[0].second.substr(how + 2);
+    const set<std::string> X = d.getA();
+    std::set<std::string> z(X.begin(), X.end());
+    if (derivation == "trivial") {
+      EXPECT_TRUE(holds(z, d.getB()));
+      continue;
+    }
+    if (derivation.compare(0, 22, "inside schema at line ") == 0) {
+      const std::size_t line = std::stoul(derivation.substr(22));
+      const set<std::string> both = d.getA() + d.getB();
+      EXPECT_FALSE(d.getB() <= d.getA()) << "trivial";
+      ASSERT_TRUE(in.schemaAt.count(line));
+      EXPECT_TRUE(both <= in.schemaAt.at(line));
+      for (const auto& [earlier, R] : in.schemaAt)
+        if (earlier < line) {
+          EXPECT_FALSE(both <= R) << "line " << earlier << " holds it first";
+        }
+      continue;
+    }
+    EXPECT_FALSE(d.getB() <= d.getA()) << "trivial";
+    for (const std::string& step : split(derivation, "; ")) {
+      SCOPED_TRACE(step);
+      const std::size_t open = step.rfind(" (line ");
+      ASSERT_TRUE(step[0] == '+' && open != std::string::npos && step.back() == ')');
+      const std::size_t line = std::stoul(step.substr(open + 7));
+      ASSERT_TRUE(in.schemaAt.count(line));
+      const set<std::string>& R = in.schemaAt.at(line);
+      set<std::string> shared;
+      for (const std::string& n : R)
+        if (z.count(n)) shared.pushNew(n);
+      const set<std::string> closure = modelClosure(F, shared);
+      for (const std::string& n : split(step.substr(1, open - 1), ", ")) {
+        EXPECT_FALSE(z.count(n)) << n << " is in Z already";
+        EXPECT_TRUE(set<std::string>(n) <= R && set<std::string>(n) <= closure)
+            << n << " is not in closure(Z * R) * R";
+      }
+      for (const std::string& n : split(step.substr(1, open - 1), ", ")) z.insert(n);
+    }
+    EXPECT_TRUE(holds(z, d.getB())) << "the steps do not reach the right side";
+  }
+  const bool verdict = preserves(compileText(text), settings);
+  EXPECT_EQ(verdict, lost == 0);
+  EXPECT_EQ(summary, lost == 0 ? "t: preserved (" + std::to_string(distinctCount) + " dependencies)"
+                               : "t: not preserved (" + std::to_string(lost) + " of " +
+                                     std::to_string(distinctCount) + " dependencies lost)");
+}
+
+// The lines of an input in a shuffled order, with some lines twice and
+// some that loading ignores, blanks around some names.
+std::string textOf(const input& in, shaper& g) {
+  std::vector<std::string> lines;
+  const auto list = [&](const set<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) {
+      if (!out.empty()) out += ",";
+      out += g.chance(20) ? " " + n + " " : n;
+    }
+    return out;
+  };
+  for (const set<std::string>& R : in.D) lines.push_back(list(R));
+  for (const dependancy& d : in.F) lines.push_back(list(d.getA()) + " -> " + list(d.getB()));
+  std::shuffle(lines.begin(), lines.end(), std::mt19937(static_cast<unsigned>(g.below(1 << 30))));
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line + "\n";
+    if (g.chance(8)) text += line + "\n";
+    if (g.chance(5)) text += "a comment\n";
+  }
+  return text;
+}
+
+// Small random inputs: a few schemas over six names, dependencies whose
+// names sometimes lie in no schema or repeat.
+input randomInput(shaper& g) {
+  const char* pool[] = {"A", "B", "C", "D", "E", "F", "G"};
+  const auto pick = [&](int most, int names) {
+    set<std::string> out;
+    for (int n = g.between(1, most); n > 0; --n) out.pushNew(pool[g.below(names)]);
+    return out;
+  };
+  input in;
+  for (int n = g.between(0, 4); n > 0; --n) {
+    set<std::string> R = pick(4, 6);
+    if (R.getN() == 1) R.pushNew(pool[g.below(6)]);
+    in.D.push(R);
+  }
+  for (int n = g.between(1, 6); n > 0; --n) in.F.push(dependancy(pick(2, 7), pick(3, 7)));
+  return in;
+}
+
+TEST(Explanation, RandomInputsAgainstExplicitProjections) {
+  shaper g(20261220);
+  int preserved = 0;
+  const int rounds = 3000;
+  for (int round = 0; round < rounds; ++round) {
+    const std::string text = textOf(randomInput(g), g);
+    SCOPED_TRACE("round " + std::to_string(round) + ", input:\n" + text);
+    checkExplanation(text, reference(text), make(settings[round % std::size(settings)]));
+    if (::testing::Test::HasFatalFailure()) return;
+    preserved += preserves(compileText(text), tuning{});
+  }
+  EXPECT_GT(preserved, 0);
+  EXPECT_LT(preserved, rounds);
+}
+
+TEST(Explanation, ShapesUnderEverySettingAgainstExplicitProjections) {
+  for (const shape& sh : shapes) {
+    shaper g(7);
+    for (int round = 0; round < 20; ++round) {
+      const std::string text = textOf(sh.small(g), g);
+      SCOPED_TRACE(std::string(sh.name) + ", round " + std::to_string(round) + ", input:\n" + text);
+      const reference ref(text);
+      for (const setting& s : settings) {
+        SCOPED_TRACE(s.name);
+        checkExplanation(text, ref, make(s));
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
 }  // namespace
