@@ -71,6 +71,33 @@ TEST(WholeText, LineEndsAndKinds) {
   for (const std::string& text : texts) expectSameBothWays(text);
 }
 
+// An editor's byte-order mark at the very start is no part of the first
+// name for any reader but the report writer, which copies it; elsewhere
+// its bytes are a name's.
+TEST(WholeText, ByteOrderMarkOnlyAtTheStart) {
+  const std::string mark = "\xEF\xBB\xBF";
+  struct row {
+    std::string text;
+    std::string firstSchema;
+    bool preserved;
+  };
+  const row rows[] = {
+      {mark + "A, B\nB, C\nA -> B\nB -> C\nC -> A\n", "{A, B}", true},
+      {mark + "A -> B\nA, B\n", "{A, B}", true},
+      {"A, B\n" + mark + "A, B\nA -> B\n", "{A, B}", true},
+      {mark + mark + "A, B\nA -> B\n", "{" + mark + "A, B}", false},
+      {" " + mark + "A, B\nA -> B\n", "{" + mark + "A, B}", false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(visible(r.text));
+    EXPECT_EQ(dump(CreateDecomposition(r.text)[0]), r.firstSchema);
+    EXPECT_EQ(retain(CreateDecomposition(r.text), CreateDepset(r.text)), r.preserved);
+    EXPECT_EQ(preserves(compileText(r.text), tuning{}), r.preserved);
+    EXPECT_EQ(reportBytes(r.text, true).substr(0, r.text.find('\n')),
+              r.text.substr(0, r.text.find('\n')));
+  }
+}
+
 TEST(WholeText, RandomTexts) {
   std::mt19937 random(11);
   const char* const pieces[] = {"A", "B", " ", ",", "->", "-", ">", "\r", "\n", "\r\n", "a"};
