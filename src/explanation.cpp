@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "compiled.h"
@@ -74,31 +73,52 @@ struct listRange {
 };
 listRange listOf(const idLists& lists, std::size_t i) { return {lists.begin(i), lists.end(i)}; }
 
-// For each list, the first list equal to it, name for name in order.
-std::vector<int> firstEqual(const idLists& lists) {
-  std::unordered_map<std::string, int> seen;
-  std::vector<int> first(lists.size());
-  std::string key;
-  for (std::size_t i = 0; i < lists.size(); ++i) {
-    key.assign(reinterpret_cast<const char*>(lists.begin(i)), lists.length(i) * sizeof(int));
-    first[i] = seen.emplace(key, static_cast<int>(i)).first->second;
+// For each item, the first item equal to it, from an open-addressing
+// table of item numbers: hash(i) and equal(i, j) describe the items.
+template <typename Hash, typename Equal>
+std::vector<int> firstEqual(std::size_t items, Hash hash, Equal equal) {
+  std::size_t size = 16;
+  while (size < 2 * items) size *= 2;
+  std::vector<int> slots(size, noId);
+  std::vector<int> first(items);
+  for (std::size_t i = 0; i < items; ++i) {
+    for (std::size_t k = hash(i) & (size - 1);; k = (k + 1) & (size - 1)) {
+      if (slots[k] == noId) {
+        slots[k] = static_cast<int>(i);
+        first[i] = static_cast<int>(i);
+        break;
+      }
+      if (equal(at(slots[k]), i)) {
+        first[i] = slots[k];
+        break;
+      }
+    }
   }
   return first;
 }
 
+bool sameList(const idLists& lists, std::size_t i, std::size_t j) {
+  return std::equal(lists.begin(i), lists.end(i), lists.begin(j), lists.end(j));
+}
+
+// For each list, the first list equal to it, name for name in order.
+std::vector<int> firstEqual(const idLists& lists) {
+  return firstEqual(
+      lists.size(), [&](std::size_t i) { return hashIds(lists.begin(i), lists.end(i)); },
+      [&](std::size_t i, std::size_t j) { return sameList(lists, i, j); });
+}
+
 // The same for dependencies, both sides equal.
 std::vector<int> firstEqualDependency(const idLists& lefts, const idLists& rights) {
-  std::unordered_map<std::string, int> seen;
-  std::vector<int> first(lefts.size());
-  std::string key;
-  for (std::size_t d = 0; d < lefts.size(); ++d) {
-    const auto count = static_cast<std::uint32_t>(lefts.length(d));
-    key.assign(reinterpret_cast<const char*>(&count), sizeof count);
-    key.append(reinterpret_cast<const char*>(lefts.begin(d)), lefts.length(d) * sizeof(int));
-    key.append(reinterpret_cast<const char*>(rights.begin(d)), rights.length(d) * sizeof(int));
-    first[d] = seen.emplace(key, static_cast<int>(d)).first->second;
-  }
-  return first;
+  return firstEqual(
+      lefts.size(),
+      [&](std::size_t d) {
+        return mix(hashIds(lefts.begin(d), lefts.end(d)) + 31 * lefts.length(d)) ^
+               hashIds(rights.begin(d), rights.end(d));
+      },
+      [&](std::size_t d, std::size_t e) {
+        return sameList(lefts, d, e) && sameList(rights, d, e);
+      });
 }
 
 // The notes on one line of text: what is probably a slip of typing. Each
@@ -128,23 +148,24 @@ class lineNotes {
   // The names of a schema or of both sides of a dependency, as written.
   void names(std::size_t line, const std::vector<std::string_view>& names,
              const std::vector<std::string_view>& outsideSchemas) {
-    const auto first = [&](auto test) -> const std::string_view* {
-      const auto found = std::find_if(names.begin(), names.end(), test);
-      return found == names.end() ? nullptr : &*found;
-    };
-    if (first([](std::string_view s) { return s.empty(); }) != nullptr)
+    // The first name with each slip, in one pass over the bytes.
+    const std::string_view* with[slips] = {};
+    for (const std::string_view& n : names) {
+      const unsigned found = slipsIn(n);
+      for (unsigned k = 0; k < slips; ++k)
+        if ((found >> k & 1) && with[k] == nullptr) with[k] = &n;
+    }
+    if (with[empty] != nullptr)
       note(line, "empty name: a ',' with nothing before or after it, or a side with no name");
-    if (const std::string_view* n = first([](std::string_view s) { return has(s, ' '); }))
-      noteOnName(line, *n, "holds a blank: names are separated by ','");
-    if (const std::string_view* n = first([](std::string_view s) { return has(s, '\t'); }))
-      noteOnName(line, *n, "holds a tab: only blanks around a name are removed");
-    if (const std::string_view* n = first(hasControl)) noteOnName(line, *n, "holds a control byte");
-    if (const std::string_view* n =
-            first([](std::string_view s) { return s.find("->") != std::string_view::npos; }))
-      noteOnName(line, *n, "holds '->': a dependency has one arrow");
-    if (const std::string_view* n = first(
-            [](std::string_view s) { return s.find_first_of("(){}=") != std::string_view::npos; }))
-      noteOnName(line, *n, "holds a bracket or '=': a line is a plain list of names");
+    if (with[blank] != nullptr)
+      noteOnName(line, *with[blank], "holds a blank: names are separated by ','");
+    if (with[tab] != nullptr)
+      noteOnName(line, *with[tab], "holds a tab: only blanks around a name are removed");
+    if (with[control] != nullptr) noteOnName(line, *with[control], "holds a control byte");
+    if (with[arrow] != nullptr)
+      noteOnName(line, *with[arrow], "holds '->': a dependency has one arrow");
+    if (with[bracket] != nullptr)
+      noteOnName(line, *with[bracket], "holds a bracket or '=': a line is a plain list of names");
     if (!outsideSchemas.empty()) {
       start(line);
       out += outsideSchemas.size() == 1 ? "note: name " : "note: names ";
@@ -167,12 +188,27 @@ class lineNotes {
   }
 
  private:
-  static bool has(std::string_view n, char ch) { return n.find(ch) != std::string_view::npos; }
-  static bool hasControl(std::string_view n) {
-    return std::any_of(n.begin(), n.end(), [](char ch) {
+  enum slip : unsigned { empty, blank, tab, control, arrow, bracket, slips };
+
+  static unsigned slipsIn(std::string_view n) {
+    if (n.empty()) return 1u << empty;
+    unsigned found = 0;
+    char before = 0;
+    for (const char ch : n) {
       const auto byte = static_cast<unsigned char>(ch);
-      return (byte < 0x20 && ch != '\t') || byte == 0x7F;
-    });
+      if (ch == ' ')
+        found |= 1u << blank;
+      else if (ch == '\t')
+        found |= 1u << tab;
+      else if (byte < 0x20 || byte == 0x7F)
+        found |= 1u << control;
+      else if (ch == '>' && before == '-')
+        found |= 1u << arrow;
+      else if (ch == '(' || ch == ')' || ch == '{' || ch == '}' || ch == '=')
+        found |= 1u << bracket;
+      before = ch;
+    }
+    return found;
   }
   // An "=" with something other than blanks on both sides of it.
   static bool equalsBetweenNames(std::string_view text) {
