@@ -199,19 +199,42 @@ TEST_F(E2e, LaterArgumentsAreIgnored) {
 }
 
 TEST_F(E2e, CommandLine) {
-  const std::string tooFew = "fdpreserve: too few arguments: usage: fdpreserve INPUT REPORT" + eol;
+  const std::string usage = "usage: fdpreserve [OPTION]... [--] INPUT REPORT";
+  const std::string hint = "Try 'fdpreserve --help'." + eol;
+  const std::string tooFew = "fdpreserve: too few arguments: " + usage + eol + hint;
   const struct {
     std::vector<std::string> args;
     int status;
     std::string outStart;  // the start of stdout; all of it when outWhole
     bool outWhole;
-    bool errTooFew;  // else stderr is empty
+    std::string err;
   } cases[] = {
-      {{}, 2, "", true, true},
-      {{"in.txt"}, 2, "", true, true},
-      {{"--version"}, 0, "fdpreserve 1.0.0" + eol, true, false},
-      {{"--help"}, 0, "usage: fdpreserve INPUT REPORT" + eol, false, false},
-      {{"-h"}, 0, "usage: fdpreserve INPUT REPORT" + eol, false, false},
+      {{}, 2, "", true, tooFew},
+      {{"in.txt"}, 2, "", true, tooFew},
+      {{"--explain", "in.txt"}, 2, "", true, tooFew},
+      {{"--", "in.txt"}, 2, "", true, tooFew},
+      {{"-x"}, 2, "", true, "fdpreserve: unknown option '-x'" + eol + hint},
+      {{"in.txt", "--explian", "report.txt"},
+       2,
+       "",
+       true,
+       "fdpreserve: unknown option '--explian'" + eol + hint},
+      {{"--explain=", "in.txt", "report.txt"},
+       2,
+       "",
+       true,
+       "fdpreserve: unknown option '--explain='" + eol + hint},
+      {{"--explain=all", "in.txt", "-"},
+       2,
+       "",
+       true,
+       "fdpreserve: --explain needs a REPORT file other than '-'" + eol + hint},
+      {{"--version"}, 0, "fdpreserve 1.0.0" + eol, true, ""},
+      {{"--version", "report.txt"}, 0, "fdpreserve 1.0.0" + eol, true, ""},
+      {{"-x", "in.txt", "--version", "-h"}, 0, "fdpreserve 1.0.0" + eol, true, ""},
+      {{"--help"}, 0, usage + eol, false, ""},
+      {{"-h"}, 0, usage + eol, false, ""},
+      {{"in.txt", "--help", "-"}, 0, usage + eol, false, ""},
   };
   make("in.txt", "A, B\n");
   for (const auto& c : cases) {
@@ -220,28 +243,26 @@ TEST_F(E2e, CommandLine) {
     SCOPED_TRACE("fdpreserve" + shown);
     const outcome r = run(c.args);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, c.errTooFew ? tooFew : "");
+    EXPECT_EQ(r.err, c.err);
     if (c.outWhole) {
       EXPECT_EQ(r.out, c.outStart);
     } else {
       EXPECT_EQ(r.out.substr(0, c.outStart.size()), c.outStart);
     }
+    EXPECT_FALSE(exists(path("report.txt")));
   }
   // --help and -h print one text: the usage, the input format, both
-  // verdicts, the options and the exit statuses, in ASCII for any console.
+  // verdicts, the options, "-" and the exit statuses, in ASCII for any
+  // console.
   const std::string help = run({"--help"}).out;
   EXPECT_EQ(run({"-h"}).out, help);
-  for (const char* part :
-       {"usage: fdpreserve INPUT REPORT", "->", "fuggosegorzo", "nem fuggosegorzo",
-        "dependency-preserving", "--version", "Exit status", "2 for"}) {
+  for (const char* part : {"usage: fdpreserve [OPTION]... [--] INPUT REPORT", "->", "fuggosegorzo",
+                           "nem fuggosegorzo", "dependency-preserving", "--version", "--explain ",
+                           "--explain=all", "  -- ", "\"-\"", "./-", "Exit status", "2 for"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part << " in\n" << help;
   }
   EXPECT_TRUE(std::all_of(help.begin(), help.end(), [](char ch) { return ch > 0 && ch < 0x7F; }))
       << help;
-  // An option counts only as the single argument.
-  expectFailure(run({"--version", "report.txt"}),
-                "cannot read '--version': No such file or directory");
-  EXPECT_FALSE(exists(path("report.txt")));
 }
 
 TEST_F(E2e, ConsoleTextThatCannotBeWritten) {
