@@ -8,6 +8,12 @@
 #include <memory>
 #include <system_error>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "arguments.h"
 #include "failure.h"
 #include "files.h"
 
@@ -25,6 +31,19 @@ std::size_t countLines(std::string_view text) {
     at = lf == nullptr ? end : static_cast<const char*>(lf) + 1;
   }
   return count;
+}
+
+std::string readStandardInput() {
+#ifdef _WIN32
+  // In text mode a CR LF would lose its CR and a Ctrl-Z end the input.
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
+  errno = 0;
+  std::string text = readAll(stdin, 0);
+  if (std::ferror(stdin))
+    throw failure(std::string("cannot read standard input: ") +
+                  std::strerror(errno != 0 ? errno : EIO));
+  return text;
 }
 
 }  // namespace
@@ -53,6 +72,7 @@ std::string readAll(std::FILE* file, std::size_t expected) {
 }
 
 std::string readInput(const std::string& name) {
+  if (name == standardStream) return readStandardInput();
   errno = 0;
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(openFile(name, "rb"), &std::fclose);
   if (!file) cannotRead(name, errno);

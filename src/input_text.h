@@ -12,9 +12,11 @@
 
 // The whole content of the file name, read in binary: a
 // regular file at its size in one read, with what it has gained or lost
-// meanwhile; a pipe to its end.
+// meanwhile; a pipe to its end. The name "-" (standardStream) reads
+// standard input to its end, in binary on Windows too.
 // Throws failure "cannot read 'NAME': REASON" when the file cannot be opened
-// or read.
+// or read, "cannot read standard input: REASON" when standard input cannot
+// be read.
 std::string readInput(const std::string& name);
 
 // The whole content of file from where it stands, read first into room

@@ -1,7 +1,8 @@
-// fdpreserve INPUT REPORT: decides whether the decomposition listed in INPUT
-// preserves the functional dependencies listed there and writes REPORT.
-// Silent on success, with exit status 0 for both verdicts; a failure is one
-// line on standard error and status 1, misuse status 2.
+// fdpreserve [OPTION]... [--] INPUT REPORT: decides whether the
+// decomposition listed in INPUT preserves the functional dependencies listed
+// there and writes REPORT. Silent on success unless --explain asks for the
+// explanation, with exit status 0 for both verdicts; a failure is one line
+// on standard error and status 1, misuse two lines and status 2.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "arguments.h"
 #include "compiled.h"
+#include "explanation.h"
 #include "failure.h"
 #include "files.h"
 #include "input_text.h"
@@ -20,8 +23,6 @@
 #include "report.h"
 
 namespace {
-
-constexpr const char* usage = "usage: fdpreserve INPUT REPORT";
 
 // The rest of --help. ASCII only, so that it reads the same on any console;
 // the verdicts are spelled without their accents.
@@ -43,13 +44,22 @@ constexpr const char* helpText =
     "                    from those that hold within single schemas\n"
     "  nem fuggosegorzo  not dependency-preserving: some dependency is lost\n"
     "\n"
+    "INPUT \"-\" reads standard input, REPORT \"-\" writes the report to\n"
+    "standard output; \"./-\" names a file called \"-\".\n"
+    "\n"
     "Options:\n"
-    "  -h, --help  print this text\n"
-    "  --version   print the version\n"
+    "  --explain      once REPORT is written, print on standard output why\n"
+    "                 the verdict is what it is: the lost dependencies and\n"
+    "                 notes on lines, then a summary line\n"
+    "  --explain=all  the same, with a line for each preserved dependency\n"
+    "  -h, --help     print this text\n"
+    "  --version      print the version\n"
+    "  --             end the options: the arguments after it are names\n"
+    "Arguments after REPORT are ignored.\n"
     "\n"
     "Exit status: 0 when the report is written (for both verdicts), 1 when\n"
     "reading, checking or writing fails (one line on standard error), 2 for\n"
-    "too few arguments.\n";
+    "an unknown option, too few arguments or --explain with REPORT \"-\".\n";
 
 int fail(const char* what) {
   std::fprintf(stderr, "fdpreserve: %s\n", what);
@@ -72,30 +82,32 @@ int flushed() {
 }
 
 int run(int argc, char** argv) {
-  if (argc == 2) {
-    const std::string_view option = argv[1];
-    if (option == "--help" || option == "-h") {
-      std::printf("%s\n%s", usage, helpText);
+  const arguments args = parseArguments(argc, argv);
+  switch (args.what) {
+    case arguments::action::help:
+      std::printf("%s\n%s", usageLine, helpText);
       return flushed();
-    }
-    if (option == "--version") {
+    case arguments::action::version:
       std::printf("fdpreserve %s\n", FDPRESERVE_VERSION);
       return flushed();
-    }
+    case arguments::action::misuse:
+      std::fprintf(stderr, "fdpreserve: %s\nTry 'fdpreserve --help'.\n", args.misuse.c_str());
+      return 2;
+    case arguments::action::check:
+      break;
   }
-  if (argc < 3) {
-    std::fprintf(stderr, "fdpreserve: too few arguments: %s\n", usage);
-    return 2;
-  }
-  input = argv[1];
-  output = argv[2];
+  input = args.input;
+  output = args.report;
 
   const std::string text = readInput(input);
   // retain(CreateDecomposition(text), CreateDepset(text)) in one pass from
   // the text to ids, with no string per name.
   const bool verdict = preserves(compileText(text), tuning{});
   write(verdict, std::string_view(text), input, output);
-  return 0;
+  if (args.explain == arguments::explanation::none) return 0;
+  const std::string explanation = explain(text, input, args.explain == arguments::explanation::all);
+  std::fwrite(explanation.data(), 1, explanation.size(), stdout);
+  return flushed();
 }
 
 int runAndReport(int argc, char** argv) {

@@ -7,6 +7,12 @@
 #include <string>
 #include <system_error>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "arguments.h"
 #include "failure.h"
 #include "files.h"
 #include "input_format.h"
@@ -28,6 +34,21 @@ namespace {
 void put(std::FILE* out, std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), out);
   std::fputc('\n', out);
+}
+
+// The report on standard output, which stays open: all of it counts as
+// written once it is flushed without an error.
+void writeToStandardOutput(std::string_view text, bool verdict) {
+#ifdef _WIN32
+  // The bytes as on every other system, with no CR before a newline.
+  std::fflush(stdout);
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  errno = 0;
+  writeReport(stdout, text, verdict);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    throw failure(std::string("cannot write standard output: ") +
+                  std::strerror(errno != 0 ? errno : EIO));
 }
 
 // True when both names lead to one file: the same path, another spelling,
@@ -78,7 +99,12 @@ void writeReport(std::FILE* out, std::string_view text, bool verdict) {
 
 void write(bool verdict, std::string_view text, const std::string& input,
            const std::string& report) {
-  if (sameFile(input, report)) cannotWrite(report, "it is the input file '" + input + "'");
+  if (report == standardStream) {
+    writeToStandardOutput(text, verdict);
+    return;
+  }
+  if (input != standardStream && sameFile(input, report))
+    cannotWrite(report, "it is the input file '" + input + "'");
   errno = 0;
   std::FILE* out = openFile(report, "w");
   if (out == nullptr) cannotWrite(report, errno);

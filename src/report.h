@@ -19,7 +19,10 @@ void writeReport(std::FILE* out, std::string_view text, bool verdict);
 // Writes the report to the file named report, in text mode, replacing an
 // existing file. Throws failure "cannot write 'REPORT': REASON" when the
 // report would be the file named input itself, or cannot be created,
-// written, flushed or closed. text is the whole input.
+// written, flushed or closed. text is the whole input. The report "-"
+// (standardStream) goes to standard output, in binary (LF newlines on every
+// system), and fails as "cannot write standard output: REASON"; the input
+// "-" is standard input, which no report file can be taken for.
 void write(bool verdict, std::string_view text, const std::string& input,
            const std::string& report);
 

@@ -193,25 +193,48 @@ TEST_F(E2e, ExistingLongerReportIsReplaced) {
 
 TEST_F(E2e, LaterArgumentsAreIgnored) {
   make("in.txt", "A, B\nB -> C\n");
-  const outcome r = run({"in.txt", "report.txt", "extra.txt", "--help", "in.txt"});
+  const outcome r = run({"in.txt", "report.txt", "extra.txt", "--help", "-x", "-", "in.txt"});
   expectReport(r, path("report.txt"), "A, B\nB -> C\n\n" + notPreserved + "\n");
   EXPECT_FALSE(exists(path("extra.txt")));
 }
 
 TEST_F(E2e, CommandLine) {
-  const std::string tooFew = "fdpreserve: too few arguments: usage: fdpreserve INPUT REPORT" + eol;
+  const std::string usage = "usage: fdpreserve [OPTION]... [--] INPUT REPORT";
+  const std::string hint = "Try 'fdpreserve --help'." + eol;
+  const std::string tooFew = "fdpreserve: too few arguments: " + usage + eol + hint;
   const struct {
     std::vector<std::string> args;
     int status;
     std::string outStart;  // the start of stdout; all of it when outWhole
     bool outWhole;
-    bool errTooFew;  // else stderr is empty
+    std::string err;
   } cases[] = {
-      {{}, 2, "", true, true},
-      {{"in.txt"}, 2, "", true, true},
-      {{"--version"}, 0, "fdpreserve 1.0.0" + eol, true, false},
-      {{"--help"}, 0, "usage: fdpreserve INPUT REPORT" + eol, false, false},
-      {{"-h"}, 0, "usage: fdpreserve INPUT REPORT" + eol, false, false},
+      {{}, 2, "", true, tooFew},
+      {{"in.txt"}, 2, "", true, tooFew},
+      {{"--explain", "in.txt"}, 2, "", true, tooFew},
+      {{"--", "in.txt"}, 2, "", true, tooFew},
+      {{"-x"}, 2, "", true, "fdpreserve: unknown option '-x'" + eol + hint},
+      {{"in.txt", "--explian", "report.txt"},
+       2,
+       "",
+       true,
+       "fdpreserve: unknown option '--explian'" + eol + hint},
+      {{"--explain=", "in.txt", "report.txt"},
+       2,
+       "",
+       true,
+       "fdpreserve: unknown option '--explain='" + eol + hint},
+      {{"--explain=all", "in.txt", "-"},
+       2,
+       "",
+       true,
+       "fdpreserve: --explain needs a REPORT file other than '-'" + eol + hint},
+      {{"--version"}, 0, "fdpreserve 1.0.0" + eol, true, ""},
+      {{"--version", "report.txt"}, 0, "fdpreserve 1.0.0" + eol, true, ""},
+      {{"-x", "in.txt", "--version", "-h"}, 0, "fdpreserve 1.0.0" + eol, true, ""},
+      {{"--help"}, 0, usage + eol, false, ""},
+      {{"-h"}, 0, usage + eol, false, ""},
+      {{"in.txt", "--help", "-"}, 0, usage + eol, false, ""},
   };
   make("in.txt", "A, B\n");
   for (const auto& c : cases) {
@@ -220,28 +243,26 @@ TEST_F(E2e, CommandLine) {
     SCOPED_TRACE("fdpreserve" + shown);
     const outcome r = run(c.args);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, c.errTooFew ? tooFew : "");
+    EXPECT_EQ(r.err, c.err);
     if (c.outWhole) {
       EXPECT_EQ(r.out, c.outStart);
     } else {
       EXPECT_EQ(r.out.substr(0, c.outStart.size()), c.outStart);
     }
+    EXPECT_FALSE(exists(path("report.txt")));
   }
   // --help and -h print one text: the usage, the input format, both
-  // verdicts, the options and the exit statuses, in ASCII for any console.
+  // verdicts, the options, "-" and the exit statuses, in ASCII for any
+  // console.
   const std::string help = run({"--help"}).out;
   EXPECT_EQ(run({"-h"}).out, help);
-  for (const char* part :
-       {"usage: fdpreserve INPUT REPORT", "->", "fuggosegorzo", "nem fuggosegorzo",
-        "dependency-preserving", "--version", "Exit status", "2 for"}) {
+  for (const char* part : {"usage: fdpreserve [OPTION]... [--] INPUT REPORT", "->", "fuggosegorzo",
+                           "nem fuggosegorzo", "dependency-preserving", "--version", "--explain ",
+                           "--explain=all", "  -- ", "\"-\"", "./-", "Exit status", "2 for"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part << " in\n" << help;
   }
   EXPECT_TRUE(std::all_of(help.begin(), help.end(), [](char ch) { return ch > 0 && ch < 0x7F; }))
       << help;
-  // An option counts only as the single argument.
-  expectFailure(run({"--version", "report.txt"}),
-                "cannot read '--version': No such file or directory");
-  EXPECT_FALSE(exists(path("report.txt")));
 }
 
 TEST_F(E2e, ConsoleTextThatCannotBeWritten) {
@@ -528,6 +549,209 @@ TEST_F(E2e, NullDeviceAsInput) {
   const std::string device = "/dev/null";
 #endif
   expectReport(run({device, "report.txt"}), path("report.txt"), "\n" + preserved + "\n");
+}
+
+// Every example and fixture, with its hand-checked report.
+std::vector<fs::path> everyInput() {
+  std::vector<fs::path> inputs = inputsIn(examplesDir);
+  for (const fs::path& input : inputsIn(fixturesDir)) inputs.push_back(input);
+  return inputs;
+}
+
+// Bytes that a read in text mode would change on Windows: CR LF pairs, a
+// lone CR and Ctrl-Z, which ends a text there.
+const std::string textModeTraps = "A, B\x1A\r\nB, C\r\rA -> C\r\n\x1A\nC -> A\n";
+
+// "-" as INPUT is standard input, read to its end in binary, from a pipe or
+// a file; it gives the report that the file gives, and a file called "-"
+// is not read.
+TEST_F(E2e, StandardInputGivesTheFileReport) {
+  make("-", "X, Y\nX -> Y\n");
+  for (const fs::path& input : everyInput()) {
+    SCOPED_TRACE(nameOf(input));
+    launch how;
+    how.args = {"-", "report.txt"};
+    how.feedStdin = true;
+    how.stdinBytes = readFile(nameOf(input));
+    expectReport(run(how), path("report.txt"), readFile(nameOf(reportFileOf(input))));
+  }
+  std::string large;
+  while (large.size() < (std::size_t{3} << 20)) large += textModeTraps;
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool fromFile;  // else through a pipe
+  } cases[] = {
+      {"text-mode traps through a pipe", textModeTraps, false},
+      {"text-mode traps from a file", textModeTraps, true},
+      {"3 MiB through a pipe", large, false},
+      {"3 MiB from a file", large, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    launch how;
+    how.args = {"-", "report.txt"};
+    if (c.fromFile) {
+      how.stdinPath = make("stdin.bin", c.bytes);
+    } else {
+      how.feedStdin = true;
+      how.stdinBytes = c.bytes;
+    }
+    expectReport(run(how), path("report.txt"), reportOf(c.bytes, modelVerdict(c.bytes)));
+  }
+  EXPECT_EQ(readFile(path("-")), "X, Y\nX -> Y\n");
+}
+
+TEST_F(E2e, StandardInputThatCannotBeRead) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows opens no folder as standard input";
+#else
+  fs::create_directory(pathOf(path("folder")));
+  make("report.txt", "old report\n");
+  launch how;
+  how.args = {"-", "report.txt"};
+  how.stdinPath = path("folder");
+  expectFailure(run(how), "cannot read standard input: Is a directory");
+  EXPECT_EQ(readFile(path("report.txt")), "old report\n");
+#endif
+}
+
+// "-" as REPORT: the report's bytes on standard output, with LF newlines on
+// every system, and no file of that name.
+TEST_F(E2e, ReportOnStandardOutput) {
+  const auto expectOnStdout = [](const outcome& r, const std::string& expected) {
+    EXPECT_EQ(r.status, 0) << "signal " << r.signal << ", stderr: " << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(sameBytes(expected, r.out));
+  };
+  for (const fs::path& input : everyInput()) {
+    SCOPED_TRACE(nameOf(input));
+    expectOnStdout(run({nameOf(input), "-"}), readFile(nameOf(reportFileOf(input))));
+  }
+  SCOPED_TRACE("from standard input");
+  launch how;
+  how.args = {"-", "-"};
+  how.feedStdin = true;
+  how.stdinBytes = textModeTraps;
+  expectOnStdout(run(how), reportOf(textModeTraps, modelVerdict(textModeTraps)));
+  EXPECT_FALSE(exists(path("-")));
+}
+
+// The last line of an explanation: the summary, named by the input.
+testing::AssertionResult endsWithSummary(const std::string& out, const std::string& name) {
+  if (out.size() < eol.size() || out.compare(out.size() - eol.size(), eol.size(), eol) != 0)
+    return testing::AssertionFailure() << "no line end at the end of \"" << out << "\"";
+  const std::string body = out.substr(0, out.size() - eol.size());
+  const std::size_t start = body.rfind('\n') == std::string::npos ? 0 : body.rfind('\n') + 1;
+  const std::string last = body.substr(start);
+  const std::string prefix = name + ": ";
+  const bool named = last.compare(0, prefix.size(), prefix) == 0;
+  const std::string rest = named ? last.substr(prefix.size()) : "";
+  if (named && (rest.rfind("preserved (", 0) == 0 || rest.rfind("not preserved (", 0) == 0) &&
+      rest.back() == ')')
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "last line \"" << last << "\" is no summary of " << name;
+}
+
+// A file called "-" is reachable as "./-", a name that starts with "-"
+// after "--"; and standard input is never taken for the file "-".
+TEST_F(E2e, FileNamesThatStartWithADash) {
+  const std::string text = readFile(nameOf(examplesDir / "overview.txt"));
+  const std::string expected = readFile(nameOf(examplesDir / "overview.report"));
+  make("-", text);
+  expectReport(run({"./-", "report.txt"}), path("report.txt"), expected);
+  const outcome toStdout = run({"./-", "-"});
+  EXPECT_EQ(toStdout.status, 0) << toStdout.err;
+  EXPECT_TRUE(sameBytes(expected, toStdout.out));
+
+  make("-in.txt", text);
+  expectReport(run({"--", "-in.txt", "-report.txt"}), path("-report.txt"), expected);
+  const outcome explained = run({"--explain=all", "--", "-in.txt", "--explain"});
+  EXPECT_EQ(explained.status, 0) << explained.err;
+  EXPECT_TRUE(endsWithSummary(explained.out, "-in.txt"));
+  EXPECT_EQ(readFile(path("--explain")), textMode(expected));
+
+  launch how;
+  how.args = {"-", "./-"};
+  how.feedStdin = true;
+  how.stdinBytes = "A, B\nB -> C\n";
+  expectReport(run(how), path("-"), "A, B\nB -> C\n\n" + notPreserved + "\n");
+  make("-", text);
+  expectFailure(run({"./-", "./-"}), "cannot write './-': it is the input file './-'");
+  EXPECT_EQ(readFile(path("-")), text);
+}
+
+// --explain and --explain=all change neither the report nor the status:
+// they add the explanation on standard output.
+TEST_F(E2e, ExplainLeavesTheReportAsItIs) {
+  for (const fs::path& input : everyInput()) {
+    const outcome plain = run({nameOf(input), path("plain.report")});
+    ASSERT_EQ(plain.status, 0) << nameOf(input) << ": " << plain.err;
+    const std::string expected = readFile(path("plain.report"));
+    for (const std::string option : {"--explain", "--explain=all"}) {
+      SCOPED_TRACE(option + " " + nameOf(input));
+      fs::remove(pathOf(path("report.txt")));
+      const outcome r = run({option, nameOf(input), path("report.txt")});
+      EXPECT_EQ(r.status, plain.status);
+      EXPECT_EQ(r.err, "");
+      EXPECT_TRUE(sameBytes(expected, readFile(path("report.txt"))));
+      EXPECT_TRUE(endsWithSummary(r.out, nameOf(input)));
+    }
+  }
+  // The input is named as given; "-" for standard input.
+  launch how;
+  how.args = {"-", "--explain", "report.txt"};
+  how.feedStdin = true;
+  how.stdinBytes = "A, B\nA -> B\n";
+  const outcome r = run(how);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(endsWithSummary(r.out, "-"));
+  EXPECT_EQ(readFile(path("report.txt")), textMode("A, B\nA -> B\n\n" + preserved + "\n"));
+}
+
+// Nothing is explained when the report fails, or when no report is asked for.
+TEST_F(E2e, ExplainOnlyOnceTheReportIsWritten) {
+  make("in.txt", "A, B\nA -> B\n");
+  expectFailure(run({"--explain", "in.txt", "missing/report.txt"}),
+                "cannot write 'missing/report.txt': No such file or directory");
+  expectFailure(run({"--explain=all", "missing.txt", "report.txt"}),
+                "cannot read 'missing.txt': No such file or directory");
+  EXPECT_FALSE(exists(path("report.txt")));
+  const outcome r = run({"--explain", "in.txt", "-"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(exists(path("-")));
+}
+
+TEST_F(E2e, FullStandardOutput) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no device that is always full";
+#else
+  const std::string text = readFile(nameOf(examplesDir / "overview.txt"));
+  make("in.txt", text);
+  // The report file is written first, the explanation fails after it.
+  for (const char* option : {"--explain", "--explain=all"}) {
+    SCOPED_TRACE(option);
+    fs::remove(pathOf(path("report.txt")));
+    launch how;
+    how.args = {option, "in.txt", "report.txt"};
+    how.stdoutPath = "/dev/full";
+    expectFailure(run(how), "cannot write standard output: No space left on device");
+    EXPECT_EQ(readFile(path("report.txt")), readFile(nameOf(examplesDir / "overview.report")));
+  }
+  // The report itself, within one buffer and beyond it.
+  std::string large;
+  while (large.size() < (std::size_t{1} << 20)) large += text;
+  const std::vector<const std::string*> inputs = {&text, &large};
+  for (const std::string* bytes : inputs) {
+    SCOPED_TRACE(std::to_string(bytes->size()) + " bytes");
+    make("in.txt", *bytes);
+    launch how;
+    how.args = {"in.txt", "-"};
+    how.stdoutPath = "/dev/full";
+    expectFailure(run(how), "cannot write standard output: No space left on device");
+  }
+#endif
 }
 
 TEST_F(E2e, OutOfMemory) {

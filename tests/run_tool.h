@@ -1,8 +1,8 @@
 // Runs the built tool as a child process in a given directory and collects
 // its exit status, standard output and standard error. Standard input is
-// the null device unless bytes are fed to it through a pipe. POSIX systems
-// use fork and exec; Windows uses CreateProcessW with the arguments and
-// names taken as UTF-8.
+// the null device unless bytes are fed to it through a pipe or a file is
+// opened for it. POSIX systems use fork and exec; Windows uses
+// CreateProcessW with the arguments and names taken as UTF-8.
 #ifndef FDPRESERVE_TESTS_RUN_TOOL_H
 #define FDPRESERVE_TESTS_RUN_TOOL_H
 
@@ -45,6 +45,7 @@ struct launch {
   std::string dir;                // the working directory
   bool feedStdin = false;         // feed stdinBytes through a pipe
   std::string stdinBytes;
+  std::string stdinPath;           // absolute; when not feeding, opened as standard input
   std::string stdoutPath;          // empty: captured into outcome::out
   std::uint64_t addressSpace = 0;  // bytes; 0 for no limit (Windows: the
                                    // memory the process may commit)
@@ -124,7 +125,8 @@ inline outcome runTool(const std::string& binary, const launch& how) {
     feed.reset(writeEnd);
     SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
   } else {
-    in.reset(inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING));
+    in.reset(inheritable(how.stdinPath.empty() ? L"NUL" : wide(how.stdinPath), GENERIC_READ,
+                         OPEN_EXISTING));
   }
   out.reset(inheritable(wide(outPath), GENERIC_WRITE, CREATE_ALWAYS));
   err.reset(inheritable(wide(errPath), GENERIC_WRITE, CREATE_ALWAYS));
@@ -283,7 +285,8 @@ inline outcome runTool(const std::string& binary, const launch& how) {
     // Only async-signal-safe calls between fork and exec.
     signal(SIGPIPE, SIG_DFL);
     if (chdir(how.dir.c_str()) != 0) _exit(126);
-    int in = how.feedStdin ? feed[0] : open("/dev/null", O_RDONLY);
+    const char* inPath = how.stdinPath.empty() ? "/dev/null" : how.stdinPath.c_str();
+    int in = how.feedStdin ? feed[0] : open(inPath, O_RDONLY);
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0) _exit(126);
