@@ -252,11 +252,13 @@ class explainer {
             const tuning& settings)
       : text(input), name(inputName), all(everyOne), t(settings), c(compileText(text, &places)) {}
 
-  std::string run() {
+  explanation run() {
     firstSchema = firstEqual(places.schemasAsWritten);
     firstDependency = firstEqualDependency(places.leftsAsWritten, places.rightsAsWritten);
     decide();
-    return write();
+    explanation e{std::string(), true};
+    e.text = write(e.preserved);
+    return e;
   }
 
  private:
@@ -357,38 +359,63 @@ class explainer {
   }
 
   // The steps by which Z of the left side reaches the right side of each
-  // dependency of kept.
+  // dependency of keptOnes. Z is grown once, as a derivation, towards all
+  // their right sides; each dependency then takes only what it needs of
+  // it. Walking the steps backwards from the last one that adds a name of
+  // Y: a step is needed when it adds a name that is needed, and then every
+  // name that Z held in its schema before it is needed too (the closure
+  // may have used any of them). A needed step lists only its needed names:
+  // on replay, Z * R then holds all that it held in the whole growth, so
+  // each listed name still lies in closure(Z * R) * R.
   void derive(const int* first, const int* last, const std::vector<int>& keptOnes, growth& z) {
     std::vector<int> want;
-    {
-      stampSet seen(static_cast<std::size_t>(c.names));
-      for (const int d : keptOnes)
-        for (const int* b = c.rights.begin(at(d)); b != c.rights.end(at(d)); ++b)
-          if (seen.add(*b)) want.push_back(*b);
-    }
+    marked.clear();
+    for (const int d : keptOnes)
+      for (const int* b = c.rights.begin(at(d)); b != c.rights.end(at(d)); ++b)
+        if (marked.add(*b)) want.push_back(*b);
     z.growStepwise(first, last, want, false);
     const std::vector<int>& order = z.z();
     const std::vector<growth::step>& steps = z.steps();
+    const auto endOf = [&](std::size_t k) {
+      return k + 1 < steps.size() ? steps[k + 1].first : order.size();
+    };
+    // stepOf[b]: 1 + the step in which b joined Z; 0 for the left side.
+    // Valid for the ids of Z only.
     if (stepOf.size() < at(c.names)) stepOf.assign(at(c.names), 0);
-    // stepOf[b]: 1 + the step in which b joined; 0 for the left side.
-    for (int b : order) stepOf[at(b)] = 0;
-    for (std::size_t k = 0; k < steps.size(); ++k) {
-      const std::size_t end = k + 1 < steps.size() ? steps[k + 1].first : order.size();
-      for (std::size_t i = steps[k].first; i < end; ++i) stepOf[at(order[i])] = k + 1;
-    }
+    inGrowth.clear();
+    for (int b : order) stepOf[at(b)] = 0, inGrowth.add(b);
+    for (std::size_t k = 0; k < steps.size(); ++k)
+      for (std::size_t i = steps[k].first; i < endOf(k); ++i) stepOf[at(order[i])] = k + 1;
+
+    std::vector<std::size_t> chosen;
     std::vector<int> names;
     for (const int d : keptOnes) {
+      marked.clear();
       std::size_t needed = 0;
-      for (const int* b = c.rights.begin(at(d)); b != c.rights.end(at(d)); ++b)
+      for (const int* b = c.rights.begin(at(d)); b != c.rights.end(at(d)); ++b) {
         needed = std::max(needed, stepOf[at(*b)]);
+        if (stepOf[at(*b)] > 0) marked.add(*b);
+      }
+      chosen.clear();
+      for (std::size_t k = needed; k-- > 0;) {
+        bool uses = false;
+        for (std::size_t i = steps[k].first; i < endOf(k) && !uses; ++i)
+          uses = marked.has(order[i]);
+        if (!uses) continue;
+        chosen.push_back(k);
+        const std::size_t r = at(steps[k].schema);
+        for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
+          if (inGrowth.has(*a) && stepOf[at(*a)] > 0 && stepOf[at(*a)] <= k) marked.add(*a);
+      }
       outcome& o = outcomes[at(d)];
       o.kind = outcome::derived;
-      for (std::size_t k = 0; k < needed; ++k) {
-        const std::size_t end = k + 1 < steps.size() ? steps[k + 1].first : order.size();
-        names.assign(order.begin() + static_cast<std::ptrdiff_t>(steps[k].first),
-                     order.begin() + static_cast<std::ptrdiff_t>(end));
+      for (std::size_t j = chosen.size(); j-- > 0;) {
+        const std::size_t k = chosen[j];
+        names.clear();
+        for (std::size_t i = steps[k].first; i < endOf(k); ++i)
+          if (marked.has(order[i])) names.push_back(order[i]);
         std::sort(names.begin(), names.end());
-        if (k > 0) o.detail += "; ";
+        if (j + 1 < chosen.size()) o.detail += "; ";
         o.detail += '+';
         appendNames(o.detail, names, places.names);
         o.detail += " (line ";
@@ -404,7 +431,8 @@ class explainer {
     appendNames(out, listOf(places.rightsAsWritten, d), places.names);
   }
 
-  std::string write() const {
+  // The text; preserved tells whether no dependency is lost.
+  std::string write(bool& preserved) const {
     std::string out;
     lineNotes notes(name, out);
     const std::string_view body = withoutByteOrderMark(text);
@@ -471,6 +499,7 @@ class explainer {
     });
     (void)schema;
     out += name;
+    preserved = lost == 0;
     if (lost == 0) {
       out += ": preserved (" + std::to_string(distinct) + " dependencies)\n";
     } else {
@@ -489,16 +518,23 @@ class explainer {
   std::vector<int> firstSchema, firstDependency;
   std::vector<outcome> outcomes;
   std::vector<std::size_t> stepOf;
+  stampSet marked{static_cast<std::size_t>(c.names)};
+  stampSet inGrowth{static_cast<std::size_t>(c.names)};
   mutable stampSet outsideSeen{static_cast<std::size_t>(c.names)};
 };
 
 }  // namespace
 
-std::string explain(std::string_view text, const std::string& name, bool all,
-                    const tuning& settings) {
+explanation explained(std::string_view text, const std::string& name, bool all,
+                      const tuning& settings) {
   return explainer(text, name, all, settings).run();
 }
 
+std::string explain(std::string_view text, const std::string& name, bool all,
+                    const tuning& settings) {
+  return explained(text, name, all, settings).text;
+}
+
 std::string explain(std::string_view text, const std::string& name, bool all) {
-  return explain(text, name, all, tuning{});
+  return explained(text, name, all, tuning{}).text;
 }

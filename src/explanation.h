@@ -17,11 +17,19 @@
 
 #include "tuning.h"
 
-// The explanation of the whole input text; with all, also a line for each
-// preserved dependency. Every line ends with a newline.
+struct explanation {
+  std::string text;  // the lines, each ending with a newline
+  bool preserved;    // the verdict that the summary states
+};
+
+// The explanation of the whole input text, under given settings of the
+// analysis (the text is the same under any); with all, also a line for
+// each preserved dependency.
+explanation explained(std::string_view text, const std::string& name, bool all,
+                      const tuning& settings);
+
+// Its text, under the default settings or given ones.
 std::string explain(std::string_view text, const std::string& name, bool all);
-// The same under given settings of the analysis (the text is the same
-// under any).
 std::string explain(std::string_view text, const std::string& name, bool all,
                     const tuning& settings);
 

@@ -100,13 +100,18 @@ int run(int argc, char** argv) {
   output = args.report;
 
   const std::string text = readInput(input);
-  // retain(CreateDecomposition(text), CreateDepset(text)) in one pass from
-  // the text to ids, with no string per name.
-  const bool verdict = preserves(compileText(text), tuning{});
-  write(verdict, std::string_view(text), input, output);
-  if (args.explain == arguments::explanation::none) return 0;
-  const std::string explanation = explain(text, input, args.explain == arguments::explanation::all);
-  std::fwrite(explanation.data(), 1, explanation.size(), stdout);
+  if (args.explain == arguments::explanation::none) {
+    // retain(CreateDecomposition(text), CreateDepset(text)) in one pass
+    // from the text to ids, with no string per name.
+    const bool verdict = preserves(compileText(text), tuning{});
+    write(verdict, std::string_view(text), input, output);
+    return 0;
+  }
+  // The explanation examines every dependency and so gives the verdict too.
+  const explanation why =
+      explained(text, input, args.explain == arguments::explanation::all, tuning{});
+  write(why.preserved, std::string_view(text), input, output);
+  std::fwrite(why.text.data(), 1, why.text.size(), stdout);
   return flushed();
 }
 

@@ -194,7 +194,8 @@ struct reference {
 // Checks the explanation of text (its names written bare) with every
 // kept dependency explained, under settings, against the reference.
 void checkExplanation(const std::string& text, const reference& ref, const tuning& settings) {
-  const std::string said = explain(text, "t", true, settings);
+  const explanation why = explained(text, "t", true, settings);
+  const std::string& said = why.text;
   SCOPED_TRACE("explanation:\n" + said);
   const readText& in = ref.in;
   const set<dependancy>& F = ref.F;
@@ -295,6 +296,7 @@ void checkExplanation(const std::string& text, const reference& ref, const tunin
   }
   const bool verdict = preserves(compileText(text), settings);
   EXPECT_EQ(verdict, lost == 0);
+  EXPECT_EQ(why.preserved, verdict);
   EXPECT_EQ(summary, lost == 0 ? "t: preserved (" + std::to_string(distinctCount) + " dependencies)"
                                : "t: not preserved (" + std::to_string(lost) + " of " +
                                      std::to_string(distinctCount) + " dependencies lost)");
