@@ -265,18 +265,6 @@ class explainer {
   bool isFirst(std::size_t d) const { return firstDependency[d] == static_cast<int>(d); }
   std::size_t lineOfSchema(int s) const { return places.schemaLines[at(firstSchema[at(s)])]; }
 
-  // The first schema that holds all of the sorted ids of both.
-  int firstHolding(const std::vector<int>& both) const {
-    if (both.empty()) return c.schemas.size() > 0 ? 0 : noId;
-    const int* rarest = &both[0];
-    for (const int& b : both)
-      if (c.schemasOf.length(at(b)) < c.schemasOf.length(at(*rarest))) rarest = &b;
-    for (const int* s = c.schemasOf.begin(at(*rarest)); s != c.schemasOf.end(at(*rarest)); ++s)
-      if (std::includes(c.schemas.begin(at(*s)), c.schemas.end(at(*s)), both.begin(), both.end()))
-        return *s;
-    return noId;
-  }
-
   void decide() {
     outcomes.resize(c.lefts.size());
     const schemaIndex index(c, t);
@@ -291,7 +279,7 @@ class explainer {
                      std::back_inserter(both));
       if (index.holdsAll(both.data(), both.data() + both.size())) {
         outcomes[d].kind = outcome::inside;
-        if (all) outcomes[d].schema = firstHolding(both);
+        if (all) outcomes[d].schema = index.firstHolding(both.data(), both.data() + both.size());
         continue;
       }
       rest.push_back(static_cast<int>(d));
@@ -354,7 +342,7 @@ class explainer {
           o.detail += "\n";
         }
       }
-      if (all && !kept.empty()) derive(first, last, kept, z);
+      if (all && !kept.empty()) derive(first, last, kept, z, caches);
     }
   }
 
@@ -367,12 +355,20 @@ class explainer {
   // may have used any of them). A needed step lists only its needed names:
   // on replay, Z * R then holds all that it held in the whole growth, so
   // each listed name still lies in closure(Z * R) * R.
-  void derive(const int* first, const int* last, const std::vector<int>& keptOnes, growth& z) {
+  void derive(const int* first, const int* last, const std::vector<int>& keptOnes, growth& z,
+              const singleNameCaches& caches) {
     std::vector<int> want;
     marked.clear();
     for (const int d : keptOnes)
       for (const int* b = c.rights.begin(at(d)); b != c.rights.end(at(d)); ++b)
         if (marked.add(*b)) want.push_back(*b);
+    // The derivations of single names that several left sides share are
+    // grown once and replayed; a left side of one name is its own.
+    for (const int* a = first; a != last; ++a) {
+      if (z.hasDerivation(*a) || (last - first > 1 && !caches.worthSharing(*a))) continue;
+      z.growStepwise(a, a + 1, {}, true);
+      z.keepDerivation(*a);
+    }
     z.growStepwise(first, last, want, false);
     const std::vector<int>& order = z.z();
     const std::vector<growth::step>& steps = z.steps();

@@ -21,7 +21,12 @@ growth::growth(const compiled& source, const tuning& settings, singleNameCaches&
       needed(static_cast<std::size_t>(source.names)),
       inSchema(static_cast<std::size_t>(source.names)),
       queued(source.schemas.size()),
-      absorbed(static_cast<std::size_t>(source.names)) {
+      absorbed(static_cast<std::size_t>(source.names)),
+      derivationOf(static_cast<std::size_t>(source.names), noId),
+      derivationBudget(settings.rowWordsBudget +
+                       settings.rowWordsPerId * (source.schemas.items.size() +
+                                                 source.lefts.items.size() +
+                                                 source.rights.items.size())) {
   // What follows from nothing lies inside every closure: it joins every Z
   // through any schema, whether Z shares a name with that schema or not.
   closing.begin(nullptr, nullptr);
@@ -54,7 +59,9 @@ bool growth::run(const int* first, const int* last, const std::vector<int>& want
   queued.clear();
   absorbed.clear();
   queue.clear();
+  pending.clear();
   for (const int* a = first; a != last; ++a) gain(*a);
+  for (; !pending.empty(); pending.pop_back()) replay(pending.back());
   // In a derivation, what follows from nothing joins through the schemas
   // that hold it: every closure holds it.
   for (int a : fromNothing)
@@ -70,6 +77,7 @@ bool growth::run(const int* first, const int* last, const std::vector<int>& want
     const std::size_t before = inOrder.size();
     contribute(r);
     if (stepwise && inOrder.size() > before) visits.push_back({r, before});
+    for (; !pending.empty(); pending.pop_back()) replay(pending.back());
     contributing = noId;
     queued.remove(r);
     if (revisit) enqueue(r, false);
@@ -98,6 +106,13 @@ void growth::gain(int a) {
   if (!inZ.add(a)) return;
   inOrder.push_back(a);
   if (needed.has(a)) --missing;
+  // A name with a kept derivation replays it once the start set is in Z,
+  // or once the step of the visit that gained it is recorded: no step
+  // holds a name of the start set, and the steps of a visit stay together.
+  if (stepwise && derivationOf[at(a)] != noId) {
+    pending.push_back(a);
+    return;
+  }
   const int row = stepwise ? noId : caches.reachedOf(a);
   if (row < 0 || absorbed.has(caches.reachedComponentOf(a))) {
     enqueueSchemasOf(a, false);
@@ -121,6 +136,48 @@ void growth::absorb(int row) {
     inOrder.push_back(b);
     if (needed.has(b)) --missing;
   });
+}
+
+void growth::keepDerivation(int a) {
+  if (derivationOf[at(a)] != noId) return;
+  const std::size_t size = inOrder.size() + 3 * visits.size() + 1;
+  if (derivationSteps.size() + size > derivationBudget) return;
+  derivationOf[at(a)] = static_cast<int>(derivationSteps.size());
+  for (std::size_t k = 0; k < visits.size(); ++k) {
+    const std::size_t end = k + 1 < visits.size() ? visits[k + 1].first : inOrder.size();
+    derivationSteps.push_back(visits[k].schema);
+    derivationSteps.push_back(static_cast<int>(end - visits[k].first));
+    derivationSteps.insert(derivationSteps.end(),
+                           inOrder.begin() + static_cast<std::ptrdiff_t>(visits[k].first),
+                           inOrder.begin() + static_cast<std::ptrdiff_t>(end));
+  }
+  derivationSteps.push_back(noId);
+}
+
+// Z reached a, whose derivation, of K = Z({a}), is kept: its steps join Z
+// as steps of this growth, each with what Z does not hold yet. As in
+// absorb, K is closed under every schema, so only the names of Z outside
+// K queue their schemas.
+void growth::replay(int a) {
+  const std::size_t before = inOrder.size();
+  inSchema.clear();  // scratch here: the names of K
+  inSchema.add(a);
+  for (std::size_t k = at(derivationOf[at(a)]); derivationSteps[k] != noId;) {
+    const int r = derivationSteps[k];
+    const std::size_t count = at(derivationSteps[k + 1]);
+    const std::size_t from = inOrder.size();
+    for (std::size_t i = k + 2; i < k + 2 + count; ++i) {
+      const int b = derivationSteps[i];
+      inSchema.add(b);
+      if (!inZ.add(b)) continue;
+      inOrder.push_back(b);
+      if (needed.has(b)) --missing;
+    }
+    if (inOrder.size() > from) visits.push_back({r, from});
+    k += 2 + count;
+  }
+  for (std::size_t i = 0; i < before; ++i)
+    if (!inSchema.has(inOrder[i])) enqueueSchemasOf(inOrder[i], true);
 }
 
 // Adds closure(Z * R) * R to Z.

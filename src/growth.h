@@ -58,12 +58,22 @@ class growth {
   // The steps of the last growStepwise, in order.
   const std::vector<step>& steps() const { return visits; }
 
+  // Keeps the steps of the last growStepwise, which must have grown Z({a})
+  // to its end, as a's derivation, unless a has one or the budget of kept
+  // derivations (that of the kept rows, counted in ids) is spent. When a
+  // later growStepwise starts from a set that holds a, it replays them at
+  // once instead of growing through a's schemas again: a step through R
+  // that was valid from a smaller Z stays valid from a larger one.
+  void keepDerivation(int a);
+  bool hasDerivation(int a) const { return derivationOf[at(a)] != noId; }
+
  private:
   bool run(const int* first, const int* last, const std::vector<int>& want, bool full);
   void enqueue(int r, bool again);
   void enqueueSchemasOf(int a, bool again);
   void gain(int a);
   void absorb(int row);
+  void replay(int a);
   void contribute(int r);
 
   const compiled& c;
@@ -78,11 +88,18 @@ class growth {
   stampSet queued;    // schemas queued, or being visited
   stampSet absorbed;  // reached components whose Z lies in Z
   std::vector<int> inOrder, w, queue;
+  std::vector<int> pending;  // gained in this visit, with a derivation to replay
   std::size_t missing = 0;  // wanted ids not in Z yet
   int contributing = noId;  // the schema being visited
   bool revisit = false;     // it must be visited once more
   bool stepwise = false;    // growing as a derivation
   std::vector<step> visits;
+  // Kept derivations: for each id, the first entry of its steps in
+  // derivationSteps, or noId. A kept derivation is a run of entries
+  // schema, count, then count ids, ended by noId.
+  std::vector<int> derivationOf;
+  std::vector<int> derivationSteps;
+  std::size_t derivationBudget = 0;
 };
 
 #endif  // FDPRESERVE_GROWTH_H

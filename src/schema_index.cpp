@@ -186,3 +186,59 @@ bool schemaIndex::checkEach(const int* first, const int* last) const {
     if (schemaHolds(*r, first, last)) return true;
   return false;
 }
+
+int schemaIndex::firstHolding(const int* first, const int* last) const {
+  if (c.schemas.size() == 0) return noId;
+  if (first == last) return 0;
+  if (last - first == 1)
+    return c.schemasOf.length(static_cast<std::size_t>(*first)) > 0
+               ? *c.schemasOf.begin(static_cast<std::size_t>(*first))
+               : noId;
+  if (words > 0) {
+    for (std::size_t w = 0; w < words; ++w) {
+      std::uint64_t common = ~std::uint64_t{0};
+      for (const int* a = first; a != last && common != 0; ++a)
+        common &= masks[static_cast<std::size_t>(*a) * words + w];
+      if (common != 0)
+        return static_cast<int>(64 * w + static_cast<std::size_t>(lowestSetBit(common)));
+    }
+    return noId;
+  }
+
+  // As in holdsAll; each list is ascending, so its first hit is its least.
+  int found = noId;
+  const int* shortest = first;
+  for (const int* a = first; a != last; ++a)
+    if (largeOf.length(static_cast<std::size_t>(*a)) <
+        largeOf.length(static_cast<std::size_t>(*shortest)))
+      shortest = a;
+  const std::size_t s = static_cast<std::size_t>(*shortest);
+  for (const int* r = largeOf.begin(s); r != largeOf.end(s) && found == noId; ++r)
+    if (schemaHolds(*r, first, last)) found = *r;
+
+  const slot* best = &table[find(pairKey(first[0], first[1]))];
+  if (best->key == empty) return firstOfEach(first, last);
+  for (const int* a = first + 1; best->count > 4 && a + 1 != last; ++a) {
+    const slot& candidate = table[find(pairKey(a[0], a[1]))];
+    if (candidate.key == empty) return firstOfEach(first, last);
+    if (candidate.count < best->count) best = &candidate;
+  }
+  for (std::uint32_t i = 0; i < best->count; ++i) {
+    const int r = pairSchemas[best->start + i];
+    if (found != noId && r > found) break;
+    if (schemaHolds(r, first, last)) return r;
+  }
+  return found;
+}
+
+int schemaIndex::firstOfEach(const int* first, const int* last) const {
+  const int* rarest = first;
+  for (const int* a = first; a != last; ++a)
+    if (c.schemasOf.length(static_cast<std::size_t>(*a)) <
+        c.schemasOf.length(static_cast<std::size_t>(*rarest)))
+      rarest = a;
+  const std::size_t s = static_cast<std::size_t>(*rarest);
+  for (const int* r = c.schemasOf.begin(s); r != c.schemasOf.end(s); ++r)
+    if (schemaHolds(*r, first, last)) return *r;
+  return noId;
+}

@@ -23,6 +23,9 @@ class schemaIndex {
   // True when some schema holds every id of the sorted distinct ids
   // [first, last). An empty range is held by any schema, if there is one.
   bool holdsAll(const int* first, const int* last) const;
+  // The least number of a schema that holds every id of the sorted
+  // distinct ids [first, last), or noId when none does.
+  int firstHolding(const int* first, const int* last) const;
   // Starts fetching what holdsAll(first, last) will read first.
   void prefetch(const int* first, const int* last) const;
 
@@ -41,6 +44,8 @@ class schemaIndex {
   bool schemaHolds(int schema, const int* first, const int* last) const;
   // holdsAll by checking every schema of the least shared id.
   bool checkEach(const int* first, const int* last) const;
+  // The first schema of the least shared id that holds them, or noId.
+  int firstOfEach(const int* first, const int* last) const;
 
   const compiled& c;
   std::size_t words = 0;  // mask words per attribute; 0: pairs

@@ -12,11 +12,13 @@
 
 namespace {
 
-// Does any schema hold every id of the sorted ids? Scans every schema.
-bool scan(const compiled& c, const std::vector<int>& ids) {
+// The first schema that holds every id of the sorted ids, or -1. Scans
+// every schema.
+int firstByScan(const compiled& c, const std::vector<int>& ids) {
   for (std::size_t r = 0; r < c.schemas.size(); ++r)
-    if (std::includes(c.schemas.begin(r), c.schemas.end(r), ids.begin(), ids.end())) return true;
-  return false;
+    if (std::includes(c.schemas.begin(r), c.schemas.end(r), ids.begin(), ids.end()))
+      return static_cast<int>(r);
+  return -1;
 }
 
 // Schemas of the given sizes over names n0, n1, ...: each schema takes a
@@ -100,10 +102,13 @@ TEST(SchemaIndex, AnswersLikeAScanAroundEveryLimit) {
     const compiled comp = compile(D, F);
     ASSERT_EQ(comp.names, names);
     const schemaIndex index(comp, c.settings);
-    for (std::size_t q = 0; q < queries.size(); ++q)
-      ASSERT_EQ(index.holdsAll(queries[q].data(), queries[q].data() + queries[q].size()),
-                scan(comp, queries[q]))
-          << "query " << q;
+    for (std::size_t q = 0; q < queries.size(); ++q) {
+      const int* first = queries[q].data();
+      const int* last = first + queries[q].size();
+      const int expected = firstByScan(comp, queries[q]);
+      ASSERT_EQ(index.holdsAll(first, last), expected >= 0) << "query " << q;
+      ASSERT_EQ(index.firstHolding(first, last), expected) << "query " << q;
+    }
   }
 }
 
