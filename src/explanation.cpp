@@ -342,66 +342,109 @@ class explainer {
           o.detail += "\n";
         }
       }
-      if (all && !kept.empty()) derive(first, last, kept, z, caches);
+      if (all && !kept.empty()) {
+        keptLater.items.insert(keptLater.items.end(), kept.begin(), kept.end());
+        keptLater.close();
+        // A single name of a larger left side whose kept Z holds every
+        // right side: its derivation serves, and it serves every such
+        // left side in a row.
+        int from = noId;
+        if (last - first > 1)
+          for (const int* a = first; a != last && from == noId; ++a) {
+            const int row = caches.reachedOf(*a);
+            if (row >= 0 && std::all_of(want.begin(), want.end(),
+                                        [&](int b) { return caches.rows().has(row, b); }))
+              from = *a;
+          }
+        laterFrom.push_back(from);
+        laterGroup.push_back(firsts[g]);
+      }
+    }
+    if (!all) return;
+    std::vector<std::size_t> order(laterFrom.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t i, std::size_t j) { return laterFrom[i] < laterFrom[j]; });
+    for (const std::size_t i : order) {
+      const std::size_t x = at(laterGroup[i]);
+      derive(c.lefts.begin(x), c.lefts.end(x), keptLater.begin(i), keptLater.end(i), laterFrom[i],
+             z, caches);
     }
   }
 
   // The steps by which Z of the left side reaches the right side of each
-  // dependency of keptOnes. Z is grown once, as a derivation, towards all
-  // their right sides; each dependency then takes only what it needs of
-  // it. Walking the steps backwards from the last one that adds a name of
-  // Y: a step is needed when it adds a name that is needed, and then every
-  // name that Z held in its schema before it is needed too (the closure
-  // may have used any of them). A needed step lists only its needed names:
-  // on replay, Z * R then holds all that it held in the whole growth, so
-  // each listed name still lies in closure(Z * R) * R.
-  void derive(const int* first, const int* last, const std::vector<int>& keptOnes, growth& z,
-              const singleNameCaches& caches) {
-    std::vector<int> want;
-    marked.clear();
-    for (const int d : keptOnes)
-      for (const int* b = c.rights.begin(at(d)); b != c.rights.end(at(d)); ++b)
-        if (marked.add(*b)) want.push_back(*b);
-    // The derivations of single names that several left sides share are
-    // grown once and replayed; a left side of one name is its own.
-    for (const int* a = first; a != last; ++a) {
-      if (z.hasDerivation(*a) || (last - first > 1 && !caches.worthSharing(*a))) continue;
-      z.growStepwise(a, a + 1, {}, true);
-      z.keepDerivation(*a);
-    }
-    z.growStepwise(first, last, want, false);
+  // dependency of [firstKept, lastKept). Z is grown once, as a derivation,
+  // towards all their right sides, or Z({from}) is, when from names one of
+  // the left side that reaches them all; each dependency then takes only
+  // what it needs of it. Walking the steps backwards from the last one
+  // that adds a name of Y: a step is needed when it adds a name that is
+  // needed, and then every name that Z held in its schema before it is
+  // needed too (the closure may have used any of them). A needed step
+  // lists only its needed names outside the left side: on replay, Z * R
+  // then holds all that it held in the whole growth, so each listed name
+  // still lies in closure(Z * R) * R.
+  void derive(const int* first, const int* last, const int* firstKept, const int* lastKept,
+              int from, growth& z, const singleNameCaches& caches) {
     const std::vector<int>& order = z.z();
     const std::vector<growth::step>& steps = z.steps();
     const auto endOf = [&](std::size_t k) {
       return k + 1 < steps.size() ? steps[k + 1].first : order.size();
     };
-    // stepOf[b]: 1 + the step in which b joined Z; 0 for the left side.
-    // Valid for the ids of Z only.
-    if (stepOf.size() < at(c.names)) stepOf.assign(at(c.names), 0);
-    inGrowth.clear();
-    for (int b : order) stepOf[at(b)] = 0, inGrowth.add(b);
-    for (std::size_t k = 0; k < steps.size(); ++k)
-      for (std::size_t i = steps[k].first; i < endOf(k); ++i) stepOf[at(order[i])] = k + 1;
+    if (from == noId || from != grownFrom) {
+      grownFrom = noId;
+      std::vector<int> want;
+      marked.clear();
+      for (const int* d = firstKept; d != lastKept; ++d)
+        for (const int* b = c.rights.begin(at(*d)); b != c.rights.end(at(*d)); ++b)
+          if (marked.add(*b)) want.push_back(*b);
+      const int* start = first;
+      const int* stop = last;
+      if (from != noId) start = &from, stop = &from + 1;
+      // The derivations of single names that several left sides share are
+      // grown once and replayed; a left side of one name is its own.
+      for (const int* a = start; a != stop; ++a) {
+        if (z.hasDerivation(*a) || (stop - start > 1 && !caches.worthSharing(*a))) continue;
+        z.growStepwise(a, a + 1, {}, true);
+        z.keepDerivation(*a);
+      }
+      z.growStepwise(start, stop, want, from != noId);
+      if (from != noId) grownFrom = from;
+      // stepOf[b]: 1 + the step in which b joined Z; 0 for the start.
+      // Valid for the ids of Z only.
+      if (stepOf.size() < at(c.names)) stepOf.assign(at(c.names), 0);
+      inGrowth.clear();
+      for (int b : order) stepOf[at(b)] = 0, inGrowth.add(b);
+      for (std::size_t k = 0; k < steps.size(); ++k)
+        for (std::size_t i = steps[k].first; i < endOf(k); ++i) stepOf[at(order[i])] = k + 1;
+    }
+    inLeft.clear();
+    for (const int* a = first; a != last; ++a) inLeft.add(*a);
+    const auto stepOfName = [&](int b) -> std::size_t {
+      return inLeft.has(b) || !inGrowth.has(b) ? 0 : stepOf[at(b)];
+    };
 
     std::vector<std::size_t> chosen;
     std::vector<int> names;
-    for (const int d : keptOnes) {
+    for (const int* kept = firstKept; kept != lastKept; ++kept) {
+      const int d = *kept;
       marked.clear();
       std::size_t needed = 0;
-      for (const int* b = c.rights.begin(at(d)); b != c.rights.end(at(d)); ++b) {
-        needed = std::max(needed, stepOf[at(*b)]);
-        if (stepOf[at(*b)] > 0) marked.add(*b);
-      }
+      // needs[k]: step k adds a needed name.
+      const auto mark = [&](int b) {
+        const std::size_t k = stepOfName(b);
+        if (k > 0 && marked.add(b)) needs[k - 1] = 1;
+      };
+      for (const int* b = c.rights.begin(at(d)); b != c.rights.end(at(d)); ++b)
+        needed = std::max(needed, stepOfName(*b));
+      needs.assign(needed, 0);
+      for (const int* b = c.rights.begin(at(d)); b != c.rights.end(at(d)); ++b) mark(*b);
       chosen.clear();
       for (std::size_t k = needed; k-- > 0;) {
-        bool uses = false;
-        for (std::size_t i = steps[k].first; i < endOf(k) && !uses; ++i)
-          uses = marked.has(order[i]);
-        if (!uses) continue;
+        if (!needs[k]) continue;
         chosen.push_back(k);
         const std::size_t r = at(steps[k].schema);
         for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
-          if (inGrowth.has(*a) && stepOf[at(*a)] > 0 && stepOf[at(*a)] <= k) marked.add(*a);
+          if (stepOfName(*a) <= k) mark(*a);
       }
       outcome& o = outcomes[at(d)];
       o.kind = outcome::derived;
@@ -516,6 +559,14 @@ class explainer {
   std::vector<std::size_t> stepOf;
   stampSet marked{static_cast<std::size_t>(c.names)};
   stampSet inGrowth{static_cast<std::size_t>(c.names)};
+  stampSet inLeft{static_cast<std::size_t>(c.names)};
+  std::vector<char> needs;
+  // The groups whose derivations are written once every group is decided:
+  // their kept dependencies, the name whose Z serves them (or noId), and
+  // a dependency of the group, for its left side.
+  idLists keptLater;
+  std::vector<int> laterFrom, laterGroup;
+  int grownFrom = noId;  // the growth is Z of this name, whole
   mutable stampSet outsideSeen{static_cast<std::size_t>(c.names)};
 };
 
