@@ -7,6 +7,9 @@
 //    one-pass compiler of the text the same verdict;
 //  - the verdict is the same under settings that force the analysis's
 //    other paths, and equals the textbook test's;
+//  - the explanation, with and without its line for every kept dependency,
+//    is lines that begin with the input's name, ends with the summary of
+//    the same verdict, and never crashes;
 //  - on small inputs, the closure and the verdict equal the pass-by-pass
 //    model's.
 #include <cstdint>
@@ -18,6 +21,8 @@
 
 #include "analysis.h"
 #include "compiled.h"
+#include "explanation.h"
+#include "input_format.h"
 #include "input_text.h"
 #include "loaders.h"
 #include "model.h"
@@ -97,8 +102,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(preserves(c, sparing) == verdict, "verdict with no cache");
   if (size <= 4096) check(textbookRetain(D, F) == verdict, "verdict equals the textbook test's");
 
+  for (const bool all : {false, true}) {
+    if (all && size > 4096) break;
+    const explanation why = explained(text, "in", all, tuning{});
+    check(why.preserved == verdict, "explanation's verdict = the verdict");
+    const std::string& said = why.text;
+    check(!said.empty() && said.back() == '\n', "explanation ends with a newline");
+    std::size_t start = 0;
+    for (std::size_t lf; (lf = said.find('\n', start)) != std::string::npos; start = lf + 1)
+      check(said.compare(start, 3, "in:") == 0, "every explanation line begins with the name");
+    const std::size_t last = said.rfind('\n', said.size() - 2) + 1;
+    const std::string summary = said.substr(last);
+    check(summary.compare(0, verdict ? 15 : 19,
+                          verdict ? "in: preserved (" : "in: not preserved (") == 0,
+          "the summary states the verdict");
+  }
+
   if (size > 512) return 0;
-  const std::vector<std::string_view> lines = splitLines(text);
+  // The plain reading, from the lines after an editor's byte-order mark.
+  const std::vector<std::string_view> lines = splitLines(withoutByteOrderMark(text));
   set<set<std::string>> plainD;
   set<dependancy> plainF;
   for (std::string_view line : lines) {
