@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -707,6 +708,20 @@ TEST_F(E2e, ExplainLeavesTheReportAsItIs) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(endsWithSummary(r.out, "-"));
   EXPECT_EQ(readFile(path("report.txt")), textMode("A, B\nA -> B\n\n" + preserved + "\n"));
+}
+
+// The explanation of every example that has one beside it, hand-checked:
+// slips.explanation is what --explain=all prints for slips.txt.
+TEST_F(E2e, ExplanationOfTheExample) {
+  make("slips.txt", readFile(nameOf(examplesDir / "slips.txt")));
+  const outcome r = run({"--explain=all", "slips.txt", "report.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, textMode(readFile(nameOf(examplesDir / "slips.explanation"))));
+  std::string lostOnly;
+  std::istringstream all(readFile(nameOf(examplesDir / "slips.explanation")));
+  for (std::string line; std::getline(all, line);)
+    if (line.find(": kept: ") == std::string::npos) lostOnly += line + "\n";
+  EXPECT_EQ(run({"--explain", "slips.txt", "report.txt"}).out, textMode(lostOnly));
 }
 
 // Nothing is explained when the report fails, or when no report is asked for.
