@@ -11,7 +11,8 @@
 # tool or the loader, default 600), TASKSET (CPU list to pin every run to,
 # for instance 0,1; default none), STATIC_RUNTIME (ON, the default, links the
 # tool with the C++ runtime built in, which starts faster; OFF links it as
-# a plain build does).
+# a plain build does), EXPLAIN (1 adds the columns explain_s and all_s: the
+# tool with --explain and with --explain=all, standard output discarded).
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -75,8 +76,11 @@ wide 19601 0 0
 LIST
 }
 
-printf '%-10s %8s %7s %5s %9s %-13s %9s %8s %9s %9s\n' \
+explain=${EXPLAIN:-0}
+printf '%-10s %8s %7s %5s %9s %-13s %9s %8s %9s %9s' \
   family deps attrs schms MB verdict seconds RSS_MiB load_s model_s
+if [ "$explain" = 1 ]; then printf ' %9s %9s' explain_s all_s; fi
+printf '\n'
 cases | while read -r family m n s; do
   case_name="$family-$m-$n-$s"
   echo "$case_name" | grep -Eq -- "$filter" || continue
@@ -110,8 +114,15 @@ cases | while read -r family m n s; do
       model_s="$model_s(DIFFERS)"
     fi
   fi
-  printf '%-10s %8s %7s %5s %9.2f %-13s %9s %8s %9s %9s\n' \
+  printf '%-10s %8s %7s %5s %9.2f %-13s %9s %8s %9s %9s' \
     "$family" "$deps" "$n" "$(grep -c -v -- '->' "$file" || true)" \
     "$(awk -v b="$bytes" 'BEGIN { print b / 1e6 }')" "$verdict" \
     "$tool_s" "$tool_rss" "$load_s" "$model_s"
+  if [ "$explain" = 1 ]; then
+    set -- $($measure "$runs" "$tool_timeout" $pin "$build/fdpreserve" --explain "$file" "$report")
+    explain_s=$1
+    set -- $($measure "$runs" "$tool_timeout" $pin "$build/fdpreserve" --explain=all "$file" "$report")
+    printf ' %9s %9s' "$explain_s" "$1"
+  fi
+  printf '\n'
 done
