@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -181,15 +183,109 @@ struct readText {
 
 // What the explanation of a text must say, from the explicit projections.
 struct reference {
-  explicit reference(const std::string& text) : in(text), F(CreateDepset(text)) {
-    const set<dependancy> projected = projections(CreateDecomposition(text), F);
-    for (const auto& [number, d] : in.dependencyAt)
-      reachAt[number] = modelClosure(projected, d.getA());
-  }
   readText in;
-  set<dependancy> F;
-  std::map<std::size_t, set<std::string>> reachAt;  // closure of each left side under them
+  std::map<std::size_t, set<std::string>> reachAt;  // what each left side reaches
+  std::function<set<std::string>(const set<std::string>&)> closureOf;  // under all of F
 };
+
+// From the projections built explicitly: for small schemas only.
+reference byProjections(const std::string& text) {
+  reference ref{readText(text), {}, {}};
+  const set<dependancy> F = CreateDepset(text);
+  const set<dependancy> projected = projections(CreateDecomposition(text), F);
+  for (const auto& [number, d] : ref.in.dependencyAt)
+    ref.reachAt[number] = modelClosure(projected, d.getA());
+  ref.closureOf = [F](const set<std::string>& X) { return modelClosure(F, X); };
+  return ref;
+}
+
+// From the textbook test's way: closures with a counter of missing
+// left-side names per dependency, Z grown in passes over every schema
+// until a pass adds nothing. For inputs too large for projections.
+reference byPasses(const std::string& text) {
+  reference ref{readText(text), {}, {}};
+  auto c = std::make_shared<compiled>(compileText(text));
+  std::map<std::string, int> ids;
+  auto names = std::make_shared<std::vector<std::string>>();
+  // compileText numbers the names in the order they first appear.
+  for (const std::string& line : ref.in.lines) {
+    const classified k = classify(line);
+    if (k.kind == lineKind::ignored) continue;
+    forEachName(k.kind == lineKind::schema ? std::string_view(line)
+                                           : std::string_view(line).substr(0, k.arrow),
+                [&](std::string_view n) {
+                  if (ids.emplace(std::string(n), static_cast<int>(ids.size())).second)
+                    names->emplace_back(n);
+                });
+    if (k.kind == lineKind::dependency)
+      forEachName(std::string_view(line).substr(k.arrow + 2), [&](std::string_view n) {
+        if (ids.emplace(std::string(n), static_cast<int>(ids.size())).second)
+          names->emplace_back(n);
+      });
+  }
+  const auto closure = [c](const std::vector<char>& start) {
+    std::vector<char> in = start;
+    std::vector<std::size_t> missing(c->lefts.size());
+    std::vector<int> queue;
+    for (std::size_t a = 0; a < in.size(); ++a)
+      if (in[a]) queue.push_back(static_cast<int>(a));
+    const auto reach = [&](std::size_t d) {
+      for (const int* b = c->rights.begin(d); b != c->rights.end(d); ++b)
+        if (!in[at(*b)]) in[at(*b)] = 1, queue.push_back(*b);
+    };
+    for (std::size_t d = 0; d < c->lefts.size(); ++d)
+      if ((missing[d] = c->lefts.length(d)) == 0) reach(d);
+    for (std::size_t next = 0; next < queue.size(); ++next)
+      for (const int* d = c->waitingOn.begin(at(queue[next]));
+           d != c->waitingOn.end(at(queue[next])); ++d)
+        if (--missing[at(*d)] == 0) reach(at(*d));
+    return in;
+  };
+  const auto toIds = [c, ids](const set<std::string>& X) {
+    std::vector<char> in(at(c->names), 0);
+    for (const std::string& n : X) in[at(ids.at(n))] = 1;
+    return in;
+  };
+  const auto toNames = [names](const std::vector<char>& in) {
+    set<std::string> out;
+    for (std::size_t a = 0; a < in.size(); ++a)
+      if (in[a]) out.pushNew((*names)[a]);
+    return out;
+  };
+  std::map<std::set<std::string>, set<std::string>> zOf;  // by left side
+  for (const auto& [number, d] : ref.in.dependencyAt) {
+    const set<std::string> X = d.getA();
+    const std::set<std::string> key(X.begin(), X.end());
+    if (zOf.count(key)) {
+      ref.reachAt[number] = zOf.at(key);
+      continue;
+    }
+    // Z by a work list of schemas: a schema is closed again whenever Z
+    // gains one of its names.
+    std::vector<char> z = toIds(X);
+    std::vector<int> work;
+    std::vector<char> queued(c->schemas.size(), 0);
+    const auto gained = [&](std::size_t a) {
+      for (const int* r = c->schemasOf.begin(a); r != c->schemasOf.end(a); ++r)
+        if (!queued[at(*r)]) queued[at(*r)] = 1, work.push_back(*r);
+    };
+    for (std::size_t a = 0; a < z.size(); ++a)
+      if (z[a]) gained(a);
+    while (!work.empty()) {
+      const std::size_t r = at(work.back());
+      work.pop_back();
+      queued[r] = 0;
+      std::vector<char> w(at(c->names), 0);
+      for (const int* a = c->schemas.begin(r); a != c->schemas.end(r); ++a) w[at(*a)] = z[at(*a)];
+      const std::vector<char> k = closure(w);
+      for (const int* a = c->schemas.begin(r); a != c->schemas.end(r); ++a)
+        if (k[at(*a)] && !z[at(*a)]) z[at(*a)] = 1, gained(at(*a));
+    }
+    ref.reachAt[number] = zOf[key] = toNames(z);
+  }
+  ref.closureOf = [=](const set<std::string>& X) { return toNames(closure(toIds(X))); };
+  return ref;
+}
 
 // Checks the explanation of text (its names written bare) with every
 // kept dependency explained, under settings, against the reference.
@@ -198,7 +294,6 @@ void checkExplanation(const std::string& text, const reference& ref, const tunin
   const std::string& said = why.text;
   SCOPED_TRACE("explanation:\n" + said);
   const readText& in = ref.in;
-  const set<dependancy>& F = ref.F;
 
   std::map<std::size_t, std::vector<std::pair<std::string, std::string>>> facts;
   std::vector<std::string> saidLines = split(said, "\n");
@@ -284,7 +379,7 @@ void checkExplanation(const std::string& text, const reference& ref, const tunin
       set<std::string> shared;
       for (const std::string& n : R)
         if (z.count(n)) shared.pushNew(n);
-      const set<std::string> closure = modelClosure(F, shared);
+      const set<std::string> closure = ref.closureOf(shared);
       for (const std::string& n : split(step.substr(1, open - 1), ", ")) {
         EXPECT_FALSE(z.count(n)) << n << " is in Z already";
         EXPECT_TRUE(set<std::string>(n) <= R && set<std::string>(n) <= closure)
@@ -352,7 +447,7 @@ TEST(Explanation, RandomInputsAgainstExplicitProjections) {
   for (int round = 0; round < rounds; ++round) {
     const std::string text = textOf(randomInput(g), g);
     SCOPED_TRACE("round " + std::to_string(round) + ", input:\n" + text);
-    checkExplanation(text, reference(text), make(settings[round % std::size(settings)]));
+    checkExplanation(text, byProjections(text), make(settings[round % std::size(settings)]));
     if (::testing::Test::HasFatalFailure()) return;
     preserved += preserves(compileText(text), tuning{});
   }
@@ -366,7 +461,25 @@ TEST(Explanation, ShapesUnderEverySettingAgainstExplicitProjections) {
     for (int round = 0; round < 20; ++round) {
       const std::string text = textOf(sh.small(g), g);
       SCOPED_TRACE(std::string(sh.name) + ", round " + std::to_string(round) + ", input:\n" + text);
-      const reference ref(text);
+      const reference ref = byProjections(text);
+      for (const setting& s : settings) {
+        SCOPED_TRACE(s.name);
+        checkExplanation(text, ref, make(s));
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+// Medium shapes cross the default thresholds, and the budget of kept
+// derivations runs out part-way under the settings that shrink it.
+TEST(Explanation, MediumShapesUnderEverySettingAgainstPasses) {
+  for (const shape& sh : shapes) {
+    shaper g(11);
+    for (int round = 0; round < 2; ++round) {
+      const std::string text = textOf(sh.medium(g), g);
+      SCOPED_TRACE(std::string(sh.name) + ", round " + std::to_string(round));
+      const reference ref = byPasses(text);
       for (const setting& s : settings) {
         SCOPED_TRACE(s.name);
         checkExplanation(text, ref, make(s));
