@@ -28,8 +28,8 @@ struct arguments {
   // What is printed on standard output once the report is written.
   enum class explanation {
     none,   // nothing
-    plain,  // --explain: explain(text, input, false)
-    all,    // --explain=all: explain(text, input, true)
+    plain,  // --explain: the lost dependencies and the notes
+    all,    // --explain=all: also how each kept dependency follows
   };
 
   action what = action::check;
