@@ -577,11 +577,6 @@ explanation explained(std::string_view text, const std::string& name, bool all,
   return explainer(text, name, all, settings).run();
 }
 
-std::string explain(std::string_view text, const std::string& name, bool all,
-                    const tuning& settings) {
-  return explained(text, name, all, settings).text;
-}
-
 std::string explain(std::string_view text, const std::string& name, bool all) {
   return explained(text, name, all, tuning{}).text;
 }

@@ -28,9 +28,7 @@ struct explanation {
 explanation explained(std::string_view text, const std::string& name, bool all,
                       const tuning& settings);
 
-// Its text, under the default settings or given ones.
+// Its text, under the default settings.
 std::string explain(std::string_view text, const std::string& name, bool all);
-std::string explain(std::string_view text, const std::string& name, bool all,
-                    const tuning& settings);
 
 #endif  // FDPRESERVE_EXPLANATION_H

@@ -24,9 +24,9 @@ growth::growth(const compiled& source, const tuning& settings, singleNameCaches&
       absorbed(static_cast<std::size_t>(source.names)),
       derivationOf(static_cast<std::size_t>(source.names), noId),
       derivationBudget(settings.rowWordsBudget +
-                       settings.rowWordsPerId * (source.schemas.items.size() +
-                                                 source.lefts.items.size() +
-                                                 source.rights.items.size())) {
+                       settings.rowWordsPerId *
+                           (source.schemas.items.size() + source.lefts.items.size() +
+                            source.rights.items.size())) {
   // What follows from nothing lies inside every closure: it joins every Z
   // through any schema, whether Z shares a name with that schema or not.
   closing.begin(nullptr, nullptr);

@@ -89,10 +89,10 @@ class growth {
   stampSet absorbed;  // reached components whose Z lies in Z
   std::vector<int> inOrder, w, queue;
   std::vector<int> pending;  // gained in this visit, with a derivation to replay
-  std::size_t missing = 0;  // wanted ids not in Z yet
-  int contributing = noId;  // the schema being visited
-  bool revisit = false;     // it must be visited once more
-  bool stepwise = false;    // growing as a derivation
+  std::size_t missing = 0;   // wanted ids not in Z yet
+  int contributing = noId;   // the schema being visited
+  bool revisit = false;      // it must be visited once more
+  bool stepwise = false;     // growing as a derivation
   std::vector<step> visits;
   // Kept derivations: for each id, the first entry of its steps in
   // derivationSteps, or noId. A kept derivation is a run of entries
