@@ -112,26 +112,6 @@ TEST(Explanation, ExactTextOfEveryKindOfLine) {
   }
 }
 
-// The projections of F onto the schemas of D, built explicitly: S ->
-// closure(S) * R for every subset S of every schema R.
-set<dependancy> projections(const set<set<std::string>>& D, const set<dependancy>& F) {
-  set<dependancy> projected;
-  for (const set<std::string>& schema : D) {
-    std::vector<std::string> R;
-    for (const std::string& name : schema)
-      if (std::find(R.begin(), R.end(), name) == R.end()) R.push_back(name);
-    set<std::string> whole;
-    for (const std::string& name : R) whole.pushNew(name);
-    for (unsigned mask = 0; mask < (1u << R.size()); ++mask) {
-      set<std::string> S;
-      for (std::size_t i = 0; i < R.size(); ++i)
-        if (mask & (1u << i)) S.pushNew(R[i]);
-      projected.push(dependancy(S, modelClosure(F, S) * whole));
-    }
-  }
-  return projected;
-}
-
 std::vector<std::string> split(const std::string& list, const std::string& separator) {
   std::vector<std::string> pieces;
   if (list.empty()) return pieces;
@@ -192,7 +172,7 @@ struct reference {
 reference byProjections(const std::string& text) {
   reference ref{readText(text), {}, {}};
   const set<dependancy> F = CreateDepset(text);
-  const set<dependancy> projected = projections(CreateDecomposition(text), F);
+  const set<dependancy> projected = explicitProjections(CreateDecomposition(text), F);
   for (const auto& [number, d] : ref.in.dependencyAt)
     ref.reachAt[number] = modelClosure(projected, d.getA());
   ref.closureOf = [F](const set<std::string>& X) { return modelClosure(F, X); };

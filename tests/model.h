@@ -57,11 +57,11 @@ inline bool modelRetain(const set<set<std::string>>& D, const set<dependancy>& F
   return true;
 }
 
-// Independent of the Z-growing idea: builds the projection of F onto every
-// schema explicitly (S -> closure(S) * R for every subset S of R) and tests
-// that each dependency of F follows from their union. Exponential in the
-// size of a schema; for schemas of a dozen names or fewer.
-inline bool explicitRetain(const set<set<std::string>>& D, const set<dependancy>& F) {
+// The projection of F onto every schema, built explicitly: S ->
+// closure(S) * R for every subset S of R. Exponential in the size of a
+// schema; for schemas of a dozen names or fewer.
+inline set<dependancy> explicitProjections(const set<set<std::string>>& D,
+                                           const set<dependancy>& F) {
   set<dependancy> projected;
   for (const set<std::string>& schema : D) {
     std::vector<std::string> R;
@@ -76,6 +76,13 @@ inline bool explicitRetain(const set<set<std::string>>& D, const set<dependancy>
       projected.push(dependancy(S, modelClosure(F, S) * whole));
     }
   }
+  return projected;
+}
+
+// Independent of the Z-growing idea: tests that each dependency of F
+// follows from the union of the explicit projections.
+inline bool explicitRetain(const set<set<std::string>>& D, const set<dependancy>& F) {
+  const set<dependancy> projected = explicitProjections(D, F);
   for (const dependancy& d : F)
     if (!(d.getB() <= modelClosure(projected, d.getA()))) return false;
   return true;
