@@ -134,57 +134,7 @@ bool schemaIndex::schemaHolds(int schema, const int* first, const int* last) con
 }
 
 bool schemaIndex::holdsAll(const int* first, const int* last) const {
-  if (c.schemas.size() == 0) return false;
-  if (first == last) return true;
-  if (last - first == 1) return c.schemasOf.length(static_cast<std::size_t>(*first)) > 0;
-  if (words > 0) {
-    for (std::size_t w = 0; w < words; ++w) {
-      std::uint64_t common = ~std::uint64_t{0};
-      for (const int* a = first; a != last && common != 0; ++a)
-        common &= masks[static_cast<std::size_t>(*a) * words + w];
-      if (common != 0) return true;
-    }
-    return false;
-  }
-
-  // The large schemas: through the shortest of the attributes' lists.
-  const int* shortest = first;
-  for (const int* a = first; a != last; ++a)
-    if (largeOf.length(static_cast<std::size_t>(*a)) <
-        largeOf.length(static_cast<std::size_t>(*shortest)))
-      shortest = a;
-  const std::size_t s = static_cast<std::size_t>(*shortest);
-  for (const int* r = largeOf.begin(s); r != largeOf.end(s); ++r)
-    if (schemaHolds(*r, first, last)) return true;
-
-  // The small ones: every schema that holds all of them holds the first
-  // pair. When that pair is widely shared, the least shared of the
-  // consecutive pairs gives fewer schemas to check. A question about a pair
-  // that no dependency holds has no slot: the schemas of its least shared
-  // id are checked one by one.
-  const slot* best = &table[find(pairKey(first[0], first[1]))];
-  if (best->key == empty) return checkEach(first, last);
-  for (const int* a = first + 1; best->count > 4 && a + 1 != last; ++a) {
-    const slot& candidate = table[find(pairKey(a[0], a[1]))];
-    if (candidate.key == empty) return checkEach(first, last);
-    if (candidate.count < best->count) best = &candidate;
-  }
-  if (best->count > 0 && last - first == 2) return true;
-  for (std::uint32_t i = 0; i < best->count; ++i)
-    if (schemaHolds(pairSchemas[best->start + i], first, last)) return true;
-  return false;
-}
-
-bool schemaIndex::checkEach(const int* first, const int* last) const {
-  const int* rarest = first;
-  for (const int* a = first; a != last; ++a)
-    if (c.schemasOf.length(static_cast<std::size_t>(*a)) <
-        c.schemasOf.length(static_cast<std::size_t>(*rarest)))
-      rarest = a;
-  const std::size_t s = static_cast<std::size_t>(*rarest);
-  for (const int* r = c.schemasOf.begin(s); r != c.schemasOf.end(s); ++r)
-    if (schemaHolds(*r, first, last)) return true;
-  return false;
+  return firstHolding(first, last) != noId;
 }
 
 int schemaIndex::firstHolding(const int* first, const int* last) const {
@@ -205,7 +155,8 @@ int schemaIndex::firstHolding(const int* first, const int* last) const {
     return noId;
   }
 
-  // As in holdsAll; each list is ascending, so its first hit is its least.
+  // The large schemas: through the shortest of the attributes' lists. Each
+  // list is ascending, so its first hit is its least.
   int found = noId;
   const int* shortest = first;
   for (const int* a = first; a != last; ++a)
@@ -216,6 +167,11 @@ int schemaIndex::firstHolding(const int* first, const int* last) const {
   for (const int* r = largeOf.begin(s); r != largeOf.end(s) && found == noId; ++r)
     if (schemaHolds(*r, first, last)) found = *r;
 
+  // The small ones: every schema that holds all of them holds the first
+  // pair. When that pair is widely shared, the least shared of the
+  // consecutive pairs gives fewer schemas to check. A question about a pair
+  // that no dependency holds has no slot: the schemas of its least shared
+  // id are checked one by one.
   const slot* best = &table[find(pairKey(first[0], first[1]))];
   if (best->key == empty) return firstOfEach(first, last);
   for (const int* a = first + 1; best->count > 4 && a + 1 != last; ++a) {

@@ -42,8 +42,6 @@ class schemaIndex {
   }
   std::size_t find(std::uint64_t key) const;
   bool schemaHolds(int schema, const int* first, const int* last) const;
-  // holdsAll by checking every schema of the least shared id.
-  bool checkEach(const int* first, const int* last) const;
   // The first schema of the least shared id that holds them, or noId.
   int firstOfEach(const int* first, const int* last) const;
 
