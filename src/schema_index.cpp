@@ -129,8 +129,17 @@ std::size_t schemaIndex::find(std::uint64_t key) const {
 }
 
 bool schemaIndex::schemaHolds(int schema, const int* first, const int* last) const {
+  // A search for each id in what is left of the schema, rather than a
+  // walk through all of it: a large schema is asked about a few ids at a
+  // time, once per dependency that it may hold.
   const std::size_t r = static_cast<std::size_t>(schema);
-  return std::includes(c.schemas.begin(r), c.schemas.end(r), first, last);
+  const int* from = c.schemas.begin(r);
+  const int* end = c.schemas.end(r);
+  for (const int* a = first; a != last; ++a, ++from) {
+    from = std::lower_bound(from, end, *a);
+    if (from == end || *from != *a) return false;
+  }
+  return true;
 }
 
 bool schemaIndex::holdsAll(const int* first, const int* last) const {
