@@ -82,17 +82,22 @@ class growth {
   closer closing;
   std::vector<int> fromNothing;       // ids that follow from nothing and lie in a schema
   std::vector<std::uint8_t> onRight;  // ids on some right side
+  // The names of each schema on some right side, then the others, each
+  // ascending; rightsIn: how many are on some right side.
+  idLists roles;
+  std::vector<std::uint32_t> rightsIn;
 
   // Scratch space of one call to grow.
   stampSet inZ, needed, inSchema;
   stampSet queued;    // schemas queued, or being visited
   stampSet absorbed;  // reached components whose Z lies in Z
-  std::vector<int> inOrder, w, queue;
+  stampSet startIn;   // schemas that hold a start id on no right side
+  std::vector<int> inOrder, w, open, queue;
   std::vector<int> pending;  // gained in this visit, with a derivation to replay
-  std::size_t missing = 0;  // wanted ids not in Z yet
-  int contributing = noId;  // the schema being visited
-  bool revisit = false;     // it must be visited once more
-  bool stepwise = false;    // growing as a derivation
+  std::size_t missing = 0;   // wanted ids not in Z yet
+  int contributing = noId;   // the schema being visited
+  bool revisit = false;      // it must be visited once more
+  bool stepwise = false;     // growing as a derivation
   std::vector<step> visits;
   // Kept derivations: for each id, the first entry of its steps in
   // derivationSteps, or noId. A kept derivation is a run of entries
