@@ -25,6 +25,8 @@ growth::growth(const compiled& source, const tuning& settings, singleNameCaches&
       queued(source.schemas.size()),
       absorbed(static_cast<std::size_t>(source.names)),
       startIn(source.schemas.size()),
+      visited(source.schemas.size()),
+      residentOf(source.schemas.size(), noId),
       derivationOf(static_cast<std::size_t>(source.names), noId),
       derivationBudget(settings.rowWordsBudget +
                        settings.rowWordsPerId *
@@ -71,6 +73,8 @@ bool growth::run(const int* first, const int* last, const std::vector<int>& want
   absorbed.clear();
   queue.clear();
   pending.clear();
+  visited.clear();
+  for (; residing > 0; --residing) residentOf[at(residents[residing - 1]->schema)] = noId;
   startIn.clear();
   for (const int* a = first; a != last; ++a)
     if (!onRight[at(*a)])
@@ -201,8 +205,11 @@ void growth::replay(int a) {
 // so the visit looks at those, and at the others only in the schemas of
 // the start set.
 void growth::contribute(int r) {
-  const bitRows& rows = caches.rows();
   const std::size_t s = at(r);
+  if (residentOf[s] != noId) return resume(*residents[at(residentOf[s])]);
+  if (!visited.add(r) && c.schemas.length(s) > t.residentWidth && residing < t.residentSchemas)
+    return startResident(r);
+  const bitRows& rows = caches.rows();
   const int* first = roles.begin(s);
   const int* split = first + rightsIn[s];
   const int* last = roles.end(s);
@@ -306,4 +313,46 @@ void growth::contribute(int r) {
   if (base >= 0)
     for (int a : open)
       if (rows.has(base, a) && !inZ.has(a)) gain(a);
+}
+
+// A schema visited again takes a closer of its own, started from Z * R.
+void growth::startResident(int r) {
+  if (residing == residents.size()) residents.push_back(std::make_unique<resident>(c, t));
+  residentOf[at(r)] = static_cast<int>(residing);
+  resident& k = *residents[residing++];
+  k.schema = r;
+  k.members.clear();
+  w.clear();
+  k.open = 0;
+  for (const int* a = c.schemas.begin(at(r)); a != c.schemas.end(at(r)); ++a) {
+    k.members.add(*a);
+    if (inZ.has(*a))
+      w.push_back(*a);
+    else
+      k.open += onRight[at(*a)];
+  }
+  k.closing.begin(w.data(), w.data() + w.size());
+  k.fed = inOrder.size();
+  k.taken = 0;
+  resume(k);
+}
+
+// The closure of the schema's closer goes on from the names that Z gained
+// since it last ran: it is closure(Z * R) again, and what it reaches in R
+// joins Z. It stops once it holds every name of R on a right side; then
+// Z holds them all, and later visits find nothing open.
+void growth::resume(resident& k) {
+  for (; k.fed < inOrder.size(); ++k.fed) {
+    const int b = inOrder[k.fed];
+    if (!k.members.has(b)) continue;
+    k.open -= onRight[at(b)];
+    k.closing.add(b);
+  }
+  if (k.open == 0) return;
+  // Every id of Z * R is in the closure, so what it reaches of R is new.
+  std::size_t reached = 0;
+  k.closing.run([&](int b) { return k.members.has(b) && ++reached == k.open; });
+  const std::vector<int>& order = k.closing.reached();
+  for (; k.taken < order.size(); ++k.taken)
+    if (k.members.has(order[k.taken]) && !inZ.has(order[k.taken])) gain(order[k.taken]);
 }
