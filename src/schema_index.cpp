@@ -129,14 +129,18 @@ std::size_t schemaIndex::find(std::uint64_t key) const {
 }
 
 bool schemaIndex::schemaHolds(int schema, const int* first, const int* last) const {
-  // A search for each id in what is left of the schema, rather than a
-  // walk through all of it: a large schema is asked about a few ids at a
-  // time, once per dependency that it may hold.
+  // A galloping search for each id in what is left of the schema: a step
+  // or two when the ids lie close, as in a small schema, and a binary
+  // search when they lie far apart, as in a wide one that is asked about a
+  // few ids at a time, once per dependency that it may hold.
   const std::size_t r = static_cast<std::size_t>(schema);
   const int* from = c.schemas.begin(r);
   const int* end = c.schemas.end(r);
+  if (end - from < last - first) return false;
   for (const int* a = first; a != last; ++a, ++from) {
-    from = std::lower_bound(from, end, *a);
+    std::ptrdiff_t step = 1;
+    while (step < end - from && from[step] < *a) step *= 2;
+    from = std::lower_bound(from + step / 2, from + std::min(step + 1, end - from), *a);
     if (from == end || *from != *a) return false;
   }
   return true;
