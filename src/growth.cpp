@@ -39,13 +39,17 @@ growth::growth(const compiled& source, const tuning& settings, singleNameCaches&
   for (int a : closing.reached())
     if (c.schemasOf.length(at(a)) > 0) fromNothing.push_back(a);
   for (int b : c.rights.items) onRight[at(b)] = 1;
+  // The lists of roles have the bounds of the schemas.
+  roles.start = c.schemas.start;
+  roles.items.resize(c.schemas.items.size());
+  rightsIn.resize(c.schemas.size());
   for (std::size_t r = 0; r < c.schemas.size(); ++r) {
+    int* out = roles.items.data() + roles.start[r];
     for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
-      if (onRight[at(*a)]) roles.items.push_back(*a);
-    rightsIn.push_back(static_cast<std::uint32_t>(roles.items.size() - roles.start.back()));
+      if (onRight[at(*a)]) *out++ = *a;
+    rightsIn[r] = static_cast<std::uint32_t>(out - (roles.items.data() + roles.start[r]));
     for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
-      if (!onRight[at(*a)]) roles.items.push_back(*a);
-    roles.close();
+      if (!onRight[at(*a)]) *out++ = *a;
   }
 }
 
