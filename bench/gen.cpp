@@ -5,7 +5,9 @@
 // FAMILY is one of chain, random, star, synthesis, lost, bound, padded,
 // wide; M is the
 // number of dependencies, N the number of attributes, S the number of
-// schemas (not every family uses all three). Attribute names are a1, a2, ...
+// schemas (not every family uses all three; padded reads N and S as
+// described at its generator, wide S as where its wide schema goes).
+// Attribute names are a1, a2, ...
 // The same arguments always give the same file.
 #include <algorithm>
 #include <cstdio>
@@ -290,18 +292,21 @@ input padded(int m, int s, int reached) {
 // One schema of (m + 1) / 2 names a1 .. aK that Z gains one at a time:
 // ai, p -> ai+1 with the schema {ai, p, ai+1} (p lies outside the wide
 // schema, so the closure inside it never goes on), ai+1 -> ai inside it,
-// and a1, p -> aK, which no schema holds.
-input wide(int m) {
+// and a1, p -> aK, which no schema holds. With last, the wide schema is
+// listed after the small ones, so that each name Z gains there queues it
+// after the next small schema: it is visited once per name.
+input wide(int m, bool last) {
   input in;
   const int names = std::max(2, (m + 1) / 2), p = names;
   list all;
   for (int a = 0; a < names; ++a) all.push_back(a);
-  in.schemas.push_back(all);
+  if (!last) in.schemas.push_back(all);
   for (int i = 0; i + 1 < names; ++i) {
     in.schemas.push_back({i, p, i + 1});
     in.deps.push_back({{i, p}, {i + 1}});
     in.deps.push_back({{i + 1}, {i}});
   }
+  if (last) in.schemas.push_back(all);
   in.deps.push_back({{0, p}, {names - 1}});
   return in;
 }
@@ -332,7 +337,7 @@ int main(int argc, char** argv) {
   else if (family == "padded")
     in = padded(m, s, n);
   else if (family == "wide")
-    in = wide(m);
+    in = wide(m, s == 1);
   else {
     std::fprintf(stderr, "fdpreserve_gen: unknown family '%s'\n", family.c_str());
     return 2;

@@ -73,6 +73,8 @@ padded 3599 100 300
 padded 4999 100 300
 wide 9801 0 0
 wide 19601 0 0
+wide 9801 0 1
+wide 19601 0 1
 LIST
 }
 

@@ -34,6 +34,13 @@ class closer {
   // other ids release are visited.
   void begin(const int* first, const int* last, const std::uint64_t* base = nullptr);
 
+  // Adds id to the start of the closure under way (nothing when it is
+  // reached already): the next run goes on to the closure of the start
+  // with id, from where the last run stopped.
+  void add(int id) {
+    if (!inBase(id) && seen.add(id)) order.push_back(id);
+  }
+
   // Applies dependencies until the closure is complete (returns true) or
   // until stop(id), called for every newly reached id, has returned true
   // once the current application is done (returns false).

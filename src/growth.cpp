@@ -1,5 +1,7 @@
 #include "growth.h"
 
+#include <algorithm>
+
 namespace {
 
 template <typename Has>
@@ -22,6 +24,9 @@ growth::growth(const compiled& source, const tuning& settings, singleNameCaches&
       inSchema(static_cast<std::size_t>(source.names)),
       queued(source.schemas.size()),
       absorbed(static_cast<std::size_t>(source.names)),
+      startIn(source.schemas.size()),
+      visited(source.schemas.size()),
+      residentOf(source.schemas.size(), noId),
       derivationOf(static_cast<std::size_t>(source.names), noId),
       derivationBudget(settings.rowWordsBudget +
                        settings.rowWordsPerId *
@@ -34,6 +39,18 @@ growth::growth(const compiled& source, const tuning& settings, singleNameCaches&
   for (int a : closing.reached())
     if (c.schemasOf.length(at(a)) > 0) fromNothing.push_back(a);
   for (int b : c.rights.items) onRight[at(b)] = 1;
+  // The lists of roles have the bounds of the schemas.
+  roles.start = c.schemas.start;
+  roles.items.resize(c.schemas.items.size());
+  rightsIn.resize(c.schemas.size());
+  for (std::size_t r = 0; r < c.schemas.size(); ++r) {
+    int* out = roles.items.data() + roles.start[r];
+    for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
+      if (onRight[at(*a)]) *out++ = *a;
+    rightsIn[r] = static_cast<std::uint32_t>(out - (roles.items.data() + roles.start[r]));
+    for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
+      if (!onRight[at(*a)]) *out++ = *a;
+  }
 }
 
 bool growth::grow(const int* first, const int* last, const std::vector<int>& want, bool full) {
@@ -60,6 +77,13 @@ bool growth::run(const int* first, const int* last, const std::vector<int>& want
   absorbed.clear();
   queue.clear();
   pending.clear();
+  visited.clear();
+  for (; residing > 0; --residing) residentOf[at(residents[residing - 1]->schema)] = noId;
+  startIn.clear();
+  for (const int* a = first; a != last; ++a)
+    if (!onRight[at(*a)])
+      for (const int* r = c.schemasOf.begin(at(*a)); r != c.schemasOf.end(at(*a)); ++r)
+        startIn.add(*r);
   for (const int* a = first; a != last; ++a) gain(*a);
   for (; !pending.empty(); pending.pop_back()) replay(pending.back());
   // In a derivation, what follows from nothing joins through the schemas
@@ -180,60 +204,85 @@ void growth::replay(int a) {
     if (!inSchema.has(inOrder[i])) enqueueSchemasOf(inOrder[i], true);
 }
 
-// Adds closure(Z * R) * R to Z.
+// Adds closure(Z * R) * R to Z. Only the names of R on some right side
+// can join Z (the others are in Z only when they are in the start set),
+// so the visit looks at those, and at the others only in the schemas of
+// the start set.
 void growth::contribute(int r) {
-  const bitRows& rows = caches.rows();
   const std::size_t s = at(r);
-  const int* first = c.schemas.begin(s);
-  const int* last = c.schemas.end(s);
-  // Only the names of R on some right side can join Z here: open counts
-  // those that are not in Z yet (with names that others add meanwhile it
-  // may count too many, never too few).
+  if (residentOf[s] != noId) return resume(*residents[at(residentOf[s])]);
+  if (!visited.add(r) && c.schemas.length(s) > t.residentWidth && residing < t.residentSchemas)
+    return startResident(r);
+  const bitRows& rows = caches.rows();
+  const int* first = roles.begin(s);
+  const int* split = first + rightsIn[s];
+  const int* last = roles.end(s);
+  // Z * R and the names of R that may still join Z, each ascending.
   w.clear();
-  std::size_t open = 0;
-  for (const int* a = first; a != last; ++a)
-    if (inZ.has(*a))
-      w.push_back(*a);
-    else
-      open += onRight[at(*a)];
-  if (open == 0) return;
+  open.clear();
+  for (const int* a = first; a != split; ++a) (inZ.has(*a) ? w : open).push_back(*a);
+  if (open.empty()) return;
+  if (startIn.has(r)) {
+    const std::size_t onRightSides = w.size();
+    for (const int* a = split; a != last; ++a)
+      if (inZ.has(*a)) w.push_back(*a);
+    std::inplace_merge(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(onRightSides), w.end());
+  }
+  // Moves the names of open that joined Z meanwhile into w; true when
+  // none is left.
+  const auto joined = [&] {
+    const std::size_t before = w.size();
+    std::size_t kept = 0;
+    for (int a : open)
+      if (inZ.has(a))
+        w.push_back(a);
+      else
+        open[kept++] = a;
+    open.resize(kept);
+    std::inplace_merge(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(before), w.end());
+    return open.empty();
+  };
 
   // Lower bounds: the kept closures of single names. The first of them is
   // also the base of the closure below; when it holds all of Z * R, it is
   // the closure itself.
   int base = noId;
+  bool grew = false;
   for (int b : w) {
     const int row = caches.closureOf(b);
     if (row < 0) continue;
     if (base < 0) {
       base = row;
       if (covered(w, [&](int x) { return rows.has(row, x); })) {
-        for (const int* a = first; a != last; ++a)
-          if (!inZ.has(*a) && rows.has(row, *a)) gain(*a);
+        for (int a : open)
+          if (!inZ.has(a) && rows.has(row, a)) gain(a);
         return;
       }
     }
-    for (const int* a = first; a != last; ++a)
-      if (!inZ.has(*a) && rows.has(row, *a)) gain(*a), open -= onRight[at(*a)];
-    if (open == 0) return;
+    for (int a : open)
+      if (!inZ.has(a) && rows.has(row, a)) gain(a), grew = true;
   }
+  if (grew && joined()) return;
 
   // Z * R has grown with the lower bounds; they are all in the base or in
-  // the start set. The closure can hold no name of R other than those and
-  // the ones on right sides: once it holds all of them, it covers what it
-  // can of R.
-  w.clear();
-  std::size_t reachable = 0;
-  for (const int* a = first; a != last; ++a)
-    if (inZ.has(*a))
-      w.push_back(*a), ++reachable;
-    else
-      reachable += onRight[at(*a)];
-  if (reachable == w.size()) return;  // no name of R outside Z can join it
+  // the start set. The closure can hold no name of R outside Z other than
+  // those of open, nor any outside a kept closure that holds all of Z * R
+  // (an upper bound): once it holds all the others, it covers what it can
+  // of R. They are marked in inSchema.
+  int upper = noId;
+  for (int b : w) {
+    const int row = caches.closureAround(b);
+    if (row < 0) continue;
+    if (covered(w, [&](int x) { return rows.has(row, x); })) upper = row;
+    break;
+  }
   inSchema.clear();
-  for (const int* a = first; a != last; ++a) inSchema.add(*a);
-  const std::size_t size = c.schemas.length(s);
-  std::size_t reached = w.size();  // names of R in the closure so far
+  std::size_t reachable = 0;
+  for (int a : open)
+    if (upper < 0 || rows.has(upper, a)) open[reachable++] = a, inSchema.add(a);
+  open.resize(reachable);
+  if (reachable == 0) return;  // no name of R outside Z can join it
+  std::size_t reached = 0;     // names of open in the closure so far
   int restartRow = noId;
   const auto stop = [&](int b) {
     if (inSchema.has(b) && ++reached == reachable) return true;
@@ -251,21 +300,63 @@ void growth::contribute(int r) {
     // The closure reached a name whose closure is known: it goes on from
     // there, with that closure as its base.
     base = restartRow;
-    for (const int* a = first; a != last; ++a)
-      if (rows.has(base, *a) && !closing.has(*a)) ++reached;
+    for (int a : open)
+      if (rows.has(base, a) && !closing.has(a)) ++reached;
     const std::vector<int> sofar = closing.reached();
     closing.begin(sofar.data(), sofar.data() + sofar.size(), rows.bitsOf(base));
     if (reached < reachable) finished = closing.run(stop);
     work += closing.work();
   }
   // A long closure of a single name is worth finishing and keeping.
-  if (w.size() == 1 && work > t.keepPerName * size + t.keepFixed) {
+  if (w.size() == 1 && work > t.keepPerName * c.schemas.length(s) + t.keepFixed) {
     if (!finished) closing.run([](int) { return false; });
     caches.keepClosure(w[0], base, closing.reached());
   }
   for (int b : closing.reached())
     if (inSchema.has(b) && !inZ.has(b)) gain(b);
   if (base >= 0)
-    for (const int* a = first; a != last; ++a)
-      if (rows.has(base, *a) && !inZ.has(*a)) gain(*a);
+    for (int a : open)
+      if (rows.has(base, a) && !inZ.has(a)) gain(a);
+}
+
+// A schema visited again takes a closer of its own, started from Z * R.
+void growth::startResident(int r) {
+  if (residing == residents.size()) residents.push_back(std::make_unique<resident>(c, t));
+  residentOf[at(r)] = static_cast<int>(residing);
+  resident& k = *residents[residing++];
+  k.schema = r;
+  k.members.clear();
+  w.clear();
+  k.open = 0;
+  for (const int* a = c.schemas.begin(at(r)); a != c.schemas.end(at(r)); ++a) {
+    k.members.add(*a);
+    if (inZ.has(*a))
+      w.push_back(*a);
+    else
+      k.open += onRight[at(*a)];
+  }
+  k.closing.begin(w.data(), w.data() + w.size());
+  k.fed = inOrder.size();
+  k.taken = 0;
+  resume(k);
+}
+
+// The closure of the schema's closer goes on from the names that Z gained
+// since it last ran: it is closure(Z * R) again, and what it reaches in R
+// joins Z. It stops once it holds every name of R on a right side; then
+// Z holds them all, and later visits find nothing open.
+void growth::resume(resident& k) {
+  for (; k.fed < inOrder.size(); ++k.fed) {
+    const int b = inOrder[k.fed];
+    if (!k.members.has(b)) continue;
+    k.open -= onRight[at(b)];
+    k.closing.add(b);
+  }
+  if (k.open == 0) return;
+  // Every id of Z * R is in the closure, so what it reaches of R is new.
+  std::size_t reached = 0;
+  k.closing.run([&](int b) { return k.members.has(b) && ++reached == k.open; });
+  const std::vector<int>& order = k.closing.reached();
+  for (; k.taken < order.size(); ++k.taken)
+    if (k.members.has(order[k.taken]) && !inZ.has(order[k.taken])) gain(order[k.taken]);
 }

@@ -6,11 +6,14 @@
 // Z grows from X and from what follows from nothing (which joins Z through
 // any schema). A schema is visited again only when Z gains a name inside
 // it; the queue of schemas is a stack. A visit adds closure(Z * R) * R,
-// using the single-name caches as lower bounds and bases, and stops the
-// closure once it holds every name of R that it can still reach (Z * R
-// and the names of R on some right side). When Z reaches a name whose Z
-// is kept, that Z joins whole. A closure of one name that has run long is
-// finished and handed to the caches.
+// using the kept closures of single names as lower bounds and bases, and
+// as upper bounds of what the closure can reach; it stops the closure once
+// it holds every name of R that it can still reach (Z * R and the names of
+// R on some right side, inside the upper bound). When Z reaches a name
+// whose Z is kept, that Z joins whole. A closure of one name that has run
+// long is finished and handed to the caches. A wide schema visited again
+// keeps its closure in a closer of its own for the rest of the growth, and
+// each later visit resumes it from the names that Z gained since.
 //
 // Every call stands alone: what it takes is in its arguments, and the
 // members are scratch space cleared at its start, so calls need no saving
@@ -20,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "closer.h"
@@ -75,6 +79,10 @@ class growth {
   void absorb(int row);
   void replay(int a);
   void contribute(int r);
+  // A visit of a schema whose closure is kept (see tuning::residentWidth).
+  struct resident;
+  void startResident(int r);
+  void resume(resident& k);
 
   const compiled& c;
   const tuning& t;
@@ -82,18 +90,39 @@ class growth {
   closer closing;
   std::vector<int> fromNothing;       // ids that follow from nothing and lie in a schema
   std::vector<std::uint8_t> onRight;  // ids on some right side
+  // The names of each schema on some right side, then the others, each
+  // ascending; rightsIn: how many are on some right side.
+  idLists roles;
+  std::vector<std::uint32_t> rightsIn;
 
   // Scratch space of one call to grow.
   stampSet inZ, needed, inSchema;
   stampSet queued;    // schemas queued, or being visited
   stampSet absorbed;  // reached components whose Z lies in Z
-  std::vector<int> inOrder, w, queue;
+  stampSet startIn;   // schemas that hold a start id on no right side
+  std::vector<int> inOrder, w, open, queue;
   std::vector<int> pending;  // gained in this visit, with a derivation to replay
   std::size_t missing = 0;   // wanted ids not in Z yet
   int contributing = noId;   // the schema being visited
   bool revisit = false;      // it must be visited once more
   bool stepwise = false;     // growing as a derivation
   std::vector<step> visits;
+  // Schemas that keep their closure: residentOf[schema] is the index in
+  // residents, or noId; the first `residing` closers are in use.
+  struct resident {
+    resident(const compiled& source, const tuning& settings)
+        : closing(source, settings), members(static_cast<std::size_t>(source.names)) {}
+    closer closing;
+    stampSet members;  // the names of the schema
+    int schema = noId;
+    std::size_t fed = 0;    // ids of inOrder handed to the closure
+    std::size_t taken = 0;  // ids of closing.reached() looked at
+    std::size_t open = 0;   // names of the schema on some right side not in Z
+  };
+  stampSet visited;  // schemas visited in this growth
+  std::vector<int> residentOf;
+  std::vector<std::unique_ptr<resident>> residents;
+  std::size_t residing = 0;
   // Kept derivations: for each id, the first entry of its steps in
   // derivationSteps, or noId. A kept derivation is a run of entries
   // schema, count, then count ids, ended by noId.

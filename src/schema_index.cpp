@@ -128,9 +128,31 @@ std::size_t schemaIndex::find(std::uint64_t key) const {
   return i;
 }
 
-bool schemaIndex::schemaHolds(int schema, const int* first, const int* last) const {
+bool schemaIndex::smallSchemaHolds(int schema, const int* first, const int* last) const {
   const std::size_t r = static_cast<std::size_t>(schema);
   return std::includes(c.schemas.begin(r), c.schemas.end(r), first, last);
+}
+
+bool schemaIndex::schemaHolds(int schema, const int* first, const int* last) const {
+  // For each id, a few steps forward in what is left of the schema, as a
+  // walk through a small schema would take, and then strides that double
+  // and a binary search: a wide schema is asked about a few ids at a time,
+  // once per dependency that it may hold.
+  const std::size_t r = static_cast<std::size_t>(schema);
+  const int* from = c.schemas.begin(r);
+  const int* end = c.schemas.end(r);
+  if (end - from < last - first) return false;
+  for (const int* a = first; a != last; ++a, ++from) {
+    const int* near = from + std::min<std::ptrdiff_t>(8, end - from);
+    while (from != near && *from < *a) ++from;
+    if (from == near && from != end) {
+      std::ptrdiff_t step = 1;
+      while (step < end - from && from[step] < *a) step *= 2;
+      from = std::lower_bound(from + step / 2, from + std::min(step + 1, end - from), *a);
+    }
+    if (from == end || *from != *a) return false;
+  }
+  return true;
 }
 
 bool schemaIndex::holdsAll(const int* first, const int* last) const {
@@ -182,7 +204,8 @@ int schemaIndex::firstHolding(const int* first, const int* last) const {
   for (std::uint32_t i = 0; i < best->count; ++i) {
     const int r = pairSchemas[best->start + i];
     if (found != noId && r > found) break;
-    if (schemaHolds(r, first, last)) return r;
+    // Each schema in a pair's slot holds the pair.
+    if (last - first == 2 || smallSchemaHolds(r, first, last)) return r;
   }
   return found;
 }

@@ -41,7 +41,11 @@ class schemaIndex {
            static_cast<std::uint64_t>(b);
   }
   std::size_t find(std::uint64_t key) const;
+  // Whether the schema holds the sorted ids [first, last): by a search for
+  // each, which suits schemas of any size, or by a walk through the whole
+  // schema, for the small ones of the pair table.
   bool schemaHolds(int schema, const int* first, const int* last) const;
+  bool smallSchemaHolds(int schema, const int* first, const int* last) const;
   // The first schema of the least shared id that holds them, or noId.
   int firstOfEach(const int* first, const int* last) const;
 

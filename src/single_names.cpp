@@ -51,6 +51,7 @@ singleNameCaches::singleNameCaches(const compiled& c, const schemaIndex& index,
   closureRow.assign(n, noId);
   reachedRow.assign(n, noId);
   holders.assign(n, 0);
+  aroundRow.assign(n, noId);
 }
 
 void singleNameCaches::keepClosure(int a, int base, const std::vector<int>& more) {
@@ -58,8 +59,18 @@ void singleNameCaches::keepClosure(int a, int base, const std::vector<int>& more
   if (row != noId) return;
   row = kept.add();
   if (row < 0) return;
-  if (base >= 0) kept.forEach(base, [&](int b) { kept.set(row, b); });
-  for (int b : more) kept.set(row, b);
+  std::size_t size = 0;
+  const auto add = [&](int b) {
+    if (!kept.has(row, b)) kept.set(row, b), ++size;
+  };
+  if (base >= 0) kept.forEach(base, add);
+  for (int b : more) add(b);
+  if (rowSize.size() <= at(row)) rowSize.resize(at(row) + 1, 0);
+  rowSize[at(row)] = size;
+  kept.forEach(row, [&](int b) {
+    int& around = aroundRow[at(b)];
+    if (around < 0 || rowSize[at(around)] > size) around = row;
+  });
 }
 
 int singleNameCaches::keepReached(int a, const std::vector<int>& z) {

@@ -14,6 +14,10 @@
 // (tuning::rowWordsBudget + tuning::rowWordsPerId per id of the input);
 // once it is spent nothing more is kept, and callers compute afresh.
 //
+// A kept closure is also an upper bound of the closure of every set of
+// names that it holds, so the caches know for each name the smallest kept
+// closure that holds it.
+//
 // Guarantees: a kept closure is closure({a}) under all of F, a kept Z is
 // Z({a}); a row, once kept, never changes. The caches compute neither set
 // themselves: their callers hand in what they computed.
@@ -46,6 +50,10 @@ class singleNameCaches {
   // those of more, unless a's component has one already or there is no
   // room.
   void keepClosure(int a, int base, const std::vector<int>& more);
+  // The row of the kept closure with the fewest ids that holds a, or noId.
+  // It holds closure({a}), and the closure of every set of ids that it
+  // holds: an upper bound.
+  int closureAround(int a) const { return aroundRow[at(a)]; }
 
   // The component of a in the reached graph.
   int reachedComponentOf(int a) const { return reachedComponent[at(a)]; }
@@ -73,6 +81,9 @@ class singleNameCaches {
   // reachedOf), and the number of counted left sides that hold it.
   std::vector<int> closureRow, reachedRow;
   std::vector<std::size_t> holders;
+  // Per id: see closureAround. Per row: its number of ids.
+  std::vector<int> aroundRow;
+  std::vector<std::size_t> rowSize;
   bitRows kept;
 };
 

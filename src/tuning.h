@@ -38,6 +38,17 @@ struct tuning {
   // least this many distinct left sides hold its component.
   std::size_t shareWhenHeldBy = 2;
 
+  // A schema of more than residentWidth names that a growth of Z visits
+  // again keeps its closure of Z * R from then on, in one of at most
+  // residentSchemas closers of its own: each later visit hands it only the
+  // names that Z gained since and resumes it, where a plain visit looks at
+  // every name of the schema on a right side and closes all of Z * R
+  // again. One schema of 9,800 names that Z gains one at a time (the
+  // benchmark's wide-19601-0-1) took 1.18 s, and takes 0.015 s. Each such
+  // closer holds a counter per dependency.
+  std::size_t residentWidth = 64;
+  std::size_t residentSchemas = 2;
+
   // A closure watches one left-side name per dependency instead of
   // counting when its start set would release more than
   // watchPerDependency * |F| + watchFixed index entries: ten times faster

@@ -427,7 +427,8 @@ TEST(Explanation, RandomInputsAgainstExplicitProjections) {
   for (int round = 0; round < rounds; ++round) {
     const std::string text = textOf(randomInput(g), g);
     SCOPED_TRACE("round " + std::to_string(round) + ", input:\n" + text);
-    checkExplanation(text, byProjections(text), make(settings[round % std::size(settings)]));
+    checkExplanation(text, byProjections(text),
+                     make(settings[static_cast<std::size_t>(round) % std::size(settings)]));
     if (::testing::Test::HasFatalFailure()) return;
     preserved += preserves(compileText(text), tuning{});
   }

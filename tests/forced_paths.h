@@ -41,12 +41,16 @@ inline const setting settings[] = {
      }},
     {"share every reached set", [](tuning& t) { t.shareWhenHeldBy = 0; }},
     {"share no reached set", [](tuning& t) { t.shareWhenHeldBy = never; }},
+    {"every schema visited again keeps its closure",
+     [](tuning& t) { t.residentWidth = 0, t.residentSchemas = never; }},
+    {"one schema keeps its closure", [](tuning& t) { t.residentWidth = 0, t.residentSchemas = 1; }},
+    {"no schema keeps its closure", [](tuning& t) { t.residentSchemas = 0; }},
     {"always watch", [](tuning& t) { t.watchPerDependency = 0, t.watchFixed = 0; }},
     {"never watch", [](tuning& t) { t.watchPerDependency = 0, t.watchFixed = never; }},
     {"every cache on, watching, pairs",
      [](tuning& t) {
        t.maskSchemas = 0, t.keepPerName = 0, t.keepFixed = 0, t.shareWhenHeldBy = 0;
-       t.watchPerDependency = 0, t.watchFixed = 0;
+       t.watchPerDependency = 0, t.watchFixed = 0, t.residentWidth = 0, t.residentSchemas = never;
      }},
 };
 
@@ -81,6 +85,8 @@ inline const shape shapes[] = {
     {"padded chains",
      [](shaper& g) { return g.paddedChain(g.between(3, 7), g.between(1, 3), 1, 3); },
      [](shaper& g) { return g.paddedChain(g.between(200, 260), g.between(8, 16), 10, 20); }},
+    {"wide schema", [](shaper& g) { return g.wideSchema(g.between(3, 8)); },
+     [](shaper& g) { return g.wideSchema(g.between(70, 150)); }},
 };
 
 #endif  // FDPRESERVE_TESTS_FORCED_PATHS_H

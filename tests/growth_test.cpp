@@ -25,7 +25,7 @@ namespace {
 constexpr std::size_t never = std::numeric_limits<std::size_t>::max() / 4;
 
 // The settings that change the growth's path: kept closures, kept Z, their
-// budget, and the closure's two ways.
+// budget, schemas that keep their closure, and the closure's two ways.
 const struct {
   const char* name;
   std::function<void(tuning&)> change;
@@ -38,6 +38,9 @@ const struct {
        t.rowWordsBudget = 2, t.rowWordsPerId = 0, t.keepPerName = 0, t.keepFixed = 0;
      }},
     {"no room", [](tuning& t) { t.rowWordsBudget = 0, t.rowWordsPerId = 0; }},
+    {"every schema visited again keeps its closure",
+     [](tuning& t) { t.residentWidth = 0, t.residentSchemas = never; }},
+    {"no schema keeps its closure", [](tuning& t) { t.residentSchemas = 0; }},
     {"always watch", [](tuning& t) { t.watchPerDependency = 0, t.watchFixed = 0; }},
     {"never watch", [](tuning& t) { t.watchPerDependency = 0, t.watchFixed = never; }},
 };
@@ -51,6 +54,7 @@ std::vector<input> inputs() {
     out.push_back(g.sharedLeftNames(3, 10));
     out.push_back(g.paddedChain(g.between(3, 7), g.between(1, 3), 1, 3));
     out.push_back(g.wideLeftSides(4, 10));
+    out.push_back(g.wideSchema(g.between(3, 8)));
   }
   randomInputs random(78);
   for (int round = 0; round < 60; ++round) {
@@ -185,6 +189,42 @@ TEST(Growth, StepwiseGrowthIsADerivation) {
       }
     }
   }
+}
+
+// Z of given left sides, grown and grown as a derivation, under every
+// setting, against the model.
+TEST(Growth, MatchesModelZOfGivenLeftSides) {
+  static const struct {
+    const char* name;
+    const char* text;
+    std::vector<int> left;  // ids, in order of first appearance in text
+  } cases[] = {
+      // x 0, a 1, y 2, a2 3, b 4, c 5. Z visits {a, a2, b, c} with a2, then
+      // with a as well: that visit must take both b and c (through b), and
+      // nothing visits the schema after it.
+      {"a visit that takes two names, the last of the schema",
+       "x,a\ny,a2\na,a2,b,c\nx->a\ny->a2\na,a2->b\nb->c\n",
+       {0, 2}},
+  };
+  for (const auto& k : cases)
+    for (const auto& s : settings) {
+      SCOPED_TRACE(std::string(k.name) + ", " + s.name);
+      tuning t;
+      s.change(t);
+      const compiled c = compile(CreateDecomposition(k.text), CreateDepset(k.text));
+      const schemaIndex index(c, t);
+      singleNameCaches caches(c, index, t);
+      growth z(c, t, caches);
+      const std::vector<int> expected = idsIn(modelZOf(c, k.left));
+      for (bool stepwise : {false, true}) {
+        const int* first = k.left.data();
+        const int* last = first + k.left.size();
+        stepwise ? z.growStepwise(first, last, {}, true) : z.grow(first, last, {}, true);
+        std::vector<int> got = z.z();
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, expected) << (stepwise ? "as a derivation" : "grown");
+      }
+    }
 }
 
 // Only wanted names, or the end, stop a growth: with nothing wanted a

@@ -3,7 +3,8 @@
 // for the pair budget, long single-name closures that are kept and met
 // again, cycles of one-name dependencies, left sides holding nearly every
 // name, many left sides sharing names, and chains through padded schemas
-// whose kept closures outgrow the budget of kept sets. Each takes a scale: small
+// whose kept closures outgrow the budget of kept sets, and a wide schema
+// that Z gains names in one at a time. Each takes a scale: small
 // scales keep every schema small enough for the explicit projections,
 // large ones cross the default settings.
 //
@@ -227,6 +228,31 @@ class shaper {
       in.D.push(set<std::string>(start + "," + at));
       in.F.push(dependancy(start + "->" + chain(links)));
     }
+    return in;
+  }
+
+  // One schema of `width` names a0 .. aK that Z gains one at a time
+  // through the schemas {ai, p, ai+1} of ai, p -> ai+1, with ai+1 -> ai and
+  // now and then a jump ai -> aj inside the wide schema, and a0, p -> aK in
+  // no schema. The wide schema comes first or last: it is visited once
+  // after the walk along the small ones, or again for every name gained.
+  // Half of the time one link's schema is dropped.
+  input wideSchema(int width) {
+    input in;
+    const auto name = [](int i) { return "a" + std::to_string(i); };
+    const bool last = chance(50);
+    std::string all;
+    for (int i = 0; i < width; ++i) all += (i ? "," : "") + name(i);
+    if (!last) in.D.push(set<std::string>(all));
+    const int dropped = chance(50) ? below(width - 1) : -1;
+    for (int i = 0; i + 1 < width; ++i) {
+      in.F.push(dependancy(name(i) + ",p->" + name(i + 1)));
+      if (i != dropped) in.D.push(set<std::string>(name(i) + ",p," + name(i + 1)));
+      in.F.push(dependancy(name(i + 1) + "->" + name(i)));
+      if (chance(8)) in.F.push(dependancy(name(i) + "->" + name(between(i + 1, width - 1))));
+    }
+    if (last) in.D.push(set<std::string>(all));
+    in.F.push(dependancy(name(0) + ",p->" + name(width - 1)));
     return in;
   }
 

@@ -113,6 +113,48 @@ TEST(SingleNameCaches, NamesShareAKeptSetExactlyWhenTheyReachEachOther) {
   }
 }
 
+// As closures are kept in a random order, with Z rows among them, each
+// name's upper bound is a kept closure holding it with the fewest ids,
+// and there is none while no kept closure holds it.
+TEST(SingleNameCaches, UpperBoundIsTheSmallestKeptClosureHoldingTheName) {
+  std::mt19937 order(29);
+  for (const input& in : randomCases(31, 200)) {
+    SCOPED_TRACE(dump(in.D) + "with " + dump(in.F));
+    const compiled c = compile(in.D, in.F);
+    const tuning t;
+    const schemaIndex index(c, t);
+    singleNameCaches caches(c, index, t);
+    std::vector<int> names(static_cast<std::size_t>(c.names));
+    for (std::size_t a = 0; a < names.size(); ++a) names[a] = static_cast<int>(a);
+    std::shuffle(names.begin(), names.end(), order);
+    std::vector<std::vector<int>> closures;  // the kept closures, their ids
+    for (int a : names) {
+      if (caches.reachedOf(a) == noId) {
+        caches.beginReached(a);
+        caches.keepReached(a, idsIn(modelZOf(c, {a})));
+      }
+      if (caches.closureOf(a) != noId) continue;
+      caches.keepClosure(a, noId, idsIn(modelClosureOf(c, {a})));
+      closures.push_back(rowIds(caches.rows(), caches.closureOf(a)));
+      for (int b = 0; b < c.names; ++b) {
+        std::size_t fewest = 0;
+        for (const auto& k : closures)
+          if (std::binary_search(k.begin(), k.end(), b) && (fewest == 0 || k.size() < fewest))
+            fewest = k.size();
+        const int around = caches.closureAround(b);
+        if (fewest == 0) {
+          EXPECT_EQ(around, noId) << b;
+          continue;
+        }
+        ASSERT_GE(around, 0) << b;
+        const std::vector<int> ids = rowIds(caches.rows(), around);
+        EXPECT_TRUE(std::binary_search(ids.begin(), ids.end(), b)) << b;
+        EXPECT_EQ(ids.size(), fewest) << b;
+      }
+    }
+  }
+}
+
 // A kept closure holds its base row and the ids handed in.
 TEST(SingleNameCaches, KeptClosureJoinsItsBase) {
   const std::string text = "a,b,c,d\na->b\nc->d\n";
