@@ -15,9 +15,14 @@
 // keeps its closure in a closer of its own for the rest of the growth, and
 // each later visit resumes it from the names that Z gained since.
 //
+// The same growth can be recorded as a derivation, for explaining a
+// verdict: growStepwise lists which schema's visit added which names, and
+// kept derivations of single names are replayed where Z reaches them.
+//
 // Every call stands alone: what it takes is in its arguments, and the
 // members are scratch space cleared at its start, so calls need no saving
-// and restoring around each other. The caches are shared between calls.
+// and restoring around each other. The caches and the kept derivations are
+// shared between calls.
 #ifndef FDPRESERVE_GROWTH_H
 #define FDPRESERVE_GROWTH_H
 
