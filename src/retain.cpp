@@ -22,6 +22,7 @@
 #include "compiled.h"
 #include "growth.h"
 #include "ids.h"
+#include "intrinsics.h"
 #include "left_groups.h"
 #include "preservation.h"
 #include "reaching.h"
@@ -75,10 +76,16 @@ bool preserves(const compiled& c, const tuning& settings) {
   growth z(c, settings, caches);
   stampSet wanted(static_cast<std::size_t>(c.names));
   std::vector<int> want;
+  const std::size_t ahead = 8;
   for (std::size_t g = 0; g < groups; ++g) {
     wanted.clear();
     want.clear();
     for (std::size_t k = bounds[g]; k < bounds[g + 1]; ++k) {
+      // The members of a group lie anywhere among the dependencies: their
+      // right sides are fetched a few members ahead, the start of each
+      // list before the list.
+      if (k + 2 * ahead < rest.size()) prefetchForRead(&c.rights.start[at(rest[k + 2 * ahead])]);
+      if (k + ahead < rest.size()) prefetchForRead(c.rights.begin(at(rest[k + ahead])));
       const std::size_t d = at(rest[k]);
       for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b)
         if (wanted.add(*b)) want.push_back(*b);
