@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-closer::closer(const compiled& source, const tuning& settings)
+closer::closer(const compiled& source, const idLists& waiting, const tuning& settings)
     : c(source),
+      waitingOn(waiting),
       watchAbove(settings.watchPerDependency * source.lefts.size() + settings.watchFixed),
       missing(source.lefts.size(), 0),
       seen(static_cast<std::size_t>(source.names)),
@@ -31,7 +32,7 @@ void closer::begin(const int* first, const int* last, const std::uint64_t* close
   std::size_t visits = 0;
   if (base == nullptr)
     for (const int* a = first; a != last; ++a)
-      visits += c.waitingOn.length(static_cast<std::size_t>(*a));
+      visits += waitingOn.length(static_cast<std::size_t>(*a));
   watchingRun = visits > watchAbove;
   for (const int* a = first; a != last; ++a) {
     if (inBase(*a) || !seen.add(*a)) continue;

@@ -25,7 +25,9 @@
 
 class closer {
  public:
-  closer(const compiled& source, const tuning& settings);
+  // waiting: for each id, the dependencies whose left side holds it
+  // (invert(source.lefts, source.names)); it must outlive the closer.
+  closer(const compiled& source, const idLists& waiting, const tuning& settings);
 
   // Starts the closure of the distinct ids [first, last). With a base, a
   // bit set of ids (bit i of word i / 64) that is closed under F and lies
@@ -70,6 +72,7 @@ class closer {
   }
 
   const compiled& c;
+  const idLists& waitingOn;
   std::size_t watchAbove;  // index entries a start set may release before watching
   // For each id, the dependencies watching it; made at the first need.
   std::vector<std::vector<int>> watchers;
@@ -135,8 +138,8 @@ template <typename Stop>
 bool closer::runCounting(Stop& stop) {
   for (; next < order.size(); ++next, position = 0) {
     const std::size_t a = static_cast<std::size_t>(order[next]);
-    const int* list = c.waitingOn.begin(a);
-    const std::size_t length = c.waitingOn.length(a);
+    const int* list = waitingOn.begin(a);
+    const std::size_t length = waitingOn.length(a);
     while (position < length) {
       const std::size_t d = static_cast<std::size_t>(list[position++]);
       ++steps;

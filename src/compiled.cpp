@@ -91,7 +91,6 @@ void add(idLists& lists, std::string_view list, interner& ids, std::vector<std::
 void finish(compiled& c, int names) {
   c.names = names;
   c.schemasOf = invert(c.schemas, c.names);
-  c.waitingOn = invert(c.lefts, c.names);
   for (std::size_t d = 0; d < c.lefts.size(); ++d)
     if (c.lefts.length(d) == 0) c.unconditional.push_back(static_cast<int>(d));
 }

@@ -1,8 +1,10 @@
 // The decomposition and the dependency set in the compact form that the
 // preservation test works on: every attribute name interned to a dense id
 // 0 .. names - 1, every attribute set a sorted array of distinct ids, and
-// the indexes from an attribute to the schemas and to the dependencies
-// that hold it. Built once per test; nothing refers back to the strings.
+// the index from an attribute to the schemas that hold it (the one to the
+// dependencies waiting on it, invert(lefts, names), is made by whoever runs
+// closures, when it is needed). Built once per test; nothing refers back
+// to the strings.
 #ifndef FDPRESERVE_COMPILED_H
 #define FDPRESERVE_COMPILED_H
 
@@ -21,7 +23,6 @@ struct compiled {
   idLists lefts;                   // sorted distinct ids of each dependency's left side
   idLists rights;                  // sorted distinct ids of each dependency's right side
   idLists schemasOf;               // for each id, the schemas that hold it, ascending
-  idLists waitingOn;               // for each id, the dependencies whose left side holds it
   std::vector<int> unconditional;  // dependencies with an empty left side
 };
 

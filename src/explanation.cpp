@@ -132,13 +132,14 @@ class explainer {
       rest.push_back(static_cast<int>(d));
     }
 
-    const std::vector<std::size_t> bounds = groupByLeft(c.lefts, rest);
+    const std::vector<std::uint32_t> bounds = groupByLeft(c.lefts, rest);
     const std::size_t groups = bounds.size() - 1;
     singleNameCaches caches(c, index, t);
     std::vector<int> firsts(groups);
     for (std::size_t g = 0; g < groups; ++g) firsts[g] = rest[bounds[g]];
     caches.countHolders(c.lefts, firsts.data(), firsts.data() + groups);
-    growth z(c, t, caches);
+    const idLists waiting = invert(c.lefts, c.names);
+    growth z(c, waiting, t, caches);
     stampSet wanted(static_cast<std::size_t>(c.names));
     stampSet inZ(static_cast<std::size_t>(c.names));
     std::vector<int> want, kept;

@@ -13,11 +13,13 @@ bool covered(const std::vector<int>& ids, Has has) {
 
 }  // namespace
 
-growth::growth(const compiled& source, const tuning& settings, singleNameCaches& singleNames)
+growth::growth(const compiled& source, const idLists& waiting, const tuning& settings,
+               singleNameCaches& singleNames)
     : c(source),
+      waitingOn(waiting),
       t(settings),
       caches(singleNames),
-      closing(source, settings),
+      closing(source, waiting, settings),
       onRight(static_cast<std::size_t>(source.names), 0),
       inZ(static_cast<std::size_t>(source.names)),
       needed(static_cast<std::size_t>(source.names)),
@@ -321,7 +323,8 @@ void growth::contribute(int r) {
 
 // A schema visited again takes a closer of its own, started from Z * R.
 void growth::startResident(int r) {
-  if (residing == residents.size()) residents.push_back(std::make_unique<resident>(c, t));
+  if (residing == residents.size())
+    residents.push_back(std::make_unique<resident>(c, waitingOn, t));
   residentOf[at(r)] = static_cast<int>(residing);
   resident& k = *residents[residing++];
   k.schema = r;

@@ -39,7 +39,10 @@
 
 class growth {
  public:
-  growth(const compiled& source, const tuning& settings, singleNameCaches& caches);
+  // waiting: invert(source.lefts, source.names), for the closures; it must
+  // outlive the growth.
+  growth(const compiled& source, const idLists& waiting, const tuning& settings,
+         singleNameCaches& caches);
   // Not copyable: it refers to the caches it feeds.
   growth(const growth&) = delete;
   growth& operator=(const growth&) = delete;
@@ -90,6 +93,7 @@ class growth {
   void resume(resident& k);
 
   const compiled& c;
+  const idLists& waitingOn;
   const tuning& t;
   singleNameCaches& caches;
   closer closing;
@@ -115,8 +119,8 @@ class growth {
   // Schemas that keep their closure: residentOf[schema] is the index in
   // residents, or noId; the first `residing` closers are in use.
   struct resident {
-    resident(const compiled& source, const tuning& settings)
-        : closing(source, settings), members(static_cast<std::size_t>(source.names)) {}
+    resident(const compiled& source, const idLists& waiting, const tuning& settings)
+        : closing(source, waiting, settings), members(static_cast<std::size_t>(source.names)) {}
     closer closing;
     stampSet members;  // the names of the schema
     int schema = noId;

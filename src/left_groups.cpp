@@ -6,7 +6,7 @@
 
 #include "intrinsics.h"
 
-std::vector<std::size_t> groupByLeft(const idLists& lefts, std::vector<int>& ds) {
+std::vector<std::uint32_t> groupByLeft(const idLists& lefts, std::vector<int>& ds) {
   struct slot {
     std::uint32_t tag = 0;  // the hash's high half
     int group = noId;
@@ -22,8 +22,8 @@ std::vector<std::size_t> groupByLeft(const idLists& lefts, std::vector<int>& ds)
   // misses. It is kept at most two thirds full.
   std::vector<slot> table(16);
   std::size_t mask = table.size() - 1;
-  std::vector<side> sides;          // per group, its left side
-  std::vector<std::size_t> bounds;  // per group, its count, then its start
+  std::vector<side> sides;            // per group, its left side
+  std::vector<std::uint32_t> bounds;  // per group, its count, then its start
   std::vector<int> number(ds.size());
   const int* const items = lefts.items.data();
   const auto grow = [&] {
@@ -77,10 +77,10 @@ std::vector<std::size_t> groupByLeft(const idLists& lefts, std::vector<int>& ds)
   // The table and the sides are done with; the sort below allocates.
   table = std::vector<slot>();
   sides = std::vector<side>();
-  std::size_t sum = 0;
-  for (std::size_t& members : bounds) sum += std::exchange(members, sum);
+  std::uint32_t sum = 0;
+  for (std::uint32_t& members : bounds) sum += std::exchange(members, sum);
   bounds.push_back(sum);
-  std::vector<std::size_t> next(bounds.begin(), bounds.end() - 1);
+  std::vector<std::uint32_t> next(bounds.begin(), bounds.end() - 1);
   std::vector<int> sorted(ds.size());
   for (std::size_t k = 0; k < ds.size(); ++k) sorted[next[at(number[k])]++] = ds[k];
   ds.swap(sorted);

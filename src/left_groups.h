@@ -4,6 +4,7 @@
 #define FDPRESERVE_LEFT_GROUPS_H
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "ids.h"
@@ -13,10 +14,11 @@
 // first member, members in their order in ds. Returns the bounds: group g
 // is ds[bounds[g] .. bounds[g + 1]), and bounds has one entry more than
 // there are groups.
-// REQUIRES: every number of ds names a list of lefts.
+// REQUIRES: every number of ds names a list of lefts, and ds has fewer
+// than 2^32 members (as idLists holds fewer than 2^32 ids).
 // A number for each distinct left side comes from an open-addressing table
 // over the lists, then a counting sort orders by that number: linear, where
 // sorting by the lists themselves spent most of the time on large inputs.
-std::vector<std::size_t> groupByLeft(const idLists& lefts, std::vector<int>& ds);
+std::vector<std::uint32_t> groupByLeft(const idLists& lefts, std::vector<int>& ds);
 
 #endif  // FDPRESERVE_LEFT_GROUPS_H

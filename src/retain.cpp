@@ -65,7 +65,7 @@ bool preserves(const compiled& c, const tuning& settings) {
   std::vector<int> rest = notInOneSchema(c, index);
 
   // 2. The others, grouped by left side.
-  const std::vector<std::size_t> bounds = groupByLeft(c.lefts, rest);
+  const std::vector<std::uint32_t> bounds = groupByLeft(c.lefts, rest);
   const std::size_t groups = bounds.size() - 1;
 
   // 3. Z once per group.
@@ -73,7 +73,11 @@ bool preserves(const compiled& c, const tuning& settings) {
   std::vector<int> firsts(groups);
   for (std::size_t g = 0; g < groups; ++g) firsts[g] = rest[bounds[g]];
   caches.countHolders(c.lefts, firsts.data(), firsts.data() + groups);
-  growth z(c, settings, caches);
+  // The index from a name to the dependencies that wait on it, which only
+  // closures need: made here, after the grouping, it stays out of the
+  // peak of memory.
+  const idLists waiting = invert(c.lefts, c.names);
+  growth z(c, waiting, settings, caches);
   stampSet wanted(static_cast<std::size_t>(c.names));
   std::vector<int> want;
   const std::size_t ahead = 8;

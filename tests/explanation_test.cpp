@@ -185,6 +185,7 @@ reference byProjections(const std::string& text) {
 reference byPasses(const std::string& text) {
   reference ref{readText(text), {}, {}};
   auto c = std::make_shared<compiled>(compileText(text));
+  auto waitingOn = std::make_shared<idLists>(invert(c->lefts, c->names));
   std::map<std::string, int> ids;
   auto names = std::make_shared<std::vector<std::string>>();
   // compileText numbers the names in the order they first appear.
@@ -203,7 +204,7 @@ reference byPasses(const std::string& text) {
           names->emplace_back(n);
       });
   }
-  const auto closure = [c](const std::vector<char>& start) {
+  const auto closure = [c, waitingOn](const std::vector<char>& start) {
     std::vector<char> in = start;
     std::vector<std::size_t> missing(c->lefts.size());
     std::vector<int> queue;
@@ -216,8 +217,8 @@ reference byPasses(const std::string& text) {
     for (std::size_t d = 0; d < c->lefts.size(); ++d)
       if ((missing[d] = c->lefts.length(d)) == 0) reach(d);
     for (std::size_t next = 0; next < queue.size(); ++next)
-      for (const int* d = c->waitingOn.begin(at(queue[next]));
-           d != c->waitingOn.end(at(queue[next])); ++d)
+      for (const int* d = waitingOn->begin(at(queue[next])); d != waitingOn->end(at(queue[next]));
+           ++d)
         if (--missing[at(*d)] == 0) reach(at(*d));
     return in;
   };

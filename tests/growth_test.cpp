@@ -76,7 +76,8 @@ TEST(Growth, MatchesModelZInAnyOrderOfCalls) {
                    "with " + dump(cases[i].F));
       const schemaIndex index(c, t);
       singleNameCaches caches(c, index, t);
-      growth z(c, t, caches);
+      const idLists waiting = invert(c.lefts, c.names);
+      growth z(c, waiting, t, caches);
       // Left sides: those of F, single names and the empty set.
       std::vector<std::vector<int>> lefts;
       for (std::size_t d = 0; d < c.lefts.size(); ++d)
@@ -141,7 +142,8 @@ TEST(Growth, StepwiseGrowthIsADerivation) {
                    "with " + dump(cases[i].F));
       const schemaIndex index(c, t);
       singleNameCaches caches(c, index, t);
-      growth z(c, t, caches);
+      const idLists waiting = invert(c.lefts, c.names);
+      growth z(c, waiting, t, caches);
       for (int call = 0; call < 4 * c.names + 4; ++call) {
         std::vector<int> x;
         for (int a = 0; a < c.names; ++a)
@@ -214,7 +216,8 @@ TEST(Growth, MatchesModelZOfGivenLeftSides) {
       const compiled c = compile(CreateDecomposition(k.text), CreateDepset(k.text));
       const schemaIndex index(c, t);
       singleNameCaches caches(c, index, t);
-      growth z(c, t, caches);
+      const idLists waiting = invert(c.lefts, c.names);
+      growth z(c, waiting, t, caches);
       const std::vector<int> expected = idsIn(modelZOf(c, k.left));
       for (bool stepwise : {false, true}) {
         const int* first = k.left.data();
@@ -235,7 +238,8 @@ TEST(Growth, NothingWantedNeedsNoGrowth) {
   const tuning t;
   const schemaIndex index(c, t);
   singleNameCaches caches(c, index, t);
-  growth z(c, t, caches);
+  const idLists waiting = invert(c.lefts, c.names);
+  growth z(c, waiting, t, caches);
   const int a = 0;
   EXPECT_TRUE(z.grow(&a, &a + 1, {}, false));
   EXPECT_TRUE(z.grow(&a, &a + 1, {}, true));

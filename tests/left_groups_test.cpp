@@ -45,7 +45,7 @@ TEST(GroupByLeft, MatchesMapOfLeftSides) {
     const std::vector<std::vector<int>> expected = modelGroups(lefts, ds);
 
     std::vector<int> grouped = ds;
-    const std::vector<std::size_t> bounds = groupByLeft(lefts, grouped);
+    const std::vector<std::uint32_t> bounds = groupByLeft(lefts, grouped);
     ASSERT_EQ(bounds.size(), expected.size() + 1) << "round " << round;
     ASSERT_EQ(bounds.front(), 0u);
     ASSERT_EQ(bounds.back(), ds.size());
