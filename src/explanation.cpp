@@ -112,11 +112,40 @@ class explainer {
   bool isFirst(std::size_t d) const { return firstDependency[d] == static_cast<int>(d); }
   std::size_t lineOfSchema(int s) const { return places.schemaLines[at(firstSchema[at(s)])]; }
 
+  // What becomes of every distinct dependency: trivial or inside one
+  // schema (step 1 of the test), else kept or lost by Z of its left side,
+  // grown once per group of equal left sides; with all, the derivations of
+  // the kept ones once every group is decided.
   void decide() {
     outcomes.resize(c.lefts.size());
     const schemaIndex index(c, t);
-    std::vector<int> rest;
-    std::vector<int> both;
+    std::vector<int> rest = notInOneSchema(index);
+    const std::vector<std::uint32_t> bounds = groupByLeft(c.lefts, rest);
+    const std::size_t groups = bounds.size() - 1;
+    singleNameCaches caches(c, index, t);
+    std::vector<int> firsts(groups);
+    for (std::size_t g = 0; g < groups; ++g) firsts[g] = rest[bounds[g]];
+    caches.countHolders(c.lefts, firsts.data(), firsts.data() + groups);
+    const idLists waiting = invert(c.lefts, c.names);
+    growth z(c, waiting, t, caches);
+    for (std::size_t g = 0; g < groups; ++g)
+      decideGroup(rest.data() + bounds[g], rest.data() + bounds[g + 1], caches, z);
+    if (!all) return;
+    std::vector<std::size_t> order(laterFrom.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t i, std::size_t j) { return laterFrom[i] < laterFrom[j]; });
+    for (const std::size_t i : order) {
+      const std::size_t x = at(laterGroup[i]);
+      derive(c.lefts.begin(x), c.lefts.end(x), keptLater.begin(i), keptLater.end(i), laterFrom[i],
+             z, caches);
+    }
+  }
+
+  // Marks the trivial dependencies and those inside one schema; the others
+  // in their order.
+  std::vector<int> notInOneSchema(const schemaIndex& index) {
+    std::vector<int> rest, both;
     for (std::size_t d = 0; d < c.lefts.size(); ++d) {
       if (!isFirst(d)) continue;
       if (std::includes(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d)))
@@ -131,93 +160,72 @@ class explainer {
       }
       rest.push_back(static_cast<int>(d));
     }
+    return rest;
+  }
 
-    const std::vector<std::uint32_t> bounds = groupByLeft(c.lefts, rest);
-    const std::size_t groups = bounds.size() - 1;
-    singleNameCaches caches(c, index, t);
-    std::vector<int> firsts(groups);
-    for (std::size_t g = 0; g < groups; ++g) firsts[g] = rest[bounds[g]];
-    caches.countHolders(c.lefts, firsts.data(), firsts.data() + groups);
-    const idLists waiting = invert(c.lefts, c.names);
-    growth z(c, waiting, t, caches);
-    stampSet wanted(static_cast<std::size_t>(c.names));
-    stampSet inZ(static_cast<std::size_t>(c.names));
-    std::vector<int> want, kept;
-    for (std::size_t g = 0; g < groups; ++g) {
-      const std::size_t x = at(firsts[g]);
-      const int* first = c.lefts.begin(x);
-      const int* last = c.lefts.end(x);
-      const auto rightsIn = [&](std::size_t from, std::size_t to, std::vector<int>& ids) {
-        wanted.clear();
-        ids.clear();
-        for (std::size_t k = from; k < to; ++k) {
-          const std::size_t d = at(rest[k]);
-          for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b)
-            if (wanted.add(*b)) ids.push_back(*b);
-        }
-      };
-      rightsIn(bounds[g], bounds[g + 1], want);
-      kept.clear();
-      if (reaches(first, last, want, caches, z)) {
-        for (std::size_t k = bounds[g]; k < bounds[g + 1]; ++k) kept.push_back(rest[k]);
-      } else {
-        // Some dependency of the group is lost: Z to its end tells which.
-        z.grow(first, last, {}, true);
-        std::vector<int> reached = z.z();
-        std::sort(reached.begin(), reached.end());
-        inZ.clear();
-        for (int b : reached) inZ.add(b);
-        for (std::size_t k = bounds[g]; k < bounds[g + 1]; ++k) {
-          const std::size_t d = at(rest[k]);
-          if (std::all_of(c.rights.begin(d), c.rights.end(d), [&](int b) { return inZ.has(b); })) {
-            kept.push_back(rest[k]);
-            continue;
-          }
-          outcome& o = outcomes[d];
-          o.kind = outcome::lost;
-          o.detail = "reached: ";
-          appendNames(o.detail, reached, places.names);
-          o.detail += "\n";
-          o.detail += "missing: ";
-          bool firstMissing = true;
-          wanted.clear();
-          for (const int b : listOf(places.rightsAsWritten, d)) {
-            if (inZ.has(b) || !wanted.add(b)) continue;
-            if (!firstMissing) o.detail += ", ";
-            firstMissing = false;
-            appendName(o.detail, places.names[at(b)]);
-          }
-          o.detail += "\n";
-        }
-      }
-      if (all && !kept.empty()) {
-        keptLater.items.insert(keptLater.items.end(), kept.begin(), kept.end());
-        keptLater.close();
-        // A single name of a larger left side whose kept Z holds every
-        // right side: its derivation serves, and it serves every such
-        // left side in a row.
-        int from = noId;
-        if (last - first > 1)
-          for (const int* a = first; a != last && from == noId; ++a) {
-            const int row = caches.reachedOf(*a);
-            if (row >= 0 && std::all_of(want.begin(), want.end(),
-                                        [&](int b) { return caches.rows().has(row, b); }))
-              from = *a;
-          }
-        laterFrom.push_back(from);
-        laterGroup.push_back(firsts[g]);
+  // The dependencies [firstOne, lastOne), of one left side: lost or kept.
+  void decideGroup(const int* firstOne, const int* lastOne, singleNameCaches& caches, growth& z) {
+    const std::size_t x = at(*firstOne);
+    const int* first = c.lefts.begin(x);
+    const int* last = c.lefts.end(x);
+    groupWant.clear();
+    marked.clear();
+    for (const int* d = firstOne; d != lastOne; ++d)
+      for (const int* b = c.rights.begin(at(*d)); b != c.rights.end(at(*d)); ++b)
+        if (marked.add(*b)) groupWant.push_back(*b);
+    groupKept.clear();
+    if (reaches(first, last, groupWant, caches, z)) {
+      groupKept.assign(firstOne, lastOne);
+    } else {
+      // Some dependency of the group is lost: Z to its end tells which.
+      z.grow(first, last, {}, true);
+      std::vector<int> reached = z.z();
+      std::sort(reached.begin(), reached.end());
+      inGrowth.clear();
+      for (int b : reached) inGrowth.add(b);
+      for (const int* d = firstOne; d != lastOne; ++d) {
+        if (std::all_of(c.rights.begin(at(*d)), c.rights.end(at(*d)),
+                        [&](int b) { return inGrowth.has(b); }))
+          groupKept.push_back(*d);
+        else
+          lose(at(*d), reached);
       }
     }
-    if (!all) return;
-    std::vector<std::size_t> order(laterFrom.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t i, std::size_t j) { return laterFrom[i] < laterFrom[j]; });
-    for (const std::size_t i : order) {
-      const std::size_t x = at(laterGroup[i]);
-      derive(c.lefts.begin(x), c.lefts.end(x), keptLater.begin(i), keptLater.end(i), laterFrom[i],
-             z, caches);
+    if (!all || groupKept.empty()) return;
+    keptLater.items.insert(keptLater.items.end(), groupKept.begin(), groupKept.end());
+    keptLater.close();
+    // A single name of a larger left side whose kept Z holds every right
+    // side: its derivation serves, and it serves every such left side in a
+    // row.
+    int from = noId;
+    if (last - first > 1)
+      for (const int* a = first; a != last && from == noId; ++a) {
+        const int row = caches.reachedOf(*a);
+        if (row >= 0 && std::all_of(groupWant.begin(), groupWant.end(),
+                                    [&](int b) { return caches.rows().has(row, b); }))
+          from = *a;
+      }
+    laterFrom.push_back(from);
+    laterGroup.push_back(*firstOne);
+  }
+
+  // Dependency d is lost; reached is Z of its left side, ascending, and
+  // inGrowth holds it.
+  void lose(std::size_t d, const std::vector<int>& reached) {
+    outcome& o = outcomes[d];
+    o.kind = outcome::lost;
+    o.detail = "reached: ";
+    appendNames(o.detail, reached, places.names);
+    o.detail += "\nmissing: ";
+    bool firstMissing = true;
+    marked.clear();
+    for (const int b : listOf(places.rightsAsWritten, d)) {
+      if (inGrowth.has(b) || !marked.add(b)) continue;
+      if (!firstMissing) o.detail += ", ";
+      firstMissing = false;
+      appendName(o.detail, places.names[at(b)]);
     }
+    o.detail += "\n";
   }
 
   // The steps by which Z of the left side reaches the right side of each
@@ -409,6 +417,7 @@ class explainer {
   stampSet inGrowth{static_cast<std::size_t>(c.names)};
   stampSet inLeft{static_cast<std::size_t>(c.names)};
   std::vector<char> needs;
+  std::vector<int> groupWant, groupKept;  // of the group being decided
   // The groups whose derivations are written once every group is decided:
   // their kept dependencies, the name whose Z serves them (or noId), and
   // a dependency of the group, for its left side.
