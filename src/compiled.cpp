@@ -67,26 +67,6 @@ void add(idLists& lists, const set<std::string>& names, interner& ids) {
   closeSorted(lists, first);
 }
 
-// The same for the names of a comma-separated list in the text.
-void add(idLists& lists, std::string_view list, interner& ids) {
-  const std::size_t first = lists.items.size();
-  forEachName(list, [&](std::string_view name) { lists.items.push_back(ids.idOf(name)); });
-  closeSorted(lists, first);
-}
-
-// The same, noting the names and the ids as written in places.
-void add(idLists& lists, std::string_view list, interner& ids, std::vector<std::string_view>& names,
-         idLists& asWritten) {
-  const std::size_t first = lists.items.size();
-  forEachName(list, [&](std::string_view name) {
-    const int id = ids.idOf(name, &names);
-    lists.items.push_back(id);
-    asWritten.items.push_back(id);
-  });
-  asWritten.close();
-  closeSorted(lists, first);
-}
-
 // The indexes, once every list is in.
 void finish(compiled& c, int names) {
   c.names = names;
@@ -109,37 +89,48 @@ compiled compile(const set<set<std::string>>& D, const set<dependancy>& F) {
   return c;
 }
 
-compiled compileText(std::string_view text, textPlaces* places) {
+namespace {
+
+// The one pass from the text to the compiled form; when noting, places is
+// filled in too. The plain instantiation keeps the fast path free of it.
+template <bool noting>
+compiled compileLines(std::string_view text, textPlaces* places) {
   compiled c;
   interner ids;
-  if (places != nullptr) {
-    // The slower twin of the loop below, which stays free of the checks.
-    textPlaces& p = *places;
-    std::size_t number = 0;
-    forEachLine(withoutByteOrderMark(text), [&](std::string_view line) {
-      ++number;
-      const classified k = classify(line);
-      if (k.kind == lineKind::schema) {
-        add(c.schemas, line, ids, p.names, p.schemasAsWritten);
-        p.schemaLines.push_back(number);
-      } else if (k.kind == lineKind::dependency) {
-        add(c.lefts, line.substr(0, k.arrow), ids, p.names, p.leftsAsWritten);
-        add(c.rights, line.substr(k.arrow + 2), ids, p.names, p.rightsAsWritten);
-        p.dependencyLines.push_back(number);
+  // Appends the sorted distinct ids of the names of a comma-separated list.
+  const auto add = [&](idLists& lists, std::string_view list, idLists* asWritten) {
+    const std::size_t first = lists.items.size();
+    forEachName(list, [&](std::string_view name) {
+      if constexpr (noting) {
+        const int id = ids.idOf(name, &places->names);
+        lists.items.push_back(id);
+        asWritten->items.push_back(id);
+      } else {
+        lists.items.push_back(ids.idOf(name));
       }
     });
-    finish(c, ids.size());
-    return c;
-  }
+    if constexpr (noting) asWritten->close();
+    closeSorted(lists, first);
+  };
+  std::size_t number = 0;
   forEachLine(withoutByteOrderMark(text), [&](std::string_view line) {
+    ++number;
     const classified k = classify(line);
     if (k.kind == lineKind::schema) {
-      add(c.schemas, line, ids);
+      add(c.schemas, line, noting ? &places->schemasAsWritten : nullptr);
+      if constexpr (noting) places->schemaLines.push_back(number);
     } else if (k.kind == lineKind::dependency) {
-      add(c.lefts, line.substr(0, k.arrow), ids);
-      add(c.rights, line.substr(k.arrow + 2), ids);
+      add(c.lefts, line.substr(0, k.arrow), noting ? &places->leftsAsWritten : nullptr);
+      add(c.rights, line.substr(k.arrow + 2), noting ? &places->rightsAsWritten : nullptr);
+      if constexpr (noting) places->dependencyLines.push_back(number);
     }
   });
   finish(c, ids.size());
   return c;
+}
+
+}  // namespace
+
+compiled compileText(std::string_view text, textPlaces* places) {
+  return places != nullptr ? compileLines<true>(text, places) : compileLines<false>(text, nullptr);
 }
