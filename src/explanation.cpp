@@ -168,11 +168,7 @@ class explainer {
     const std::size_t x = at(*firstOne);
     const int* first = c.lefts.begin(x);
     const int* last = c.lefts.end(x);
-    groupWant.clear();
-    marked.clear();
-    for (const int* d = firstOne; d != lastOne; ++d)
-      for (const int* b = c.rights.begin(at(*d)); b != c.rights.end(at(*d)); ++b)
-        if (marked.add(*b)) groupWant.push_back(*b);
+    rightsOf(firstOne, lastOne, groupWant);
     groupKept.clear();
     if (reaches(first, last, groupWant, caches, z)) {
       groupKept.assign(firstOne, lastOne);
@@ -207,6 +203,15 @@ class explainer {
       }
     laterFrom.push_back(from);
     laterGroup.push_back(*firstOne);
+  }
+
+  // The distinct ids of the right sides of the dependencies [first, last).
+  void rightsOf(const int* first, const int* last, std::vector<int>& ids) {
+    ids.clear();
+    marked.clear();
+    for (const int* d = first; d != last; ++d)
+      for (const int* b = c.rights.begin(at(*d)); b != c.rights.end(at(*d)); ++b)
+        if (marked.add(*b)) ids.push_back(*b);
   }
 
   // Dependency d is lost; reached is Z of its left side, ascending, and
@@ -249,10 +254,7 @@ class explainer {
     if (from == noId || from != grownFrom) {
       grownFrom = noId;
       std::vector<int> want;
-      marked.clear();
-      for (const int* d = firstKept; d != lastKept; ++d)
-        for (const int* b = c.rights.begin(at(*d)); b != c.rights.end(at(*d)); ++b)
-          if (marked.add(*b)) want.push_back(*b);
+      rightsOf(firstKept, lastKept, want);
       const int* start = first;
       const int* stop = last;
       if (from != noId) start = &from, stop = &from + 1;
