@@ -1,56 +1,12 @@
 #include "compiled.h"
 
 #include <algorithm>
-#include <functional>
 #include <string_view>
 
 #include "input_format.h"
+#include "name_table.h"
 
 namespace {
-
-// Interns names to dense ids with an open-addressing table; the views
-// point into the sets or the text being compiled, which outlive the table.
-class interner {
- public:
-  // When names is given, a new name is appended to it.
-  int idOf(std::string_view name, std::vector<std::string_view>* names = nullptr) {
-    if (2 * static_cast<std::size_t>(count + 1) > slots.size()) grow();
-    const std::size_t h = std::hash<std::string_view>{}(name);
-    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-      slot& s = slots[i];
-      if (s.id == noId) {
-        s = {name, h, count};
-        if (names != nullptr) names->push_back(name);
-        return count++;
-      }
-      if (s.hash == h && s.name == name) return s.id;
-    }
-  }
-  int size() const { return count; }
-
- private:
-  struct slot {
-    std::string_view name;
-    std::size_t hash = 0;
-    int id = noId;
-  };
-
-  void grow() {
-    std::vector<slot> old(std::max<std::size_t>(64, 2 * slots.size()));
-    old.swap(slots);
-    mask = slots.size() - 1;
-    for (const slot& s : old) {
-      if (s.id == noId) continue;
-      std::size_t i = s.hash & mask;
-      while (slots[i].id != noId) i = (i + 1) & mask;
-      slots[i] = s;
-    }
-  }
-
-  std::vector<slot> slots;
-  std::size_t mask = 0;
-  int count = 0;
-};
 
 // Closes the list being appended to, its ids sorted and distinct.
 void closeSorted(idLists& lists, std::size_t first) {
@@ -61,7 +17,7 @@ void closeSorted(idLists& lists, std::size_t first) {
 }
 
 // Appends the sorted distinct ids of names to lists.
-void add(idLists& lists, const set<std::string>& names, interner& ids) {
+void add(idLists& lists, const set<std::string>& names, nameTable& ids) {
   const std::size_t first = lists.items.size();
   for (const std::string& name : names) lists.items.push_back(ids.idOf(name));
   closeSorted(lists, first);
@@ -79,7 +35,7 @@ void finish(compiled& c, int names) {
 
 compiled compile(const set<set<std::string>>& D, const set<dependancy>& F) {
   compiled c;
-  interner ids;
+  nameTable ids;
   for (const set<std::string>& schema : D) add(c.schemas, schema, ids);
   for (const dependancy& d : F) {
     add(c.lefts, d.left(), ids);
@@ -96,13 +52,15 @@ namespace {
 template <bool noting>
 compiled compileLines(std::string_view text, textPlaces* places) {
   compiled c;
-  interner ids;
+  nameTable ids;
   // Appends the sorted distinct ids of the names of a comma-separated list.
   const auto add = [&](idLists& lists, std::string_view list, idLists* asWritten) {
     const std::size_t first = lists.items.size();
     forEachName(list, [&](std::string_view name) {
       if constexpr (noting) {
-        const int id = ids.idOf(name, &places->names);
+        const int before = ids.size();
+        const int id = ids.idOf(name);
+        if (id == before) places->names.push_back(name);
         lists.items.push_back(id);
         asWritten->items.push_back(id);
       } else {

@@ -60,28 +60,33 @@ inline classified classify(std::string_view line) {
   return {comma ? lineKind::schema : lineKind::ignored, std::string_view::npos};
 }
 
+// The view [first, last) without the space characters at both ends.
+inline std::string_view trimmed(const char* first, const char* last) {
+  while (first != last && *first == ' ') ++first;
+  while (last != first && last[-1] == ' ') --last;
+  return std::string_view(first, static_cast<std::size_t>(last - first));
+}
+
 // s without the space characters at both ends.
 inline std::string_view trimmed(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+  return trimmed(s.data(), s.data() + s.size());
 }
 
 // Calls visit(name) for every name of the comma-separated list, in order:
 // k commas give k + 1 names, empty and repeated ones included. The views
 // point into list. (Trimming the whole list first would strip only blanks
-// that trimming its first and last piece strips anyway.)
+// that trimming its first and last piece strips anyway.) Names are short:
+// a walk over the bytes beats a library search for each comma.
 template <typename Visit>
 void forEachName(std::string_view list, Visit visit) {
-  std::size_t start = 0;
+  const char* at = list.data();
+  const char* const end = at + list.size();
   for (;;) {
-    const std::size_t comma = list.find(',', start);
-    if (comma == std::string_view::npos) {
-      visit(trimmed(list.substr(start)));
-      return;
-    }
-    visit(trimmed(list.substr(start, comma - start)));
-    start = comma + 1;
+    const char* const first = at;
+    while (at != end && *at != ',') ++at;
+    visit(trimmed(first, at));
+    if (at == end) return;
+    ++at;
   }
 }
 

@@ -29,13 +29,16 @@ TEST(GroupByLeft, MatchesMapOfLeftSides) {
   std::mt19937 rng(3);
   for (int round = 0; round < 300; ++round) {
     // Few distinct left sides over few ids, so that groups are large, or
-    // many, so that the table fills; the empty left side too.
+    // many, so that the table fills; the empty left side too. Sides that
+    // pack into one word and sides that do not: small ids, and ids spread
+    // up to 2^21, of which only three fit in a word.
     const auto names = static_cast<unsigned>(1 + rng() % (round % 2 ? 4 : 40));
+    const unsigned spread = round % 3 == 0 ? 50021 : 1;
     idLists lefts;
     const std::size_t count = rng() % 200;
     for (std::size_t d = 0; d < count; ++d) {
       for (unsigned a = 0; a < names; ++a)
-        if (rng() % 3 == 0) lefts.items.push_back(static_cast<int>(a));
+        if (rng() % 3 == 0) lefts.items.push_back(static_cast<int>(a * spread));
       lefts.close();
     }
     std::vector<int> ds;
