@@ -37,21 +37,24 @@ namespace {
 // analysis alone (fastest of 30 runs each), that took synthesis-100000
 // from 47 and 98 ms to 40 and 76 ms, synthesis-200000 from 136 and 134 ms
 // to 126 and 119 ms; on chain, star and random only the first showed a
-// gain.
+// gain. Each union is made in one reused buffer: kept for all
+// dependencies at once, the unions took a fifth of the memory of star
+// 10^6 and most of the time of this step.
 std::vector<int> notInOneSchema(const compiled& c, const schemaIndex& index) {
-  idLists both;
-  for (std::size_t d = 0; d < c.lefts.size(); ++d) {
-    std::set_union(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d),
-                   std::back_inserter(both.items));
-    both.close();
-  }
-  std::vector<int> rest;
+  std::vector<int> rest, both;
   const std::size_t ahead = 8;
   for (std::size_t d = 0; d < c.lefts.size(); ++d) {
-    if (d + ahead < both.size()) index.prefetch(both.begin(d + ahead), both.end(d + ahead));
+    if (d + ahead < c.lefts.size()) {
+      const std::size_t e = d + ahead;
+      index.prefetchUnion(c.lefts.begin(e), c.lefts.end(e), c.rights.begin(e), c.rights.end(e));
+    }
     if (std::includes(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d)))
       continue;
-    if (!index.holdsAll(both.begin(d), both.end(d))) rest.push_back(static_cast<int>(d));
+    both.clear();
+    std::set_union(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d),
+                   std::back_inserter(both));
+    if (!index.holdsAll(both.data(), both.data() + both.size()))
+      rest.push_back(static_cast<int>(d));
   }
   return rest;
 }

@@ -117,9 +117,21 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings) : c(sou
         largeOf.items[fill[static_cast<std::size_t>(*a)]++] = static_cast<int>(r);
 }
 
-void schemaIndex::prefetch(const int* first, const int* last) const {
-  if (table.empty() || last - first < 2) return;
-  prefetchForRead(&table[mix(pairKey(first[0], first[1])) & mask]);
+void schemaIndex::prefetchUnion(const int* a, const int* aEnd, const int* b,
+                                const int* bEnd) const {
+  if (table.empty()) return;
+  // The first two ids of the union, as a merge finds them.
+  int two[2];
+  int found = 0;
+  while (found < 2 && (a != aEnd || b != bEnd)) {
+    if (b == bEnd || (a != aEnd && *a < *b)) {
+      two[found++] = *a++;
+    } else {
+      if (a != aEnd && *a == *b) ++a;
+      two[found++] = *b++;
+    }
+  }
+  if (found == 2) prefetchForRead(&table[mix(pairKey(two[0], two[1])) & mask]);
 }
 
 std::size_t schemaIndex::find(std::uint64_t key) const {

@@ -26,8 +26,9 @@ class schemaIndex {
   // The least number of a schema that holds every id of the sorted
   // distinct ids [first, last), or noId when none does.
   int firstHolding(const int* first, const int* last) const;
-  // Starts fetching what holdsAll(first, last) will read first.
-  void prefetch(const int* first, const int* last) const;
+  // Starts fetching what holdsAll will read first when asked about the
+  // union of the sorted distinct ids [a, aEnd) and [b, bEnd).
+  void prefetchUnion(const int* a, const int* aEnd, const int* b, const int* bEnd) const;
 
  private:
   struct slot {
