@@ -5,7 +5,9 @@
 
 #include "intrinsics.h"
 
-schemaIndex::schemaIndex(const compiled& source, const tuning& settings) : c(source) {
+schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
+                         const std::vector<int>* asked)
+    : c(source) {
   const std::size_t schemas = c.schemas.size();
   const std::size_t names = static_cast<std::size_t>(c.names);
   const std::size_t maskWords = (schemas + 63) / 64;
@@ -64,11 +66,16 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings) : c(sou
     }
   };
   std::vector<int> both;
-  for (std::size_t d = 0; d < c.lefts.size(); ++d) {
+  const auto declareUnion = [&](std::size_t d) {
     both.clear();
     std::set_union(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d),
                    std::back_inserter(both));
     for (std::size_t k = 1; k < both.size(); ++k) declare(both[k - 1], both[k]);
+  };
+  if (asked != nullptr)
+    for (int d : *asked) declareUnion(at(d));
+  for (std::size_t d = 0; d < c.lefts.size(); ++d) {
+    if (asked == nullptr) declareUnion(d);
     if (c.lefts.length(d) != 1) continue;
     const int a = *c.lefts.begin(d);
     for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b)
@@ -145,14 +152,9 @@ bool schemaIndex::smallSchemaHolds(int schema, const int* first, const int* last
   return std::includes(c.schemas.begin(r), c.schemas.end(r), first, last);
 }
 
-bool schemaIndex::schemaHolds(int schema, const int* first, const int* last) const {
-  // For each id, a few steps forward in what is left of the schema, as a
-  // walk through a small schema would take, and then strides that double
-  // and a binary search: a wide schema is asked about a few ids at a time,
-  // once per dependency that it may hold.
-  const std::size_t r = static_cast<std::size_t>(schema);
-  const int* from = c.schemas.begin(r);
-  const int* end = c.schemas.end(r);
+bool schemaHoldsAll(const idLists& schemas, std::size_t r, const int* first, const int* last) {
+  const int* from = schemas.begin(r);
+  const int* end = schemas.end(r);
   if (end - from < last - first) return false;
   for (const int* a = first; a != last; ++a, ++from) {
     const int* near = from + std::min<std::ptrdiff_t>(8, end - from);

@@ -16,9 +16,21 @@
 #include "compiled.h"
 #include "tuning.h"
 
+// Whether schema r of schemas holds every id of the sorted distinct ids
+// [first, last), by a search for each id: a few steps forward in what is
+// left of the schema, as a walk through a small schema would take, then
+// strides that double and a binary search, so that a wide schema asked
+// about a few ids costs what is asked, not its width.
+bool schemaHoldsAll(const idLists& schemas, std::size_t r, const int* first, const int* last);
+
 class schemaIndex {
  public:
-  schemaIndex(const compiled& source, const tuning& settings);
+  // The index of the schemas of source. The pairs that questions will be
+  // about are those of the dependencies numbered in asked, or of every
+  // dependency when asked is null: any question gets the right answer,
+  // those about other pairs only more slowly.
+  schemaIndex(const compiled& source, const tuning& settings,
+              const std::vector<int>* asked = nullptr);
 
   // True when some schema holds every id of the sorted distinct ids
   // [first, last). An empty range is held by any schema, if there is one.
@@ -45,7 +57,9 @@ class schemaIndex {
   // Whether the schema holds the sorted ids [first, last): by a search for
   // each, which suits schemas of any size, or by a walk through the whole
   // schema, for the small ones of the pair table.
-  bool schemaHolds(int schema, const int* first, const int* last) const;
+  bool schemaHolds(int schema, const int* first, const int* last) const {
+    return schemaHoldsAll(c.schemas, static_cast<std::size_t>(schema), first, last);
+  }
   bool smallSchemaHolds(int schema, const int* first, const int* last) const;
   // The first schema of the least shared id that holds them, or noId.
   int firstOfEach(const int* first, const int* last) const;

@@ -19,6 +19,12 @@ struct tuning {
   // whose pairs do not fit are checked one by one through their names.
   std::size_t pairsPerMember = 4;
   std::size_t pairsFixed = std::size_t{1} << 16;
+  // With more schemas than maskSchemas, each dependency is first checked
+  // against the schema that held the one before it and the schema after
+  // that one, and the pair index is made for the others only: where the
+  // schemas were made from the dependencies in their order, as synthesis
+  // makes them, few are left for it.
+  bool tryRecentSchemas = true;
 
   // Kept sets (closures and reached sets of single names) as rows of bits,
   // within rowWordsBudget (8 MiB) plus rowWordsPerId for every id of the

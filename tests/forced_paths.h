@@ -21,6 +21,8 @@ struct setting {
 inline const setting settings[] = {
     {"defaults", [](tuning&) {}},
     {"pairs, no masks", [](tuning& t) { t.maskSchemas = 0; }},
+    {"pairs, no look at nearby schemas",
+     [](tuning& t) { t.maskSchemas = 0, t.tryRecentSchemas = false; }},
     {"every schema too large for pairs",
      [](tuning& t) { t.maskSchemas = 0, t.pairsPerMember = 0, t.pairsFixed = 0; }},
     {"pairs of the smallest schemas only",
@@ -87,6 +89,9 @@ inline const shape shapes[] = {
      [](shaper& g) { return g.paddedChain(g.between(200, 260), g.between(8, 16), 10, 20); }},
     {"wide schema", [](shaper& g) { return g.wideSchema(g.between(3, 8)); },
      [](shaper& g) { return g.wideSchema(g.between(70, 150)); }},
+    {"schemas in the order of their dependencies",
+     [](shaper& g) { return g.inOrder(g.between(3, 7), 8); },
+     [](shaper& g) { return g.inOrder(g.between(560, 640), 400); }},
 };
 
 #endif  // FDPRESERVE_TESTS_FORCED_PATHS_H

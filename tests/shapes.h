@@ -3,8 +3,9 @@
 // for the pair budget, long single-name closures that are kept and met
 // again, cycles of one-name dependencies, left sides holding nearly every
 // name, many left sides sharing names, and chains through padded schemas
-// whose kept closures outgrow the budget of kept sets, and a wide schema
-// that Z gains names in one at a time. Each takes a scale: small
+// whose kept closures outgrow the budget of kept sets, a wide schema
+// that Z gains names in one at a time, and schemas listed in the order of
+// their dependencies. Each takes a scale: small
 // scales keep every schema small enough for the explicit projections,
 // large ones cross the default settings.
 //
@@ -253,6 +254,39 @@ class shaper {
     }
     if (last) in.D.push(set<std::string>(all));
     in.F.push(dependancy(name(0) + ",p->" + name(width - 1)));
+    return in;
+  }
+
+  // `count` left sides over `names` names, each with up to three
+  // dependencies and, as synthesis makes them, the schema of its names
+  // after the schema of the left side before it, so that the schema a
+  // dependency lies in is the last one that held one or one soon after.
+  // Some schemas hold a left side only, some come after the next one, and
+  // half of the time one schema is left out.
+  input inOrder(int count, int names) {
+    input in;
+    const auto name = [&] { return "n" + std::to_string(below(names)); };
+    const int dropped = chance(50) ? below(count) : -1;
+    std::vector<set<std::string>> held;  // a schema that waits for the next
+    for (int i = 0; i < count; ++i) {
+      set<std::string> left(name());
+      if (chance(60)) left.push(name());
+      set<std::string> schema = left;
+      for (int k = between(0, 3); k > 0; --k) {
+        const set<std::string> right(name());
+        in.F.push(dependancy(left, right));
+        schema = schema + right;
+      }
+      if (i == dropped) continue;
+      if (held.empty() && chance(5)) {
+        held.push_back(schema);
+        continue;
+      }
+      in.D.push(schema);
+      for (const set<std::string>& later : held) in.D.push(later);
+      held.clear();
+    }
+    for (const set<std::string>& later : held) in.D.push(later);
     return in;
   }
 
