@@ -21,21 +21,25 @@ class nameTable {
  public:
   // The id of name, a new one (the number of names so far) when it is new.
   int idOf(std::string_view name) {
-    if (2 * (static_cast<std::size_t>(count) + 1) > slots.size()) grow();
+    if (2 * (names.size() + 1) > slots.size()) grow();
     const key k = keyOf(name);
+    const auto tag = static_cast<std::uint32_t>(k.hash >> 32);
     for (std::size_t i = k.hash & mask;; i = (i + 1) & mask) {
       slot& s = slots[i];
       if (s.id == noId) {
-        s = {k.head, k.tail, name.data(), k.size, count};
-        return count++;
+        s = {tag, static_cast<int>(names.size())};
+        names.push_back({k.head, k.tail, name.data(), k.size});
+        return s.id;
       }
-      if (s.head == k.head && s.tail == k.tail && s.size == k.size &&
-          (k.size <= 16 || std::memcmp(s.data + 8, name.data() + 8, k.size - 16) == 0))
+      if (s.tag != tag) continue;
+      const entry& e = names[at(s.id)];
+      if (e.head == k.head && e.tail == k.tail && e.size == k.size &&
+          (k.size <= 16 || std::memcmp(e.data + 8, name.data() + 8, k.size - 16) == 0))
         return s.id;
     }
   }
   // The number of distinct names so far.
-  int size() const { return count; }
+  int size() const { return static_cast<int>(names.size()); }
 
  private:
   struct key {
@@ -43,11 +47,16 @@ class nameTable {
     std::uint64_t hash = 0;
     std::size_t size = 0;
   };
+  // 8 bytes a slot, so that the table stays in the caches; the names' keys
+  // lie in a second array, read only when the hash's high half agrees.
   struct slot {
-    std::uint64_t head = 0, tail = 0;
-    const char* data = nullptr;
-    std::size_t size = 0;
+    std::uint32_t tag = 0;
     int id = noId;
+  };
+  struct entry {
+    std::uint64_t head, tail;
+    const char* data;
+    std::size_t size;
   };
 
   static std::uint64_t load8(const char* p) {
@@ -88,20 +97,20 @@ class nameTable {
   }
 
   void grow() {
-    std::vector<slot> old(std::max<std::size_t>(64, 2 * slots.size()));
-    old.swap(slots);
+    slots.assign(std::max<std::size_t>(64, 2 * slots.size()), slot{});
     mask = slots.size() - 1;
-    for (const slot& s : old) {
-      if (s.id == noId) continue;
-      std::size_t i = keyOf(std::string_view(s.data, s.size)).hash & mask;
+    for (std::size_t id = 0; id < names.size(); ++id) {
+      const entry& e = names[id];
+      const std::uint64_t hash = keyOf(std::string_view(e.data, e.size)).hash;
+      std::size_t i = hash & mask;
       while (slots[i].id != noId) i = (i + 1) & mask;
-      slots[i] = s;
+      slots[i] = {static_cast<std::uint32_t>(hash >> 32), static_cast<int>(id)};
     }
   }
 
   std::vector<slot> slots;
   std::size_t mask = 0;
-  int count = 0;
+  std::vector<entry> names;  // by id
 };
 
 #endif  // FDPRESERVE_NAME_TABLE_H

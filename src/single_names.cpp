@@ -10,25 +10,44 @@ struct singleNameGraphs {
   idLists closure, reached;
 };
 
+// The edges a -> b of the one-name dependencies a -> ...b..., in the order
+// of the dependencies: every one, and those whose two names lie in one
+// schema. Counted first and then filled in place, where a list per name
+// cost an allocation per name.
 singleNameGraphs singleNameEdges(const compiled& c, const schemaIndex& index) {
   const std::size_t n = static_cast<std::size_t>(c.names);
-  std::vector<std::vector<int>> all(n), inSchema(n);
+  singleNameGraphs g;
+  g.closure.start.assign(n + 1, 0);
+  g.reached.start.assign(n + 1, 0);
+  std::vector<bool> inSchema;  // per edge, in order
   for (std::size_t d = 0; d < c.lefts.size(); ++d) {
     if (c.lefts.length(d) != 1) continue;
     const int a = *c.lefts.begin(d);
     for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b) {
       if (*b == a) continue;
-      all[at(a)].push_back(*b);
+      ++g.closure.start[at(a) + 1];
       const int pair[2] = {std::min(a, *b), std::max(a, *b)};
-      if (index.holdsAll(pair, pair + 2)) inSchema[at(a)].push_back(*b);
+      inSchema.push_back(index.holdsAll(pair, pair + 2));
+      if (inSchema.back()) ++g.reached.start[at(a) + 1];
     }
   }
-  singleNameGraphs g;
-  for (std::size_t a = 0; a < n; ++a) {
-    g.closure.items.insert(g.closure.items.end(), all[a].begin(), all[a].end());
-    g.closure.close();
-    g.reached.items.insert(g.reached.items.end(), inSchema[a].begin(), inSchema[a].end());
-    g.reached.close();
+  for (std::size_t i = 1; i <= n; ++i) {
+    g.closure.start[i] += g.closure.start[i - 1];
+    g.reached.start[i] += g.reached.start[i - 1];
+  }
+  g.closure.items.resize(g.closure.start[n]);
+  g.reached.items.resize(g.reached.start[n]);
+  std::vector<std::uint32_t> all(g.closure.start.begin(), g.closure.start.end() - 1);
+  std::vector<std::uint32_t> held(g.reached.start.begin(), g.reached.start.end() - 1);
+  std::size_t edge = 0;
+  for (std::size_t d = 0; d < c.lefts.size(); ++d) {
+    if (c.lefts.length(d) != 1) continue;
+    const int a = *c.lefts.begin(d);
+    for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b) {
+      if (*b == a) continue;
+      g.closure.items[all[at(a)]++] = *b;
+      if (inSchema[edge++]) g.reached.items[held[at(a)]++] = *b;
+    }
   }
   return g;
 }
