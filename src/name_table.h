@@ -88,11 +88,14 @@ class nameTable {
                std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
                std::uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
     }
-    std::uint64_t h = mix(k.head * 0x9e3779b97f4a7c15ULL ^ k.tail ^ (std::uint64_t{n} << 56));
+    // Two products side by side and a fold of the high bits down: on the
+    // path of every lookup, so short (the slot and the tag take low and
+    // high bits of the fold).
+    std::uint64_t h = k.head * 0x9e3779b97f4a7c15ULL ^ (k.tail + n) * 0xc2b2ae3d27d4eb4fULL;
     // The middle of a long name, in whole words (the last may overlap the
     // tail).
     for (std::size_t i = 8; i + 8 < n; i += 8) h = mix(h ^ load8(p + i));
-    k.hash = mix(h ^ k.tail);
+    k.hash = h ^ h >> 29;
     return k;
   }
 

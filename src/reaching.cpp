@@ -30,3 +30,15 @@ bool reaches(const int* first, const int* last, const std::vector<int>& want,
   }
   return z.grow(first, last, want, false);
 }
+
+bool reachedFromSharedName(const int* first, const int* last, const int* wantFirst,
+                           const int* wantLast, singleNameCaches& caches, growth& z) {
+  const bitRows& rows = caches.rows();
+  for (const int* a = first; a != last; ++a) {
+    if (!caches.worthSharing(*a)) continue;
+    const int row = reachedRow(*a, caches, z);
+    if (row >= 0 && std::all_of(wantFirst, wantLast, [&](int b) { return rows.has(row, b); }))
+      return true;
+  }
+  return false;
+}

@@ -19,4 +19,11 @@ int reachedRow(int a, singleNameCaches& caches, growth& z);
 bool reaches(const int* first, const int* last, const std::vector<int>& want,
              singleNameCaches& caches, growth& z);
 
+// True when the kept Z of one name of the left side [first, last) that
+// is worth sharing (singleNameCaches::worthSharing) holds every id of
+// [wantFirst, wantLast): then Z of the left side holds them too. False
+// decides nothing.
+bool reachedFromSharedName(const int* first, const int* last, const int* wantFirst,
+                           const int* wantLast, singleNameCaches& caches, growth& z);
+
 #endif  // FDPRESERVE_REACHING_H

@@ -6,11 +6,13 @@
 // grows with X. The test therefore
 //  1. passes at once every dependency that is trivial or whose names all
 //     lie in one schema (that schema alone derives it; schema_index.h);
-//  2. groups the others by left side (left_groups.h);
-//  3. grows Z once per group, stopping when every right side of the group
-//     is inside. Z of a single name a lies inside Z(X) for every X that
-//     holds a: it is grown once and kept (single_names.h) when several
-//     left sides hold a's component, and the growth starts from it.
+//  2. passes every dependency whose right side lies in Z of a single name
+//     of its left side: Z({a}) lies inside Z(X) for every X that holds a,
+//     and is grown once and kept (single_names.h) when several left sides
+//     hold a's component;
+//  3. groups the others by left side (left_groups.h) and grows Z once per
+//     group, from the kept Z of its shared names, stopping when every right
+//     side of the group is inside.
 // The verdict does not depend on the order in which dependencies are
 // examined, so the cheap ones go first.
 #include <algorithm>
@@ -106,20 +108,30 @@ bool preserves(const compiled& c, const tuning& settings) {
   const schemaIndex index(c, settings, near ? &rest : nullptr);
   rest = notInOneSchema(c, index, rest);
 
-  // 2. The others, grouped by left side.
-  const std::vector<std::uint32_t> bounds = groupByLeft(c.lefts, rest);
-  const std::size_t groups = bounds.size() - 1;
-
-  // 3. Z once per group.
+  // 2. Those that the kept Z of a shared name of their left side holds
+  // pass one by one. The names worth sharing are counted over these
+  // dependencies, before any grouping: where most left sides hold a key
+  // (star 10^6), few dependencies are left to group.
   singleNameCaches caches(c, index, settings);
-  std::vector<int> firsts(groups);
-  for (std::size_t g = 0; g < groups; ++g) firsts[g] = rest[bounds[g]];
-  caches.countHolders(c.lefts, firsts.data(), firsts.data() + groups);
+  caches.countHolders(c.lefts, rest.data(), rest.data() + rest.size());
   // The index from a name to the dependencies that wait on it, which only
-  // closures need: made here, after the grouping, it stays out of the
-  // peak of memory.
+  // closures need.
   const idLists waiting = invert(c.lefts, c.names);
   growth z(c, waiting, settings, caches);
+  rest.erase(std::remove_if(rest.begin(), rest.end(),
+                            [&](int d) {
+                              const std::size_t e = at(d);
+                              return reachedFromSharedName(c.lefts.begin(e), c.lefts.end(e),
+                                                           c.rights.begin(e), c.rights.end(e),
+                                                           caches, z);
+                            }),
+             rest.end());
+
+  // 3. The others, grouped by left side, and Z once per group.
+  const std::vector<std::uint32_t> bounds = groupByLeft(c.lefts, rest);
+  const std::size_t groups = bounds.size() - 1;
+  std::vector<int> firsts(groups);
+  for (std::size_t g = 0; g < groups; ++g) firsts[g] = rest[bounds[g]];
   stampSet wanted(static_cast<std::size_t>(c.names));
   std::vector<int> want;
   const std::size_t ahead = 8;

@@ -103,11 +103,15 @@ int singleNameCaches::keepReached(int a, const std::vector<int>& z) {
 void singleNameCaches::countHolders(const idLists& lefts, const int* first, const int* last) {
   // The last left side that counted each component.
   std::vector<int> countedBy(holders.size(), noId);
-  for (const int* d = first; d != last; ++d)
+  for (const int* d = first; d != last; ++d) {
+    if (d != first && std::equal(lefts.begin(at(*d)), lefts.end(at(*d)), lefts.begin(at(d[-1])),
+                                 lefts.end(at(d[-1]))))
+      continue;
     for (const int* a = lefts.begin(at(*d)); a != lefts.end(at(*d)); ++a) {
       const std::size_t component = at(reachedComponent[at(*a)]);
       if (countedBy[component] != *d) countedBy[component] = *d, ++holders[component];
     }
+  }
 }
 
 bool singleNameCaches::worthSharing(int a) const {

@@ -67,8 +67,9 @@ class singleNameCaches {
   int keepReached(int a, const std::vector<int>& z);
 
   // Counts, for each component of the reached graph, the left sides of the
-  // dependencies [first, last) that hold one of its names.
-  // REQUIRES: the dependencies have distinct left sides.
+  // dependencies [first, last) that hold one of its names; a dependency
+  // with the same left side as the one before it in [first, last) is not
+  // counted again (equal left sides elsewhere are).
   void countHolders(const idLists& lefts, const int* first, const int* last);
   // True when Z({a}) is kept, or worth computing: at least
   // tuning::shareWhenHeldBy of the counted left sides hold a's component.
