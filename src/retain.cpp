@@ -52,10 +52,9 @@ std::vector<int> notInOneSchema(const compiled& c, const schemaIndex& index,
       index.prefetchUnion(c.lefts.begin(e), c.lefts.end(e), c.rights.begin(e), c.rights.end(e));
     }
     const std::size_t d = at(ds[k]);
-    both.clear();
-    std::set_union(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d),
-                   std::back_inserter(both));
-    if (!index.holdsAll(both.data(), both.data() + both.size())) rest.push_back(ds[k]);
+    if (!index.holdsUnion(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d),
+                          both))
+      rest.push_back(ds[k]);
   }
   return rest;
 }

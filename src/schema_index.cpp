@@ -169,6 +169,23 @@ bool schemaHoldsAll(const idLists& schemas, std::size_t r, const int* first, con
   return true;
 }
 
+bool schemaIndex::holdsUnion(const int* a, const int* aEnd, const int* b, const int* bEnd,
+                             std::vector<int>& both) const {
+  if (words > 0 && (aEnd - a) + (bEnd - b) >= 2) {
+    // A name on both sides only ands its mask in twice.
+    for (std::size_t w = 0; w < words; ++w) {
+      std::uint64_t common = ~std::uint64_t{0};
+      for (const int* x = a; x != aEnd; ++x) common &= masks[static_cast<std::size_t>(*x) * words + w];
+      for (const int* x = b; x != bEnd; ++x) common &= masks[static_cast<std::size_t>(*x) * words + w];
+      if (common != 0) return true;
+    }
+    return false;
+  }
+  both.clear();
+  std::set_union(a, aEnd, b, bEnd, std::back_inserter(both));
+  return holdsAll(both.data(), both.data() + both.size());
+}
+
 bool schemaIndex::holdsAll(const int* first, const int* last) const {
   return firstHolding(first, last) != noId;
 }

@@ -35,6 +35,11 @@ class schemaIndex {
   // True when some schema holds every id of the sorted distinct ids
   // [first, last). An empty range is held by any schema, if there is one.
   bool holdsAll(const int* first, const int* last) const;
+  // holdsAll of the union of the sorted distinct ids [a, aEnd) and
+  // [b, bEnd); both is a buffer for the union, which the bit masks do not
+  // need.
+  bool holdsUnion(const int* a, const int* aEnd, const int* b, const int* bEnd,
+                  std::vector<int>& both) const;
   // The least number of a schema that holds every id of the sorted
   // distinct ids [first, last), or noId when none does.
   int firstHolding(const int* first, const int* last) const;
