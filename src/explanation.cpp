@@ -10,6 +10,7 @@
 #include "growth.h"
 #include "ids.h"
 #include "input_format.h"
+#include "inside_one_schema.h"
 #include "left_groups.h"
 #include "line_notes.h"
 #include "reaching.h"
@@ -118,8 +119,12 @@ class explainer {
   // the kept ones once every group is decided.
   void decide() {
     outcomes.resize(c.lefts.size());
+    if (!all) {
+      decideLost();
+      return;
+    }
     const schemaIndex index(c, t);
-    std::vector<int> rest = notInOneSchema(index);
+    std::vector<int> rest = markTrivialAndInside(index);
     const std::vector<std::uint32_t> bounds = groupByLeft(c.lefts, rest);
     const std::size_t groups = bounds.size() - 1;
     singleNameCaches caches(c, index, t);
@@ -130,7 +135,6 @@ class explainer {
     growth z(c, waiting, t, caches);
     for (std::size_t g = 0; g < groups; ++g)
       decideGroup(rest.data() + bounds[g], rest.data() + bounds[g + 1], caches, z);
-    if (!all) return;
     std::vector<std::size_t> order(laterFrom.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),
@@ -142,9 +146,36 @@ class explainer {
     }
   }
 
+  // Without all, only the lost dependencies are told: the test's own
+  // steps pass the others, those that the kept Z of a shared single name
+  // decides included, and only the groups left are decided here.
+  void decideLost() {
+    const bool near = looksNearby(c, t);
+    std::vector<int> rest = notTrivial(c, near);
+    rest.erase(std::remove_if(rest.begin(), rest.end(), [&](int d) { return !isFirst(at(d)); }),
+               rest.end());
+    const schemaIndex index(c, t, near ? &rest : nullptr);
+    rest = notInOneSchema(c, index, rest);
+    singleNameCaches caches(c, index, t);
+    caches.countHolders(c.lefts, rest.data(), rest.data() + rest.size());
+    const idLists waiting = invert(c.lefts, c.names);
+    growth z(c, waiting, t, caches);
+    rest.erase(std::remove_if(rest.begin(), rest.end(),
+                              [&](int d) {
+                                const std::size_t e = at(d);
+                                return reachedFromSharedName(c.lefts.begin(e), c.lefts.end(e),
+                                                             c.rights.begin(e), c.rights.end(e),
+                                                             caches, z);
+                              }),
+               rest.end());
+    const std::vector<std::uint32_t> bounds = groupByLeft(c.lefts, rest);
+    for (std::size_t g = 0; g + 1 < bounds.size(); ++g)
+      decideGroup(rest.data() + bounds[g], rest.data() + bounds[g + 1], caches, z);
+  }
+
   // Marks the trivial dependencies and those inside one schema; the others
   // in their order.
-  std::vector<int> notInOneSchema(const schemaIndex& index) {
+  std::vector<int> markTrivialAndInside(const schemaIndex& index) {
     std::vector<int> rest, both;
     for (std::size_t d = 0; d < c.lefts.size(); ++d) {
       if (!isFirst(d)) continue;

@@ -175,8 +175,10 @@ bool schemaIndex::holdsUnion(const int* a, const int* aEnd, const int* b, const 
     // A name on both sides only ands its mask in twice.
     for (std::size_t w = 0; w < words; ++w) {
       std::uint64_t common = ~std::uint64_t{0};
-      for (const int* x = a; x != aEnd; ++x) common &= masks[static_cast<std::size_t>(*x) * words + w];
-      for (const int* x = b; x != bEnd; ++x) common &= masks[static_cast<std::size_t>(*x) * words + w];
+      for (const int* x = a; x != aEnd; ++x)
+        common &= masks[static_cast<std::size_t>(*x) * words + w];
+      for (const int* x = b; x != bEnd; ++x)
+        common &= masks[static_cast<std::size_t>(*x) * words + w];
       if (common != 0) return true;
     }
     return false;

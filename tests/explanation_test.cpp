@@ -274,6 +274,14 @@ void checkExplanation(const std::string& text, const reference& ref, const tunin
   const explanation why = explained(text, "t", true, settings);
   const std::string& said = why.text;
   SCOPED_TRACE("explanation:\n" + said);
+  // Without every dependency, which decides only the lost ones its own
+  // way: the same lines less the kept ones.
+  std::string lostOnly;
+  for (const std::string& line : split(said, "\n"))
+    if (!line.empty() && line.find(": kept: ") == std::string::npos) lostOnly += line + "\n";
+  const explanation told = explained(text, "t", false, settings);
+  EXPECT_EQ(told.text, lostOnly);
+  EXPECT_EQ(told.preserved, why.preserved);
   const readText& in = ref.in;
 
   std::map<std::size_t, std::vector<std::pair<std::string, std::string>>> facts;
