@@ -152,11 +152,12 @@ class explainer {
   void decideLost() {
     const bool near = looksNearby(c, t);
     std::vector<int> rest = notTrivial(c, near);
-    rest.erase(std::remove_if(rest.begin(), rest.end(), [&](int d) { return !isFirst(at(d)); }),
-               rest.end());
     const schemaIndex index(c, t, near ? &rest : nullptr);
     rest = notInOneSchema(c, index, rest);
-    singleNameCaches caches(c, index, t);
+    singleNameCaches caches(c, index, t, &rest);
+    // A repeated dependency is told once, on its first line.
+    rest.erase(std::remove_if(rest.begin(), rest.end(), [&](int d) { return !isFirst(at(d)); }),
+               rest.end());
     caches.countHolders(c.lefts, rest.data(), rest.data() + rest.size());
     const idLists waiting = invert(c.lefts, c.names);
     growth z(c, waiting, t, caches);

@@ -43,7 +43,7 @@ bool preserves(const compiled& c, const tuning& settings) {
   // pass one by one. The names worth sharing are counted over these
   // dependencies, before any grouping: where most left sides hold a key
   // (star 10^6), few dependencies are left to group.
-  singleNameCaches caches(c, index, settings);
+  singleNameCaches caches(c, index, settings, &rest);
   caches.countHolders(c.lefts, rest.data(), rest.data() + rest.size());
   // The index from a name to the dependencies that wait on it, which only
   // closures need.

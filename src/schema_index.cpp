@@ -40,9 +40,9 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
     limit = s;
   }
 
-  // The pairs that the analysis will ask about: the consecutive ids of
-  // every dependency's names, and the two names of every one-name
-  // dependency's right-side name. Only these get a slot, so the table grows
+  // The pairs that the analysis will ask about: the consecutive ids of the
+  // names of every dependency asked about, and for a one-name dependency
+  // the name with each right-side name. Only these get a slot, so the table grows
   // with the input, not with the pairs inside the schemas.
   table.assign(64, slot{});
   mask = table.size() - 1;
@@ -72,14 +72,16 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
                    std::back_inserter(both));
     for (std::size_t k = 1; k < both.size(); ++k) declare(both[k - 1], both[k]);
   };
-  if (asked != nullptr)
-    for (int d : *asked) declareUnion(at(d));
-  for (std::size_t d = 0; d < c.lefts.size(); ++d) {
-    if (asked == nullptr) declareUnion(d);
-    if (c.lefts.length(d) != 1) continue;
+  const auto declareOneName = [&](std::size_t d) {
+    if (c.lefts.length(d) != 1) return;
     const int a = *c.lefts.begin(d);
     for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b)
       if (*b != a) declare(std::min(a, *b), std::max(a, *b));
+  };
+  for (std::size_t k = 0; k < (asked != nullptr ? asked->size() : c.lefts.size()); ++k) {
+    const std::size_t d = asked != nullptr ? at((*asked)[k]) : k;
+    declareUnion(d);
+    declareOneName(d);
   }
 
   // The small schemas that hold each wanted pair.

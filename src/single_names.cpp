@@ -14,20 +14,27 @@ struct singleNameGraphs {
 // of the dependencies: every one, and those whose two names lie in one
 // schema. Counted first and then filled in place, where a list per name
 // cost an allocation per name.
-singleNameGraphs singleNameEdges(const compiled& c, const schemaIndex& index) {
+singleNameGraphs singleNameEdges(const compiled& c, const schemaIndex& index,
+                                 const std::vector<int>* notHeld) {
   const std::size_t n = static_cast<std::size_t>(c.names);
   singleNameGraphs g;
   g.closure.start.assign(n + 1, 0);
   g.reached.start.assign(n + 1, 0);
   std::vector<bool> inSchema;  // per edge, in order
+  std::size_t unheld = 0;      // the first of notHeld not below d
   for (std::size_t d = 0; d < c.lefts.size(); ++d) {
     if (c.lefts.length(d) != 1) continue;
     const int a = *c.lefts.begin(d);
+    bool held = false;
+    if (notHeld != nullptr) {
+      while (unheld < notHeld->size() && at((*notHeld)[unheld]) < d) ++unheld;
+      held = unheld == notHeld->size() || at((*notHeld)[unheld]) != d;
+    }
     for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b) {
       if (*b == a) continue;
       ++g.closure.start[at(a) + 1];
       const int pair[2] = {std::min(a, *b), std::max(a, *b)};
-      inSchema.push_back(index.holdsAll(pair, pair + 2));
+      inSchema.push_back(held || index.holdsAll(pair, pair + 2));
       if (inSchema.back()) ++g.reached.start[at(a) + 1];
     }
   }
@@ -61,9 +68,9 @@ std::size_t rowWords(const compiled& c, const tuning& t) {
 }  // namespace
 
 singleNameCaches::singleNameCaches(const compiled& c, const schemaIndex& index,
-                                   const tuning& settings)
+                                   const tuning& settings, const std::vector<int>* notHeld)
     : t(settings), kept(c.names, rowWords(c, settings)) {
-  const singleNameGraphs graphs = singleNameEdges(c, index);
+  const singleNameGraphs graphs = singleNameEdges(c, index, notHeld);
   closureComponent = stronglyConnected(graphs.closure);
   reachedComponent = stronglyConnected(graphs.reached);
   const std::size_t n = static_cast<std::size_t>(c.names);

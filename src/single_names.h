@@ -35,8 +35,12 @@
 
 class singleNameCaches {
  public:
-  // REQUIRES: index answers for the schemas of c.
-  singleNameCaches(const compiled& c, const schemaIndex& index, const tuning& settings);
+  // REQUIRES: index answers for the schemas of c. When notHeld is given,
+  // it lists, ascending, every dependency that may lie in no schema: a
+  // one-name dependency outside it lies in one (or is trivial), and so do
+  // the pairs of its names, which the index is then not asked about.
+  singleNameCaches(const compiled& c, const schemaIndex& index, const tuning& settings,
+                   const std::vector<int>* notHeld = nullptr);
   // Not copyable: the rows are large.
   singleNameCaches(const singleNameCaches&) = delete;
   singleNameCaches& operator=(const singleNameCaches&) = delete;
