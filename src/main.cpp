@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "allocation.h"
 #include "arguments.h"
 #include "compiled.h"
 #include "explanation.h"
@@ -82,6 +83,7 @@ int flushed() {
 }
 
 int run(int argc, char** argv) {
+  keepFreedMemory();
   const arguments args = parseArguments(argc, argv);
   switch (args.what) {
     case arguments::action::help:
