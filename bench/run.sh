@@ -100,11 +100,12 @@ cases | while read -r family m n s; do
   fi
   deps=$(grep -c -- '->' "$file" || true)
   bytes=$(wc -c <"$file")
-  set -- $($measure "$runs" "$tool_timeout" $pin "$build/fdpreserve" "$file" "$report")
+  # The tool and the floor take turns, so that both see the same machine.
+  set -- $($measure "$runs" "$tool_timeout" $pin "$build/fdpreserve" "$file" "$report" \
+    :: $pin "$build/bench/fdpreserve_load" "$file")
   tool_s=$1
   tool_rss=$(awk -v k="$2" 'BEGIN { if (k == "-") print "-"; else printf "%.1f", k / 1024 }')
-  set -- $($measure "$runs" "$tool_timeout" $pin "$build/bench/fdpreserve_load" "$file")
-  load_s=$1
+  load_s=$3
   model_s="-"
   if [ "$model_timeout" != 0 ]; then
     rm -f "$data/model.verdict"

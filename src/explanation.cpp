@@ -161,14 +161,7 @@ class explainer {
     caches.countHolders(c.lefts, rest.data(), rest.data() + rest.size());
     const idLists waiting = invert(c.lefts, c.names);
     growth z(c, waiting, t, caches);
-    rest.erase(std::remove_if(rest.begin(), rest.end(),
-                              [&](int d) {
-                                const std::size_t e = at(d);
-                                return reachedFromSharedName(c.lefts.begin(e), c.lefts.end(e),
-                                                             c.rights.begin(e), c.rights.end(e),
-                                                             caches, z);
-                              }),
-               rest.end());
+    dropReachedFromSharedNames(c, rest, caches, z);
     const std::vector<std::uint32_t> bounds = groupByLeft(c.lefts, rest);
     for (std::size_t g = 0; g + 1 < bounds.size(); ++g)
       decideGroup(rest.data() + bounds[g], rest.data() + bounds[g + 1], caches, z);

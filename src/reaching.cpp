@@ -42,3 +42,15 @@ bool reachedFromSharedName(const int* first, const int* last, const int* wantFir
   }
   return false;
 }
+
+void dropReachedFromSharedNames(const compiled& c, std::vector<int>& ds, singleNameCaches& caches,
+                                growth& z) {
+  ds.erase(std::remove_if(ds.begin(), ds.end(),
+                          [&](int d) {
+                            const std::size_t e = at(d);
+                            return reachedFromSharedName(c.lefts.begin(e), c.lefts.end(e),
+                                                         c.rights.begin(e), c.rights.end(e), caches,
+                                                         z);
+                          }),
+           ds.end());
+}

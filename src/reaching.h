@@ -26,4 +26,10 @@ bool reaches(const int* first, const int* last, const std::vector<int>& want,
 bool reachedFromSharedName(const int* first, const int* last, const int* wantFirst,
                            const int* wantLast, singleNameCaches& caches, growth& z);
 
+// Removes from ds, keeping the order of the others, every dependency of c
+// whose right side lies in the kept Z of a shared name of its left side
+// (reachedFromSharedName): those are kept.
+void dropReachedFromSharedNames(const compiled& c, std::vector<int>& ds, singleNameCaches& caches,
+                                growth& z);
+
 #endif  // FDPRESERVE_REACHING_H

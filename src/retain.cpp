@@ -49,20 +49,11 @@ bool preserves(const compiled& c, const tuning& settings) {
   // closures need.
   const idLists waiting = invert(c.lefts, c.names);
   growth z(c, waiting, settings, caches);
-  rest.erase(std::remove_if(rest.begin(), rest.end(),
-                            [&](int d) {
-                              const std::size_t e = at(d);
-                              return reachedFromSharedName(c.lefts.begin(e), c.lefts.end(e),
-                                                           c.rights.begin(e), c.rights.end(e),
-                                                           caches, z);
-                            }),
-             rest.end());
+  dropReachedFromSharedNames(c, rest, caches, z);
 
   // 3. The others, grouped by left side, and Z once per group.
   const std::vector<std::uint32_t> bounds = groupByLeft(c.lefts, rest);
   const std::size_t groups = bounds.size() - 1;
-  std::vector<int> firsts(groups);
-  for (std::size_t g = 0; g < groups; ++g) firsts[g] = rest[bounds[g]];
   stampSet wanted(static_cast<std::size_t>(c.names));
   std::vector<int> want;
   const std::size_t ahead = 8;
@@ -79,7 +70,7 @@ bool preserves(const compiled& c, const tuning& settings) {
       for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b)
         if (wanted.add(*b)) want.push_back(*b);
     }
-    const std::size_t x = at(firsts[g]);
+    const std::size_t x = at(rest[bounds[g]]);
     if (!reaches(c.lefts.begin(x), c.lefts.end(x), want, caches, z)) return false;
   }
   return true;
