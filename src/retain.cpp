@@ -32,30 +32,14 @@
 #include "schema_index.h"
 #include "single_names.h"
 
-bool preserves(const compiled& c, const tuning& settings) {
-  // 1. Trivial dependencies and those inside one schema pass.
-  const bool near = looksNearby(c, settings);
-  std::vector<int> rest = notTrivial(c, near);
-  const schemaIndex index(c, settings, near ? &rest : nullptr);
-  rest = notInOneSchema(c, index, rest);
+namespace {
 
-  // 2. Those that the kept Z of a shared name of their left side holds
-  // pass one by one. The names worth sharing are counted over these
-  // dependencies, before any grouping: where most left sides hold a key
-  // (star 10^6), few dependencies are left to group.
-  singleNameCaches caches(c, index, settings, &rest);
-  caches.countHolders(c.lefts, rest.data(), rest.data() + rest.size());
-  // The index from a name to the dependencies that wait on it, which only
-  // closures need.
-  const idLists waiting = invert(c.lefts, c.names);
-  growth z(c, waiting, settings, caches);
-  dropReachedFromSharedNames(c, rest, caches, z);
-
-  // 3. The others, grouped by left side, and Z once per group.
-  const std::vector<std::uint32_t> bounds = groupByLeft(c.lefts, rest);
+// 3. Whether every dependency of ds is kept, grouped by left side: Z once
+// per group.
+bool keptByGroups(const compiled& c, std::vector<int>& ds, singleNameCaches& caches, growth& z,
+                  stampSet& wanted, std::vector<int>& want) {
+  const std::vector<std::uint32_t> bounds = groupByLeft(c.lefts, ds);
   const std::size_t groups = bounds.size() - 1;
-  stampSet wanted(static_cast<std::size_t>(c.names));
-  std::vector<int> want;
   const std::size_t ahead = 8;
   for (std::size_t g = 0; g < groups; ++g) {
     wanted.clear();
@@ -64,14 +48,50 @@ bool preserves(const compiled& c, const tuning& settings) {
       // The members of a group lie anywhere among the dependencies: their
       // right sides are fetched a few members ahead, the start of each
       // list before the list.
-      if (k + 2 * ahead < rest.size()) prefetchForRead(&c.rights.start[at(rest[k + 2 * ahead])]);
-      if (k + ahead < rest.size()) prefetchForRead(c.rights.begin(at(rest[k + ahead])));
-      const std::size_t d = at(rest[k]);
+      if (k + 2 * ahead < ds.size()) prefetchForRead(&c.rights.start[at(ds[k + 2 * ahead])]);
+      if (k + ahead < ds.size()) prefetchForRead(c.rights.begin(at(ds[k + ahead])));
+      const std::size_t d = at(ds[k]);
       for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b)
         if (wanted.add(*b)) want.push_back(*b);
     }
-    const std::size_t x = at(rest[bounds[g]]);
+    const std::size_t x = at(ds[bounds[g]]);
     if (!reaches(c.lefts.begin(x), c.lefts.end(x), want, caches, z)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool preserves(const compiled& c, const tuning& settings) {
+  // 1. Trivial dependencies and those inside one schema pass.
+  const bool near = looksNearby(c, settings);
+  std::vector<int> rest = notTrivial(c, near);
+  const schemaIndex index(c, settings, near ? &rest : nullptr);
+  rest = notInOneSchema(c, index, rest);
+
+  // The names worth sharing are counted over all the dependencies left,
+  // before any grouping.
+  singleNameCaches caches(c, index, settings, &rest);
+  caches.countHolders(c.lefts, rest.data(), rest.data() + rest.size());
+  // The index from a name to the dependencies that wait on it, which only
+  // closures need.
+  const idLists waiting = invert(c.lefts, c.names);
+  growth z(c, waiting, settings, caches);
+  stampSet wanted(static_cast<std::size_t>(c.names));
+  std::vector<int> want, part;
+  // 2 and 3, a part of the dependencies at a time, each part twice the size
+  // of the one before (tuning::firstPart): a dependency lost near the start
+  // ends the test before the Z of every shared name is grown.
+  for (std::size_t first = 0, size = std::max<std::size_t>(1, settings.firstPart);
+       first < rest.size(); first += size, size *= 2) {
+    const std::size_t end = first + std::min(size, rest.size() - first);
+    part.assign(rest.begin() + static_cast<std::ptrdiff_t>(first),
+                rest.begin() + static_cast<std::ptrdiff_t>(end));
+    // 2. Those that the kept Z of a shared name of their left side holds
+    // pass one by one: where most left sides hold a key (star 10^6), few
+    // dependencies are left to group.
+    dropReachedFromSharedNames(c, part, caches, z);
+    if (!keptByGroups(c, part, caches, z, wanted, want)) return false;
   }
   return true;
 }

@@ -43,6 +43,14 @@ struct tuning {
   // The reached set of a single name is computed once and shared when at
   // least this many distinct left sides hold its component.
   std::size_t shareWhenHeldBy = 2;
+  // The dependencies left after the first step are taken in parts, the
+  // first of this many, each next one twice as large: a dependency lost
+  // near the start ends the test before the reached sets of every shared
+  // name are computed. Measured taking turns in one process (fastest of
+  // 15): random-10000-1000-50, lost, 1.8 ms with parts from 16, 4.9 ms in
+  // one part; on the preserved inputs of the benchmark the two are within
+  // 2 %.
+  std::size_t firstPart = 16;
 
   // A schema of more than residentWidth names that a growth of Z visits
   // again keeps its closure of Z * R from then on, in one of at most

@@ -43,6 +43,8 @@ inline const setting settings[] = {
      }},
     {"share every reached set", [](tuning& t) { t.shareWhenHeldBy = 0; }},
     {"share no reached set", [](tuning& t) { t.shareWhenHeldBy = never; }},
+    {"a part of one dependency at first", [](tuning& t) { t.firstPart = 1; }},
+    {"one part", [](tuning& t) { t.firstPart = never; }},
     {"every schema visited again keeps its closure",
      [](tuning& t) { t.residentWidth = 0, t.residentSchemas = never; }},
     {"one schema keeps its closure", [](tuning& t) { t.residentWidth = 0, t.residentSchemas = 1; }},
