@@ -1,0 +1,35 @@
+#!/bin/sh
+# Times another build of the tool against this one on every input that
+# bench/run.sh has made, the two and the floor taking turns, and checks
+# that both write the same report.
+#
+#   bench/compare.sh OTHER_FDPRESERVE [FILTER]
+#
+# Environment: BUILD (the build directory of bench/run.sh, default
+# build-bench), RUNS (runs of each, default 5), TASKSET (CPU list to pin
+# every run to).
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+build=${BUILD:-$root/build-bench}
+other=$1
+filter=${2:-.}
+data=$build/bench/data
+measure=$build/bench/fdpreserve_measure
+pin=""
+if [ -n "${TASKSET:-}" ]; then pin="taskset -c $TASKSET"; fi
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+printf '%-28s %9s %9s %9s %9s %9s\n' case other_s other_MiB this_s this_MiB load_s
+for file in $(ls "$data"/*.txt | sort -V); do
+  name=$(basename "$file" .txt)
+  echo "$name" | grep -Eq -- "$filter" || continue
+  set -- $($measure "${RUNS:-5}" 600 $pin "$other" "$file" "$out/other" \
+    :: $pin "$build/fdpreserve" "$file" "$out/this" :: $pin "$build/bench/fdpreserve_load" "$file")
+  cmp -s "$out/other" "$out/this" || name="$name(REPORTS DIFFER)"
+  printf '%-28s %9s %9s %9s %9s %9s\n' "$name" "$1" \
+    "$(awk -v k="$2" 'BEGIN { printf "%.1f", k / 1024 }')" "$3" \
+    "$(awk -v k="$4" 'BEGIN { printf "%.1f", k / 1024 }')" "$5"
+done
