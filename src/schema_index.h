@@ -2,10 +2,10 @@
 // the attribute-to-schema lists, which grow with the input. With few
 // schemas, each attribute has a bit mask of the schemas that hold it. With
 // many, the pairs of attributes that the dependencies will ask about (the
-// consecutive ids of each dependency's names, and the names of each
-// one-name dependency) map to the smaller schemas that hold both, and only
-// those are checked; other questions check the schemas of their least
-// shared attribute. Schemas too large for the pair budget are checked
+// consecutive ids of the names of each dependency asked about, and the
+// names of each such one-name dependency) map to the smaller schemas that
+// hold both, and only those are checked; other questions check the schemas
+// of their least shared attribute. Schemas too large for the pair budget are checked
 // through the lists of large schemas only. Memory grows with the input.
 #ifndef FDPRESERVE_SCHEMA_INDEX_H
 #define FDPRESERVE_SCHEMA_INDEX_H

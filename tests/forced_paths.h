@@ -92,8 +92,10 @@ inline const shape shapes[] = {
     {"wide schema", [](shaper& g) { return g.wideSchema(g.between(3, 8)); },
      [](shaper& g) { return g.wideSchema(g.between(70, 150)); }},
     {"schemas in the order of their dependencies",
-     [](shaper& g) { return g.inOrder(g.between(3, 7), 8); },
-     [](shaper& g) { return g.inOrder(g.between(560, 640), 400); }},
+     [](shaper& g) { return g.inOrder(g.between(3, 7), 8, 3); },
+     // Past the bit-mask limit of schemas; few dependencies, so that the
+     // textbook test stays quick.
+     [](shaper& g) { return g.inOrder(g.between(530, 560), 400, 1); }},
 };
 
 #endif  // FDPRESERVE_TESTS_FORCED_PATHS_H

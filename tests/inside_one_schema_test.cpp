@@ -40,7 +40,7 @@ TEST(InsideOneSchema, LeavesExactlyWhatNoSchemaHolds) {
   shaper g(5);
   std::size_t passedNear = 0;  // by the nearby schemas, in all rounds
   for (int round = 0; round < 200; ++round) {
-    const input in = g.inOrder(g.between(1, round < 100 ? 8 : 80), round % 2 ? 6 : 60);
+    const input in = g.inOrder(g.between(1, round < 100 ? 8 : 80), round % 2 ? 6 : 60, 3);
     const compiled c = compile(in.D, in.F);
     SCOPED_TRACE("round " + std::to_string(round) + ": " + dump(in.D) + "with " + dump(in.F));
     std::vector<int> expected;

@@ -257,13 +257,13 @@ class shaper {
     return in;
   }
 
-  // `count` left sides over `names` names, each with up to three
+  // `count` left sides over `names` names, each with up to `most`
   // dependencies and, as synthesis makes them, the schema of its names
   // after the schema of the left side before it, so that the schema a
   // dependency lies in is the last one that held one or one soon after.
   // Some schemas hold a left side only, some come after the next one, and
   // half of the time one schema is left out.
-  input inOrder(int count, int names) {
+  input inOrder(int count, int names, int most) {
     input in;
     const auto name = [&] { return "n" + std::to_string(below(names)); };
     const int dropped = chance(50) ? below(count) : -1;
@@ -272,7 +272,7 @@ class shaper {
       set<std::string> left(name());
       if (chance(60)) left.push(name());
       set<std::string> schema = left;
-      for (int k = between(0, 3); k > 0; --k) {
+      for (int k = between(0, most); k > 0; --k) {
         const set<std::string> right(name());
         in.F.push(dependancy(left, right));
         schema = schema + right;
