@@ -45,6 +45,19 @@ const struct {
     {"never watch", [](tuning& t) { t.watchPerDependency = 0, t.watchFixed = never; }},
 };
 
+// What a growth of Z stands on, made for one compiled input.
+struct grower {
+  grower(const compiled& c, const tuning& t)
+      : index(c, t),
+        caches(c, index, t),
+        waiting(invert(c.lefts, c.names)),
+        z(c, waiting, t, caches) {}
+  const schemaIndex index;
+  singleNameCaches caches;
+  const idLists waiting;
+  growth z;
+};
+
 std::vector<input> inputs() {
   std::vector<input> out;
   shaper g(77);
@@ -74,10 +87,9 @@ TEST(Growth, MatchesModelZInAnyOrderOfCalls) {
       const compiled c = compile(cases[i].D, cases[i].F);
       SCOPED_TRACE(std::string(s.name) + ", input " + std::to_string(i) + ": " + dump(cases[i].D) +
                    "with " + dump(cases[i].F));
-      const schemaIndex index(c, t);
-      singleNameCaches caches(c, index, t);
-      const idLists waiting = invert(c.lefts, c.names);
-      growth z(c, waiting, t, caches);
+      grower g(c, t);
+      singleNameCaches& caches = g.caches;
+      growth& z = g.z;
       // Left sides: those of F, single names and the empty set.
       std::vector<std::vector<int>> lefts;
       for (std::size_t d = 0; d < c.lefts.size(); ++d)
@@ -140,10 +152,8 @@ TEST(Growth, StepwiseGrowthIsADerivation) {
       const compiled c = compile(cases[i].D, cases[i].F);
       SCOPED_TRACE(std::string(s.name) + ", input " + std::to_string(i) + ": " + dump(cases[i].D) +
                    "with " + dump(cases[i].F));
-      const schemaIndex index(c, t);
-      singleNameCaches caches(c, index, t);
-      const idLists waiting = invert(c.lefts, c.names);
-      growth z(c, waiting, t, caches);
+      grower g(c, t);
+      growth& z = g.z;
       for (int call = 0; call < 4 * c.names + 4; ++call) {
         std::vector<int> x;
         for (int a = 0; a < c.names; ++a)
@@ -214,10 +224,8 @@ TEST(Growth, MatchesModelZOfGivenLeftSides) {
       tuning t;
       s.change(t);
       const compiled c = compile(CreateDecomposition(k.text), CreateDepset(k.text));
-      const schemaIndex index(c, t);
-      singleNameCaches caches(c, index, t);
-      const idLists waiting = invert(c.lefts, c.names);
-      growth z(c, waiting, t, caches);
+      grower g(c, t);
+      growth& z = g.z;
       const std::vector<int> expected = idsIn(modelZOf(c, k.left));
       for (bool stepwise : {false, true}) {
         const int* first = k.left.data();
@@ -236,10 +244,8 @@ TEST(Growth, NothingWantedNeedsNoGrowth) {
   const std::string text = "a,b\nb,c\na->b\nb->c\n";
   const compiled c = compile(CreateDecomposition(text), CreateDepset(text));
   const tuning t;
-  const schemaIndex index(c, t);
-  singleNameCaches caches(c, index, t);
-  const idLists waiting = invert(c.lefts, c.names);
-  growth z(c, waiting, t, caches);
+  grower g(c, t);
+  growth& z = g.z;
   const int a = 0;
   EXPECT_TRUE(z.grow(&a, &a + 1, {}, false));
   EXPECT_TRUE(z.grow(&a, &a + 1, {}, true));

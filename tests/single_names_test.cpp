@@ -55,6 +55,14 @@ struct input {
   set<dependancy> F;
 };
 
+// Every id of c, in a random order.
+std::vector<int> shuffledNames(const compiled& c, std::mt19937& order) {
+  std::vector<int> names(static_cast<std::size_t>(c.names));
+  for (std::size_t a = 0; a < names.size(); ++a) names[a] = static_cast<int>(a);
+  std::shuffle(names.begin(), names.end(), order);
+  return names;
+}
+
 std::vector<input> randomCases(unsigned seed, int count) {
   randomInputs random(seed);
   std::vector<input> out;
@@ -82,9 +90,7 @@ TEST(SingleNameCaches, NamesShareAKeptSetExactlyWhenTheyReachEachOther) {
     const tuning t;
     const schemaIndex index(c, t);
     singleNameCaches caches(c, index, t);
-    std::vector<int> names(static_cast<std::size_t>(c.names));
-    for (std::size_t a = 0; a < names.size(); ++a) names[a] = static_cast<int>(a);
-    std::shuffle(names.begin(), names.end(), order);
+    const std::vector<int> names = shuffledNames(c, order);
     for (int a : names) {
       if (caches.closureOf(a) == noId) caches.keepClosure(a, noId, idsIn(modelClosureOf(c, {a})));
       if (caches.reachedOf(a) == noId) {
@@ -124,9 +130,7 @@ TEST(SingleNameCaches, UpperBoundIsTheSmallestKeptClosureHoldingTheName) {
     const tuning t;
     const schemaIndex index(c, t);
     singleNameCaches caches(c, index, t);
-    std::vector<int> names(static_cast<std::size_t>(c.names));
-    for (std::size_t a = 0; a < names.size(); ++a) names[a] = static_cast<int>(a);
-    std::shuffle(names.begin(), names.end(), order);
+    const std::vector<int> names = shuffledNames(c, order);
     std::vector<std::vector<int>> closures;  // the kept closures, their ids
     for (int a : names) {
       if (caches.reachedOf(a) == noId) {
