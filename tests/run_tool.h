@@ -141,10 +141,18 @@ inline outcome runTool(const std::string& binary, const launch& how) {
   PROCESS_INFORMATION process = {};
   const std::wstring application = wide(binary);
   const std::wstring directory = wide(how.dir);
-  if (!CreateProcessW(application.c_str(), &commandLine[0], nullptr, nullptr, TRUE,
-                      CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, directory.c_str(), &startup,
-                      &process))
-    throw std::runtime_error("CreateProcessW failed with error " + std::to_string(GetLastError()));
+  // wine's process start now and then fails with ERROR_INTERNAL_ERROR while
+  // its server is busy starting other tests' children; a later try works.
+  for (int attempt = 1;; ++attempt) {
+    if (CreateProcessW(application.c_str(), &commandLine[0], nullptr, nullptr, TRUE,
+                       CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, directory.c_str(), &startup,
+                       &process))
+      break;
+    const DWORD error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR || attempt == 10)
+      throw std::runtime_error("CreateProcessW failed with error " + std::to_string(error));
+    Sleep(100u * static_cast<DWORD>(attempt));
+  }
   handle child(process.hProcess), thread(process.hThread);
   handle job;
   if (how.addressSpace != 0) {
