@@ -41,15 +41,14 @@ growth::growth(const compiled& source, const idLists& waiting, const tuning& set
   for (int a : closing.reached())
     if (c.schemasOf.length(at(a)) > 0) fromNothing.push_back(a);
   for (int b : c.rights.items) onRight[at(b)] = 1;
-  // The lists of roles have the bounds of the schemas.
-  roles.start = c.schemas.start;
-  roles.items.resize(c.schemas.items.size());
+  roles.resize(c.schemas.items.size());
   rightsIn.resize(c.schemas.size());
   for (std::size_t r = 0; r < c.schemas.size(); ++r) {
-    int* out = roles.items.data() + roles.start[r];
+    int* const begin = roles.data() + c.schemas.start[r];
+    int* out = begin;
     for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
       if (onRight[at(*a)]) *out++ = *a;
-    rightsIn[r] = static_cast<std::uint32_t>(out - (roles.items.data() + roles.start[r]));
+    rightsIn[r] = static_cast<std::uint32_t>(out - begin);
     for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
       if (!onRight[at(*a)]) *out++ = *a;
   }
@@ -216,9 +215,9 @@ void growth::contribute(int r) {
   if (!visited.add(r) && c.schemas.length(s) > t.residentWidth && residing < t.residentSchemas)
     return startResident(r);
   const bitRows& rows = caches.rows();
-  const int* first = roles.begin(s);
+  const int* first = roles.data() + c.schemas.start[s];
   const int* split = first + rightsIn[s];
-  const int* last = roles.end(s);
+  const int* last = first + c.schemas.length(s);
   // Z * R and the names of R that may still join Z, each ascending.
   w.clear();
   open.clear();

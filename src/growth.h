@@ -100,8 +100,9 @@ class growth {
   std::vector<int> fromNothing;       // ids that follow from nothing and lie in a schema
   std::vector<std::uint8_t> onRight;  // ids on some right side
   // The names of each schema on some right side, then the others, each
-  // ascending; rightsIn: how many are on some right side.
-  idLists roles;
+  // ascending, within the schema's bounds in c.schemas.start; rightsIn: how
+  // many are on some right side.
+  std::vector<int> roles;
   std::vector<std::uint32_t> rightsIn;
 
   // Scratch space of one call to grow.
