@@ -25,7 +25,6 @@ growth::growth(const compiled& source, const idLists& waiting, const tuning& set
       needed(static_cast<std::size_t>(source.names)),
       inSchema(static_cast<std::size_t>(source.names)),
       queued(source.schemas.size()),
-      absorbed(static_cast<std::size_t>(source.names)),
       startIn(source.schemas.size()),
       visited(source.schemas.size()),
       residentOf(source.schemas.size(), noId),
@@ -75,7 +74,6 @@ bool growth::run(const int* first, const int* last, const std::vector<int>& want
   missing = 0;
   for (int b : want) missing += needed.add(b);
   queued.clear();
-  absorbed.clear();
   queue.clear();
   pending.clear();
   visited.clear();
@@ -139,7 +137,7 @@ void growth::gain(int a) {
     return;
   }
   const int row = stepwise ? noId : caches.reachedOf(a);
-  if (row < 0 || absorbed.has(caches.reachedComponentOf(a))) {
+  if (row < 0) {
     enqueueSchemasOf(a, false);
     return;
   }
@@ -156,7 +154,6 @@ void growth::absorb(int row) {
   for (std::size_t i = 0; i < before; ++i)
     if (!rows.has(row, inOrder[i])) enqueueSchemasOf(inOrder[i], true);
   rows.forEach(row, [&](int b) {
-    absorbed.add(caches.reachedComponentOf(b));  // their Z lies in K
     if (!inZ.add(b)) return;
     inOrder.push_back(b);
     if (needed.has(b)) --missing;

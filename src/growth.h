@@ -107,9 +107,8 @@ class growth {
 
   // Scratch space of one call to grow.
   stampSet inZ, needed, inSchema;
-  stampSet queued;    // schemas queued, or being visited
-  stampSet absorbed;  // reached components whose Z lies in Z
-  stampSet startIn;   // schemas that hold a start id on no right side
+  stampSet queued;   // schemas queued, or being visited
+  stampSet startIn;  // schemas that hold a start id on no right side
   std::vector<int> inOrder, w, open, queue;
   std::vector<int> pending;  // gained in this visit, with a derivation to replay
   std::size_t missing = 0;   // wanted ids not in Z yet
