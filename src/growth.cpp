@@ -21,7 +21,7 @@ growth::growth(const compiled& source, const idLists& waiting, const tuning& set
       caches(singleNames),
       closing(source, waiting, settings),
       onRight(static_cast<std::size_t>(source.names), 0),
-      inZ(static_cast<std::size_t>(source.names)),
+      zBits((static_cast<std::size_t>(source.names) + 63) / 64, 0),
       needed(static_cast<std::size_t>(source.names)),
       inSchema(static_cast<std::size_t>(source.names)),
       queued(source.schemas.size()),
@@ -67,7 +67,10 @@ bool growth::growStepwise(const int* first, const int* last, const std::vector<i
 }
 
 bool growth::run(const int* first, const int* last, const std::vector<int>& want, bool full) {
-  inZ.clear();
+  if (inOrder.size() < zBits.size())
+    for (int a : inOrder) zBits[at(a) / 64] = 0;
+  else
+    std::fill(zBits.begin(), zBits.end(), 0);
   visits.clear();
   inOrder.clear();
   needed.clear();
@@ -126,7 +129,7 @@ void growth::enqueueSchemasOf(int a, bool again) {
 }
 
 void growth::gain(int a) {
-  if (!inZ.add(a)) return;
+  if (!addToZ(a)) return;
   inOrder.push_back(a);
   if (needed.has(a)) --missing;
   // A name with a kept derivation replays it once the start set is in Z,
@@ -153,11 +156,17 @@ void growth::absorb(int row) {
   const std::size_t before = inOrder.size();
   for (std::size_t i = 0; i < before; ++i)
     if (!rows.has(row, inOrder[i])) enqueueSchemasOf(inOrder[i], true);
-  rows.forEach(row, [&](int b) {
-    if (!inZ.add(b)) return;
-    inOrder.push_back(b);
-    if (needed.has(b)) --missing;
-  });
+  // Only the names of K outside Z, a word at a time.
+  const std::uint64_t* k = rows.bitsOf(row);
+  for (std::size_t word = 0; word < zBits.size(); ++word) {
+    std::uint64_t fresh = k[word] & ~zBits[word];
+    zBits[word] |= fresh;
+    for (; fresh != 0; fresh &= fresh - 1) {
+      const int b = static_cast<int>(64 * word + static_cast<std::size_t>(lowestSetBit(fresh)));
+      inOrder.push_back(b);
+      if (needed.has(b)) --missing;
+    }
+  }
 }
 
 void growth::keepDerivation(int a) {
@@ -191,7 +200,7 @@ void growth::replay(int a) {
     for (std::size_t i = k + 2; i < k + 2 + count; ++i) {
       const int b = derivationSteps[i];
       inSchema.add(b);
-      if (!inZ.add(b)) continue;
+      if (!addToZ(b)) continue;
       inOrder.push_back(b);
       if (needed.has(b)) --missing;
     }
@@ -218,12 +227,12 @@ void growth::contribute(int r) {
   // Z * R and the names of R that may still join Z, each ascending.
   w.clear();
   open.clear();
-  for (const int* a = first; a != split; ++a) (inZ.has(*a) ? w : open).push_back(*a);
+  for (const int* a = first; a != split; ++a) (inZ(*a) ? w : open).push_back(*a);
   if (open.empty()) return;
   if (startIn.has(r)) {
     const std::size_t onRightSides = w.size();
     for (const int* a = split; a != last; ++a)
-      if (inZ.has(*a)) w.push_back(*a);
+      if (inZ(*a)) w.push_back(*a);
     std::inplace_merge(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(onRightSides), w.end());
   }
   // Moves the names of open that joined Z meanwhile into w; true when
@@ -232,7 +241,7 @@ void growth::contribute(int r) {
     const std::size_t before = w.size();
     std::size_t kept = 0;
     for (int a : open)
-      if (inZ.has(a))
+      if (inZ(a))
         w.push_back(a);
       else
         open[kept++] = a;
@@ -253,12 +262,12 @@ void growth::contribute(int r) {
       base = row;
       if (covered(w, [&](int x) { return rows.has(row, x); })) {
         for (int a : open)
-          if (!inZ.has(a) && rows.has(row, a)) gain(a);
+          if (!inZ(a) && rows.has(row, a)) gain(a);
         return;
       }
     }
     for (int a : open)
-      if (!inZ.has(a) && rows.has(row, a)) gain(a), grew = true;
+      if (!inZ(a) && rows.has(row, a)) gain(a), grew = true;
   }
   if (grew && joined()) return;
 
@@ -311,10 +320,10 @@ void growth::contribute(int r) {
     caches.keepClosure(w[0], base, closing.reached());
   }
   for (int b : closing.reached())
-    if (inSchema.has(b) && !inZ.has(b)) gain(b);
+    if (inSchema.has(b) && !inZ(b)) gain(b);
   if (base >= 0)
     for (int a : open)
-      if (rows.has(base, a) && !inZ.has(a)) gain(a);
+      if (rows.has(base, a) && !inZ(a)) gain(a);
 }
 
 // A schema visited again takes a closer of its own, started from Z * R.
@@ -329,7 +338,7 @@ void growth::startResident(int r) {
   k.open = 0;
   for (const int* a = c.schemas.begin(at(r)); a != c.schemas.end(at(r)); ++a) {
     k.members.add(*a);
-    if (inZ.has(*a))
+    if (inZ(*a))
       w.push_back(*a);
     else
       k.open += onRight[at(*a)];
@@ -357,5 +366,5 @@ void growth::resume(resident& k) {
   k.closing.run([&](int b) { return k.members.has(b) && ++reached == k.open; });
   const std::vector<int>& order = k.closing.reached();
   for (; k.taken < order.size(); ++k.taken)
-    if (k.members.has(order[k.taken]) && !inZ.has(order[k.taken])) gain(order[k.taken]);
+    if (k.members.has(order[k.taken]) && !inZ(order[k.taken])) gain(order[k.taken]);
 }

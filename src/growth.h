@@ -54,6 +54,8 @@ class growth {
   bool grow(const int* first, const int* last, const std::vector<int>& want, bool full);
   // The ids of Z as the last grow left it, in order of arrival.
   const std::vector<int>& z() const { return inOrder; }
+  // The same ids as words of bits: bit i % 64 of word i / 64 is id i.
+  const std::uint64_t* zWords() const { return zBits.data(); }
 
   // A visit that added names to Z: z()[first] up to the next step's first
   // (or the end of z()) joined Z through schema.
@@ -106,7 +108,18 @@ class growth {
   std::vector<std::uint32_t> rightsIn;
 
   // Scratch space of one call to grow.
-  stampSet inZ, needed, inSchema;
+  // Z as bits, so that a kept Z joins it a word at a time; inOrder lists
+  // the same names, and clearing goes through it.
+  std::vector<std::uint64_t> zBits;
+  bool inZ(int a) const { return (zBits[at(a) / 64] >> (at(a) % 64)) & 1; }
+  bool addToZ(int a) {
+    std::uint64_t& word = zBits[at(a) / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (at(a) % 64);
+    if (word & bit) return false;
+    word |= bit;
+    return true;
+  }
+  stampSet needed, inSchema;
   stampSet queued;   // schemas queued, or being visited
   stampSet startIn;  // schemas that hold a start id on no right side
   std::vector<int> inOrder, w, open, queue;

@@ -69,6 +69,9 @@ class singleNameCaches {
   // Keeps Z({a}), the ids of z; returns its row, or noRowLeft when there
   // is no room.
   int keepReached(int a, const std::vector<int>& z);
+  // The same, with Z({a}) given as words of bits (bit i % 64 of word
+  // i / 64 is id i), as many as a row has.
+  int keepReachedBits(int a, const std::uint64_t* z);
 
   // Counts, for each component of the reached graph, the left sides of the
   // dependencies [first, last) that hold one of its names; a dependency

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -96,7 +97,15 @@ TEST(SingleNameCaches, NamesShareAKeptSetExactlyWhenTheyReachEachOther) {
       if (caches.reachedOf(a) == noId) {
         caches.beginReached(a);
         ASSERT_EQ(caches.reachedOf(a), noRowLeft);
-        ASSERT_GE(caches.keepReached(a, idsIn(modelZOf(c, {a}))), 0);
+        const std::vector<int> z = idsIn(modelZOf(c, {a}));
+        // Every other row is handed over as words of bits.
+        if (a % 2 == 0) {
+          ASSERT_GE(caches.keepReached(a, z), 0);
+        } else {
+          std::vector<std::uint64_t> words((at(c.names) + 63) / 64, 0);
+          for (int b : z) words[at(b) / 64] |= std::uint64_t{1} << (at(b) % 64);
+          ASSERT_GE(caches.keepReachedBits(a, words.data()), 0);
+        }
       }
     }
     const auto closureReach = modelReach(c, false), reachedReach = modelReach(c, true);
