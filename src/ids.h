@@ -89,11 +89,6 @@ class bitRows {
   void set(int row, int id) {
     bits[at(row) * words + at(id) / 64] |= std::uint64_t{1} << (at(id) % 64);
   }
-  // Sets the ids [first, last) in the row.
-  void setAll(int row, const int* first, const int* last) {
-    std::uint64_t* word = bits.data() + at(row) * words;
-    for (; first != last; ++first) word[at(*first) / 64] |= std::uint64_t{1} << (at(*first) % 64);
-  }
   // Makes the row's words those of from, as many as a row has.
   void setWords(int row, const std::uint64_t* from) {
     std::copy(from, from + words, bits.begin() + static_cast<std::ptrdiff_t>(at(row) * words));

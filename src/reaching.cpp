@@ -7,7 +7,7 @@ int reachedRow(int a, singleNameCaches& caches, growth& z) {
   if (row != noId) return row;
   caches.beginReached(a);
   z.grow(&a, &a + 1, {}, true);
-  return caches.keepReachedBits(a, z.zWords());
+  return caches.keepReached(a, z.zWords());
 }
 
 bool reaches(const int* first, const int* last, const std::vector<int>& want,

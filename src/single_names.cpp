@@ -99,14 +99,7 @@ void singleNameCaches::keepClosure(int a, int base, const std::vector<int>& more
   });
 }
 
-int singleNameCaches::keepReached(int a, const std::vector<int>& z) {
-  const int row = kept.add();
-  if (row >= 0) kept.setAll(row, z.data(), z.data() + z.size());
-  reachedRow[at(reachedComponent[at(a)])] = row;
-  return row;
-}
-
-int singleNameCaches::keepReachedBits(int a, const std::uint64_t* z) {
+int singleNameCaches::keepReached(int a, const std::uint64_t* z) {
   const int row = kept.add();
   if (row >= 0) kept.setWords(row, z);
   reachedRow[at(reachedComponent[at(a)])] = row;

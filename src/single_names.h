@@ -66,12 +66,10 @@ class singleNameCaches {
   int reachedOf(int a) const { return reachedRow[at(reachedComponent[at(a)])]; }
   // Marks Z({a}) as being computed, so that reachedOf(a) says noRowLeft.
   void beginReached(int a) { reachedRow[at(reachedComponent[at(a)])] = noRowLeft; }
-  // Keeps Z({a}), the ids of z; returns its row, or noRowLeft when there
+  // Keeps Z({a}), given as words of bits (bit i % 64 of word i / 64 is
+  // id i), as many as a row has; returns its row, or noRowLeft when there
   // is no room.
-  int keepReached(int a, const std::vector<int>& z);
-  // The same, with Z({a}) given as words of bits (bit i % 64 of word
-  // i / 64 is id i), as many as a row has.
-  int keepReachedBits(int a, const std::uint64_t* z);
+  int keepReached(int a, const std::uint64_t* z);
 
   // Counts, for each component of the reached graph, the left sides of the
   // dependencies [first, last) that hold one of its names; a dependency

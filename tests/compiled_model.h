@@ -6,6 +6,7 @@
 #define FDPRESERVE_TESTS_COMPILED_MODEL_H
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,14 @@ inline std::vector<int> idsIn(const std::vector<char>& in) {
   for (std::size_t i = 0; i < in.size(); ++i)
     if (in[i]) out.push_back(static_cast<int>(i));
   return out;
+}
+
+// The ids as the words of a row of bits over names ids: bit i % 64 of
+// word i / 64 is id i.
+inline std::vector<std::uint64_t> wordsOf(const std::vector<int>& ids, int names) {
+  std::vector<std::uint64_t> words((at(names) + 63) / 64, 0);
+  for (int b : ids) words[at(b) / 64] |= std::uint64_t{1} << (at(b) % 64);
+  return words;
 }
 
 inline std::string dumpIds(const std::vector<int>& ids) {

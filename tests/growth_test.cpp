@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <random>
@@ -118,13 +119,15 @@ TEST(Growth, MatchesModelZInAnyOrderOfCalls) {
         ASSERT_TRUE(std::adjacent_find(got.begin(), got.end()) == got.end()) << dumpIds(got);
         for (int b : got) ASSERT_TRUE(expected[at(b)]) << b << " is not in Z";
         for (int a : x) ASSERT_TRUE(std::binary_search(got.begin(), got.end(), a)) << a;
+        const std::vector<std::uint64_t> words = wordsOf(got, c.names);
+        ASSERT_TRUE(std::equal(words.begin(), words.end(), z.zWords())) << "Z as bits";
         if (reached) {
           for (int b : want) ASSERT_TRUE(std::binary_search(got.begin(), got.end(), b)) << b;
         }
         if (full) {
           ASSERT_EQ(got, idsIn(expected));
         }
-        if (keep) caches.keepReached(x[0], z.z());
+        if (keep) caches.keepReached(x[0], z.zWords());
       }
     }
   }

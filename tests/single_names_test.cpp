@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -97,15 +96,7 @@ TEST(SingleNameCaches, NamesShareAKeptSetExactlyWhenTheyReachEachOther) {
       if (caches.reachedOf(a) == noId) {
         caches.beginReached(a);
         ASSERT_EQ(caches.reachedOf(a), noRowLeft);
-        const std::vector<int> z = idsIn(modelZOf(c, {a}));
-        // Every other row is handed over as words of bits.
-        if (a % 2 == 0) {
-          ASSERT_GE(caches.keepReached(a, z), 0);
-        } else {
-          std::vector<std::uint64_t> words((at(c.names) + 63) / 64, 0);
-          for (int b : z) words[at(b) / 64] |= std::uint64_t{1} << (at(b) % 64);
-          ASSERT_GE(caches.keepReachedBits(a, words.data()), 0);
-        }
+        ASSERT_GE(caches.keepReached(a, wordsOf(idsIn(modelZOf(c, {a})), c.names).data()), 0);
       }
     }
     const auto closureReach = modelReach(c, false), reachedReach = modelReach(c, true);
@@ -144,7 +135,7 @@ TEST(SingleNameCaches, UpperBoundIsTheSmallestKeptClosureHoldingTheName) {
     for (int a : names) {
       if (caches.reachedOf(a) == noId) {
         caches.beginReached(a);
-        caches.keepReached(a, idsIn(modelZOf(c, {a})));
+        caches.keepReached(a, wordsOf(idsIn(modelZOf(c, {a})), c.names).data());
       }
       if (caches.closureOf(a) != noId) continue;
       caches.keepClosure(a, noId, idsIn(modelClosureOf(c, {a})));
@@ -210,7 +201,7 @@ TEST(SingleNameCaches, StopKeepingAtTheBudget) {
       kept += fits;
     }
     caches.beginReached(0);
-    EXPECT_EQ(caches.keepReached(0, {0}) >= 0, kept < budget);
+    EXPECT_EQ(caches.keepReached(0, wordsOf({0}, c.names).data()) >= 0, kept < budget);
   }
 }
 
@@ -241,7 +232,7 @@ TEST(SingleNameCaches, ShareZOfNamesThatSeveralLeftSidesHold) {
     EXPECT_EQ(worth, k.worth) << "shared when held by " << k.shareWhenHeldBy;
     // Once Z of a name is kept, it is always worth using.
     caches.beginReached(f);
-    caches.keepReached(f, {f});
+    caches.keepReached(f, wordsOf({f}, c.names).data());
     EXPECT_TRUE(caches.worthSharing(f));
   }
 }
