@@ -39,6 +39,7 @@ growth::growth(const compiled& source, const idLists& waiting, const tuning& set
   closing.run([](int) { return false; });
   for (int a : closing.reached())
     if (c.schemasOf.length(at(a)) > 0) fromNothing.push_back(a);
+  for (std::size_t a = 0; a < c.schemasOf.size(); ++a) schemaNames += c.schemasOf.length(a) > 0;
   for (int b : c.rights.items) onRight[at(b)] = 1;
   roles.resize(c.schemas.items.size());
   rightsIn.resize(c.schemas.size());
@@ -95,7 +96,12 @@ bool growth::run(const int* first, const int* last, const std::vector<int>& want
       enqueueSchemasOf(a, false);
     else
       gain(a);
-  while ((full || missing > 0) && !queue.empty()) {
+  // Z holds only start ids and names of schemas: once it holds them all, no
+  // visit can add to it (on synthesis 100,000, the first full growth has
+  // all 1,000 names after 2,992 of its 51,654 visits).
+  std::size_t most = schemaNames;
+  for (const int* a = first; a != last; ++a) most += c.schemasOf.length(at(*a)) == 0;
+  while ((full || missing > 0) && inOrder.size() < most && !queue.empty()) {
     const int r = queue.back();
     queue.pop_back();
     contributing = r;
