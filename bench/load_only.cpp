@@ -7,8 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "input_format.h"
-#include "input_text.h"
+#include "cli/input_text.h"
+#include "text/input_format.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

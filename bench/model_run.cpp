@@ -5,8 +5,8 @@
 //   fdpreserve_model INPUT [VERDICT_FILE]
 #include <cstdio>
 
-#include "input_text.h"
-#include "loaders.h"
+#include "cli/input_text.h"
+#include "interface/loaders.h"
 #include "model.h"
 
 int main(int argc, char** argv) {

@@ -19,15 +19,15 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis.h"
-#include "compiled.h"
-#include "explanation.h"
-#include "input_format.h"
-#include "input_text.h"
-#include "loaders.h"
+#include "cli/input_text.h"
+#include "cli/report.h"
+#include "engine/preservation.h"
+#include "explain/explanation.h"
+#include "interface/analysis.h"
+#include "interface/loaders.h"
 #include "model.h"
-#include "preservation.h"
-#include "report.h"
+#include "text/compiled.h"
+#include "text/input_format.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "loaders.h"
+#include "interface/loaders.h"
 #include "model.h"
 #include "run_tool.h"
 #include "temp_dir.h"

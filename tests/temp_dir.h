@@ -14,7 +14,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "files.h"
+#include "cli/files.h"
 
 // The name of path in the tool's spelling (UTF-8 on Windows).
 inline std::string nameOf(const std::filesystem::path& path) {

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "dependancy.h"
-#include "report.h"
-#include "set.h"
+#include "cli/report.h"
+#include "interface/dependancy.h"
+#include "interface/set.h"
 #include "temp_dir.h"
 
 // {A, B}; the empty name shows as ''.

@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis.h"
-#include "compiled.h"
-#include "input_text.h"
-#include "loaders.h"
-#include "preservation.h"
-#include "report.h"
+#include "cli/input_text.h"
+#include "cli/report.h"
+#include "engine/preservation.h"
+#include "interface/analysis.h"
+#include "interface/loaders.h"
 #include "test_util.h"
+#include "text/compiled.h"
 
 namespace {
 

@@ -1,0 +1,133 @@
+// The primitives that every part of the analysis shares, written once.
+// Names, schemas, dependencies and kept rows are numbered by dense ids
+// 0, 1, ... of type int; the sentinels below stand for "none" wherever an
+// id may be missing. On top of the ids:
+//  - stampSet: a set of ids below a fixed bound, cleared in constant time;
+//  - idLists: lists of ids stored back to back, with invert();
+//  - bitRows: sets of ids as rows of bits, within a budget of words;
+//  - mix and hashIds: the one hash for every table keyed by ids.
+#ifndef FDPRESERVE_IDS_H
+#define FDPRESERVE_IDS_H
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "base/intrinsics.h"
+
+// No id: an empty slot, no row, no schema.
+constexpr int noId = -1;
+// A row that cannot be had now: its set is being computed, or the budget
+// of rows is spent.
+constexpr int noRowLeft = -2;
+
+inline std::size_t at(int id) { return static_cast<std::size_t>(id); }
+
+// A set of ids below the bound given at construction. clear() takes
+// constant time: a member is an id whose stamp equals the current one, and
+// clear() moves to the next stamp. When the stamps wrap around, every
+// stamp is reset, so a stamp left from 2^bits clears ago never reads as
+// current. Stamp is a parameter so that the tests can cross the wrap.
+template <typename Stamp>
+class basicStampSet {
+ public:
+  explicit basicStampSet(std::size_t bound = 0) : stamp(bound, 0) {}
+  void clear() {
+    if (++current == 0) {
+      std::fill(stamp.begin(), stamp.end(), Stamp{0});
+      current = 1;
+    }
+  }
+  bool has(int id) const { return stamp[at(id)] == current; }
+  // Adds id; true when it was not a member before.
+  bool add(int id) {
+    Stamp& s = stamp[at(id)];
+    if (s == current) return false;
+    s = current;
+    return true;
+  }
+  void remove(int id) { stamp[at(id)] = 0; }
+
+ private:
+  std::vector<Stamp> stamp;
+  Stamp current = 1;
+};
+using stampSet = basicStampSet<std::uint32_t>;
+
+// Lists of ids stored back to back: list i is items[start[i] .. start[i+1]).
+struct idLists {
+  std::vector<std::uint32_t> start{0};
+  std::vector<int> items;
+
+  std::size_t size() const { return start.size() - 1; }
+  const int* begin(std::size_t i) const { return items.data() + start[i]; }
+  const int* end(std::size_t i) const { return items.data() + start[i + 1]; }
+  std::size_t length(std::size_t i) const { return start[i + 1] - start[i]; }
+  // Closes the list being appended to.
+  void close() { start.push_back(static_cast<std::uint32_t>(items.size())); }
+};
+
+// For each id below bound, the numbers of the lists of source that hold it,
+// ascending (a list that holds an id twice is named twice).
+// REQUIRES: every id of source lies in [0, bound).
+idLists invert(const idLists& source, int bound);
+
+// Sets of ids below a bound as rows of bits, allocated on demand within a
+// fixed budget of 64-bit words for all rows together. Rows are numbered
+// 0, 1, ... in the order they are added and are never removed.
+class bitRows {
+ public:
+  bitRows(int bound, std::size_t budgetWords)
+      : words((static_cast<std::size_t>(bound) + 63) / 64), budget(budgetWords) {}
+  // The number of a new empty row, or noRowLeft when it would not fit.
+  int add() {
+    if ((rows + 1) * words > budget) return noRowLeft;
+    bits.resize((++rows) * words, 0);
+    return static_cast<int>(rows - 1);
+  }
+  void set(int row, int id) {
+    bits[at(row) * words + at(id) / 64] |= std::uint64_t{1} << (at(id) % 64);
+  }
+  // Makes the row's words those of from, as many as a row has.
+  void setWords(int row, const std::uint64_t* from) {
+    std::copy(from, from + words, bits.begin() + static_cast<std::ptrdiff_t>(at(row) * words));
+  }
+  bool has(int row, int id) const {
+    return (bits[at(row) * words + at(id) / 64] >> (at(id) % 64)) & 1;
+  }
+  // The row's words: bit i % 64 of word i / 64 is id i.
+  const std::uint64_t* bitsOf(int row) const { return bits.data() + at(row) * words; }
+  // Calls f(id) for every id of the row, ascending.
+  template <typename F>
+  void forEach(int row, F f) const {
+    const std::uint64_t* word = bitsOf(row);
+    for (std::size_t k = 0; k < words; ++k)
+      for (std::uint64_t left = word[k]; left != 0; left &= left - 1)
+        f(static_cast<int>(64 * k + static_cast<std::size_t>(lowestSetBit(left))));
+  }
+
+ private:
+  std::size_t words;   // per row
+  std::size_t budget;  // words in all rows together
+  std::size_t rows = 0;
+  std::vector<std::uint64_t> bits;
+};
+
+// Spreads the bits of a key over the whole word, for hash tables over ids.
+inline std::uint64_t mix(std::uint64_t key) {
+  key ^= key >> 33;
+  key *= 0xff51afd7ed558ccdULL;
+  key ^= key >> 33;
+  return key;
+}
+
+// A hash of the id list [first, last): equal lists hash alike.
+inline std::uint64_t hashIds(const int* first, const int* last) {
+  std::uint64_t h = static_cast<std::uint64_t>(last - first);
+  for (const int* a = first; a != last; ++a)
+    h = mix(h * 0x9e3779b97f4a7c15ULL + static_cast<std::uint32_t>(*a));
+  return h;
+}
+
+#endif  // FDPRESERVE_IDS_H

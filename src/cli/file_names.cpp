@@ -1,0 +1,4 @@
+#include "cli/file_names.h"
+
+std::string input;
+std::string output;

@@ -1,0 +1,120 @@
+#include "cli/report.h"
+
+#include <cerrno>
+#include <cstring>
+#include <cwchar>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "cli/arguments.h"
+#include "cli/failure.h"
+#include "cli/files.h"
+#include "text/input_format.h"
+
+// Byte escapes keep the Windows-1250 bytes whatever this file's encoding.
+const std::string_view preservedText = "f\xFCgg\xF5s\xE9g\xF5rz\xF5";
+const std::string_view notPreservedText = "nem f\xFCgg\xF5s\xE9g\xF5rz\xF5";
+
+namespace {
+
+[[noreturn]] void cannotWrite(const std::string& report, const std::string& why) {
+  throw failure("cannot write '" + report + "': " + why);
+}
+
+[[noreturn]] void cannotWrite(const std::string& report, int error) {
+  cannotWrite(report, std::strerror(error != 0 ? error : EIO));
+}
+
+void put(std::FILE* out, std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), out);
+  std::fputc('\n', out);
+}
+
+// The report on standard output, which stays open: all of it counts as
+// written once it is flushed without an error.
+void writeToStandardOutput(std::string_view text, bool verdict) {
+#ifdef _WIN32
+  // The bytes as on every other system, with no CR before a newline.
+  std::fflush(stdout);
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  errno = 0;
+  writeReport(stdout, text, verdict);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    throw failure(std::string("cannot write standard output: ") +
+                  std::strerror(errno != 0 ? errno : EIO));
+}
+
+// True when both names lead to one file: the same path, another spelling,
+// a symbolic or a hard link. Opening the report would empty the input.
+bool sameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  if (std::filesystem::equivalent(pathOf(a), pathOf(b), error) && !error) return true;
+  // equivalent() declines to compare two special files (a FIFO, a device);
+  // one path after resolving links is still one file.
+  std::error_code errorA, errorB;
+  const std::filesystem::path pathA = std::filesystem::canonical(pathOf(a), errorA);
+  const std::filesystem::path pathB = std::filesystem::canonical(pathOf(b), errorB);
+  if (!errorA && !errorB && pathA == pathB) return true;
+#ifdef _WIN32
+  // A device (NUL) or a named pipe has no file to resolve; one full name
+  // is one of them.
+  const std::filesystem::path fullA = std::filesystem::absolute(pathOf(a), errorA);
+  const std::filesystem::path fullB = std::filesystem::absolute(pathOf(b), errorB);
+  return !errorA && !errorB &&
+         _wcsicmp(fullA.lexically_normal().c_str(), fullB.lexically_normal().c_str()) == 0;
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
+// Lines that stand in the text with a lone LF between them go out as one
+// block, so that a text without CR LF is written in a handful of calls.
+void writeReport(std::FILE* out, std::string_view text, bool verdict) {
+  bool pending = false;
+  const char* block = nullptr;
+  std::size_t length = 0;
+  forEachLine(text, [&](std::string_view line) {
+    if (pending && line.data() == block + length + 1) {  // after a lone LF
+      length += 1 + line.size();
+      return;
+    }
+    if (pending) put(out, std::string_view(block, length));
+    block = line.data();
+    length = line.size();
+    pending = true;
+  });
+  if (pending) put(out, std::string_view(block, length));
+  put(out, "");
+  put(out, verdict ? preservedText : notPreservedText);
+}
+
+void write(bool verdict, std::string_view text, const std::string& input,
+           const std::string& report) {
+  if (report == standardStream) {
+    writeToStandardOutput(text, verdict);
+    return;
+  }
+  if (input != standardStream && sameFile(input, report))
+    cannotWrite(report, "it is the input file '" + input + "'");
+  errno = 0;
+  std::FILE* out = openFile(report, "w");
+  if (out == nullptr) cannotWrite(report, errno);
+  std::setvbuf(out, nullptr, _IOFBF, std::size_t{1} << 16);
+  writeReport(out, text, verdict);
+  errno = 0;
+  const bool written = std::fflush(out) == 0 && !std::ferror(out);
+  const int writeError = errno;
+  errno = 0;
+  const bool closed = std::fclose(out) == 0;
+  if (!written) cannotWrite(report, writeError);
+  if (!closed) cannotWrite(report, errno);
+}

@@ -1,0 +1,376 @@
+#include "engine/growth.h"
+
+#include <algorithm>
+
+namespace {
+
+template <typename Has>
+bool covered(const std::vector<int>& ids, Has has) {
+  for (int b : ids)
+    if (!has(b)) return false;
+  return true;
+}
+
+}  // namespace
+
+growth::growth(const compiled& source, const idLists& waiting, const tuning& settings,
+               singleNameCaches& singleNames)
+    : c(source),
+      waitingOn(waiting),
+      t(settings),
+      caches(singleNames),
+      closing(source, waiting, settings),
+      onRight(static_cast<std::size_t>(source.names), 0),
+      zBits((static_cast<std::size_t>(source.names) + 63) / 64, 0),
+      needed(static_cast<std::size_t>(source.names)),
+      inSchema(static_cast<std::size_t>(source.names)),
+      queued(source.schemas.size()),
+      startIn(source.schemas.size()),
+      visited(source.schemas.size()),
+      residentOf(source.schemas.size(), noId),
+      derivationOf(static_cast<std::size_t>(source.names), noId),
+      derivationBudget(settings.rowWordsBudget +
+                       settings.rowWordsPerId *
+                           (source.schemas.items.size() + source.lefts.items.size() +
+                            source.rights.items.size())) {
+  // What follows from nothing lies inside every closure: it joins every Z
+  // through any schema, whether Z shares a name with that schema or not.
+  closing.begin(nullptr, nullptr);
+  closing.run([](int) { return false; });
+  for (int a : closing.reached())
+    if (c.schemasOf.length(at(a)) > 0) fromNothing.push_back(a);
+  for (std::size_t a = 0; a < c.schemasOf.size(); ++a) schemaNames += c.schemasOf.length(a) > 0;
+  for (int b : c.rights.items) onRight[at(b)] = 1;
+  roles.resize(c.schemas.items.size());
+  rightsIn.resize(c.schemas.size());
+  for (std::size_t r = 0; r < c.schemas.size(); ++r) {
+    int* const begin = roles.data() + c.schemas.start[r];
+    int* out = begin;
+    for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
+      if (onRight[at(*a)]) *out++ = *a;
+    rightsIn[r] = static_cast<std::uint32_t>(out - begin);
+    for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
+      if (!onRight[at(*a)]) *out++ = *a;
+  }
+}
+
+bool growth::grow(const int* first, const int* last, const std::vector<int>& want, bool full) {
+  stepwise = false;
+  return run(first, last, want, full);
+}
+
+bool growth::growStepwise(const int* first, const int* last, const std::vector<int>& want,
+                          bool full) {
+  stepwise = true;
+  const bool reached = run(first, last, want, full);
+  stepwise = false;
+  return reached;
+}
+
+bool growth::run(const int* first, const int* last, const std::vector<int>& want, bool full) {
+  if (inOrder.size() < zBits.size())
+    for (int a : inOrder) zBits[at(a) / 64] = 0;
+  else
+    std::fill(zBits.begin(), zBits.end(), 0);
+  visits.clear();
+  inOrder.clear();
+  needed.clear();
+  missing = 0;
+  for (int b : want) missing += needed.add(b);
+  queued.clear();
+  queue.clear();
+  pending.clear();
+  visited.clear();
+  for (; residing > 0; --residing) residentOf[at(residents[residing - 1]->schema)] = noId;
+  startIn.clear();
+  for (const int* a = first; a != last; ++a)
+    if (!onRight[at(*a)])
+      for (const int* r = c.schemasOf.begin(at(*a)); r != c.schemasOf.end(at(*a)); ++r)
+        startIn.add(*r);
+  for (const int* a = first; a != last; ++a) gain(*a);
+  for (; !pending.empty(); pending.pop_back()) replay(pending.back());
+  // In a derivation, what follows from nothing joins through the schemas
+  // that hold it: every closure holds it.
+  for (int a : fromNothing)
+    if (stepwise)
+      enqueueSchemasOf(a, false);
+    else
+      gain(a);
+  // Z holds only start ids and names of schemas: once it holds them all, no
+  // visit can add to it (on synthesis 100,000, the first full growth has
+  // all 1,000 names after 2,992 of its 51,654 visits).
+  std::size_t most = schemaNames;
+  for (const int* a = first; a != last; ++a) most += c.schemasOf.length(at(*a)) == 0;
+  while ((full || missing > 0) && inOrder.size() < most && !queue.empty()) {
+    const int r = queue.back();
+    queue.pop_back();
+    contributing = r;
+    revisit = false;
+    const std::size_t before = inOrder.size();
+    contribute(r);
+    if (stepwise && inOrder.size() > before) visits.push_back({r, before});
+    for (; !pending.empty(); pending.pop_back()) replay(pending.back());
+    contributing = noId;
+    queued.remove(r);
+    if (revisit) enqueue(r, false);
+  }
+  return missing == 0;
+}
+
+// Queues schema r unless it is queued already. The schema being visited
+// stays marked as queued, so that its own gains do not queue it again
+// (they change nothing there); only a known Z joining Z meanwhile can
+// make it worth a second visit.
+void growth::enqueue(int r, bool again) {
+  if (!queued.add(r)) {
+    if (again && r == contributing) revisit = true;
+    return;
+  }
+  queue.push_back(r);
+}
+
+void growth::enqueueSchemasOf(int a, bool again) {
+  for (const int* r = c.schemasOf.begin(at(a)); r != c.schemasOf.end(at(a)); ++r)
+    enqueue(*r, again);
+}
+
+void growth::gain(int a) {
+  if (!addToZ(a)) return;
+  inOrder.push_back(a);
+  if (needed.has(a)) --missing;
+  // A name with a kept derivation replays it once the start set is in Z,
+  // or once the step of the visit that gained it is recorded: no step
+  // holds a name of the start set, and the steps of a visit stay together.
+  if (stepwise && derivationOf[at(a)] != noId) {
+    pending.push_back(a);
+    return;
+  }
+  const int row = stepwise ? noId : caches.reachedOf(a);
+  if (row < 0) {
+    enqueueSchemasOf(a, false);
+    return;
+  }
+  absorb(row);
+}
+
+// Z reached a name whose Z, K, is known: K lies inside Z and joins it at
+// once. K is closed under every schema, so a schema needs a visit for K's
+// names only when it also holds a name of Z outside K; the schemas of
+// those names are queued again, and those of K's names are not.
+void growth::absorb(int row) {
+  const bitRows& rows = caches.rows();
+  const std::size_t before = inOrder.size();
+  for (std::size_t i = 0; i < before; ++i)
+    if (!rows.has(row, inOrder[i])) enqueueSchemasOf(inOrder[i], true);
+  // Only the names of K outside Z, a word at a time.
+  const std::uint64_t* k = rows.bitsOf(row);
+  for (std::size_t word = 0; word < zBits.size(); ++word) {
+    std::uint64_t fresh = k[word] & ~zBits[word];
+    zBits[word] |= fresh;
+    for (; fresh != 0; fresh &= fresh - 1) {
+      const int b = static_cast<int>(64 * word + static_cast<std::size_t>(lowestSetBit(fresh)));
+      inOrder.push_back(b);
+      if (needed.has(b)) --missing;
+    }
+  }
+}
+
+void growth::keepDerivation(int a) {
+  if (derivationOf[at(a)] != noId) return;
+  const std::size_t size = inOrder.size() + 3 * visits.size() + 1;
+  if (derivationSteps.size() + size > derivationBudget) return;
+  derivationOf[at(a)] = static_cast<int>(derivationSteps.size());
+  for (std::size_t k = 0; k < visits.size(); ++k) {
+    const std::size_t end = k + 1 < visits.size() ? visits[k + 1].first : inOrder.size();
+    derivationSteps.push_back(visits[k].schema);
+    derivationSteps.push_back(static_cast<int>(end - visits[k].first));
+    derivationSteps.insert(derivationSteps.end(),
+                           inOrder.begin() + static_cast<std::ptrdiff_t>(visits[k].first),
+                           inOrder.begin() + static_cast<std::ptrdiff_t>(end));
+  }
+  derivationSteps.push_back(noId);
+}
+
+// Z reached a, whose derivation, of K = Z({a}), is kept: its steps join Z
+// as steps of this growth, each with what Z does not hold yet. As in
+// absorb, K is closed under every schema, so only the names of Z outside
+// K queue their schemas.
+void growth::replay(int a) {
+  const std::size_t before = inOrder.size();
+  inSchema.clear();  // scratch here: the names of K
+  inSchema.add(a);
+  for (std::size_t k = at(derivationOf[at(a)]); derivationSteps[k] != noId;) {
+    const int r = derivationSteps[k];
+    const std::size_t count = at(derivationSteps[k + 1]);
+    const std::size_t from = inOrder.size();
+    for (std::size_t i = k + 2; i < k + 2 + count; ++i) {
+      const int b = derivationSteps[i];
+      inSchema.add(b);
+      if (!addToZ(b)) continue;
+      inOrder.push_back(b);
+      if (needed.has(b)) --missing;
+    }
+    if (inOrder.size() > from) visits.push_back({r, from});
+    k += 2 + count;
+  }
+  for (std::size_t i = 0; i < before; ++i)
+    if (!inSchema.has(inOrder[i])) enqueueSchemasOf(inOrder[i], true);
+}
+
+// Adds closure(Z * R) * R to Z. Only the names of R on some right side
+// can join Z (the others are in Z only when they are in the start set),
+// so the visit looks at those, and at the others only in the schemas of
+// the start set.
+void growth::contribute(int r) {
+  const std::size_t s = at(r);
+  if (residentOf[s] != noId) return resume(*residents[at(residentOf[s])]);
+  if (!visited.add(r) && c.schemas.length(s) > t.residentWidth && residing < t.residentSchemas)
+    return startResident(r);
+  const bitRows& rows = caches.rows();
+  const int* first = roles.data() + c.schemas.start[s];
+  const int* split = first + rightsIn[s];
+  const int* last = first + c.schemas.length(s);
+  // Z * R and the names of R that may still join Z, each ascending.
+  w.clear();
+  open.clear();
+  for (const int* a = first; a != split; ++a) (inZ(*a) ? w : open).push_back(*a);
+  if (open.empty()) return;
+  if (startIn.has(r)) {
+    const std::size_t onRightSides = w.size();
+    for (const int* a = split; a != last; ++a)
+      if (inZ(*a)) w.push_back(*a);
+    std::inplace_merge(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(onRightSides), w.end());
+  }
+  // Moves the names of open that joined Z meanwhile into w; true when
+  // none is left.
+  const auto joined = [&] {
+    const std::size_t before = w.size();
+    std::size_t kept = 0;
+    for (int a : open)
+      if (inZ(a))
+        w.push_back(a);
+      else
+        open[kept++] = a;
+    open.resize(kept);
+    std::inplace_merge(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(before), w.end());
+    return open.empty();
+  };
+
+  // Lower bounds: the kept closures of single names. The first of them is
+  // also the base of the closure below; when it holds all of Z * R, it is
+  // the closure itself.
+  int base = noId;
+  bool grew = false;
+  for (int b : w) {
+    const int row = caches.closureOf(b);
+    if (row < 0) continue;
+    if (base < 0) {
+      base = row;
+      if (covered(w, [&](int x) { return rows.has(row, x); })) {
+        for (int a : open)
+          if (!inZ(a) && rows.has(row, a)) gain(a);
+        return;
+      }
+    }
+    for (int a : open)
+      if (!inZ(a) && rows.has(row, a)) gain(a), grew = true;
+  }
+  if (grew && joined()) return;
+
+  // Z * R has grown with the lower bounds; they are all in the base or in
+  // the start set. The closure can hold no name of R outside Z other than
+  // those of open, nor any outside a kept closure that holds all of Z * R
+  // (an upper bound): once it holds all the others, it covers what it can
+  // of R. They are marked in inSchema.
+  int upper = noId;
+  for (int b : w) {
+    const int row = caches.closureAround(b);
+    if (row < 0) continue;
+    if (covered(w, [&](int x) { return rows.has(row, x); })) upper = row;
+    break;
+  }
+  inSchema.clear();
+  std::size_t reachable = 0;
+  for (int a : open)
+    if (upper < 0 || rows.has(upper, a)) open[reachable++] = a, inSchema.add(a);
+  open.resize(reachable);
+  if (reachable == 0) return;  // no name of R outside Z can join it
+  std::size_t reached = 0;     // names of open in the closure so far
+  int restartRow = noId;
+  const auto stop = [&](int b) {
+    if (inSchema.has(b) && ++reached == reachable) return true;
+    if (base >= 0 || restartRow >= 0) return false;
+    restartRow = caches.closureOf(b);
+    return restartRow >= 0;
+  };
+  // finished: the closure has run to its end. It may stop earlier, once it
+  // covers what it can of R (then closure * R is known whatever else it
+  // would reach), but only a finished closure may be kept.
+  closing.begin(w.data(), w.data() + w.size(), base >= 0 ? rows.bitsOf(base) : nullptr);
+  bool finished = closing.run(stop);
+  std::size_t work = closing.work();
+  if (!finished && restartRow >= 0 && reached < reachable) {
+    // The closure reached a name whose closure is known: it goes on from
+    // there, with that closure as its base.
+    base = restartRow;
+    for (int a : open)
+      if (rows.has(base, a) && !closing.has(a)) ++reached;
+    const std::vector<int> sofar = closing.reached();
+    closing.begin(sofar.data(), sofar.data() + sofar.size(), rows.bitsOf(base));
+    if (reached < reachable) finished = closing.run(stop);
+    work += closing.work();
+  }
+  // A long closure of a single name is worth finishing and keeping.
+  if (w.size() == 1 && work > t.keepPerName * c.schemas.length(s) + t.keepFixed) {
+    if (!finished) closing.run([](int) { return false; });
+    caches.keepClosure(w[0], base, closing.reached());
+  }
+  for (int b : closing.reached())
+    if (inSchema.has(b) && !inZ(b)) gain(b);
+  if (base >= 0)
+    for (int a : open)
+      if (rows.has(base, a) && !inZ(a)) gain(a);
+}
+
+// A schema visited again takes a closer of its own, started from Z * R.
+void growth::startResident(int r) {
+  if (residing == residents.size())
+    residents.push_back(std::make_unique<resident>(c, waitingOn, t));
+  residentOf[at(r)] = static_cast<int>(residing);
+  resident& k = *residents[residing++];
+  k.schema = r;
+  k.members.clear();
+  w.clear();
+  k.open = 0;
+  for (const int* a = c.schemas.begin(at(r)); a != c.schemas.end(at(r)); ++a) {
+    k.members.add(*a);
+    if (inZ(*a))
+      w.push_back(*a);
+    else
+      k.open += onRight[at(*a)];
+  }
+  k.closing.begin(w.data(), w.data() + w.size());
+  k.fed = inOrder.size();
+  k.taken = 0;
+  resume(k);
+}
+
+// The closure of the schema's closer goes on from the names that Z gained
+// since it last ran: it is closure(Z * R) again, and what it reaches in R
+// joins Z. It stops once it holds every name of R on a right side; then
+// Z holds them all, and later visits find nothing open.
+void growth::resume(resident& k) {
+  for (; k.fed < inOrder.size(); ++k.fed) {
+    const int b = inOrder[k.fed];
+    if (!k.members.has(b)) continue;
+    k.open -= onRight[at(b)];
+    k.closing.add(b);
+  }
+  if (k.open == 0) return;
+  // Every id of Z * R is in the closure, so what it reaches of R is new.
+  std::size_t reached = 0;
+  k.closing.run([&](int b) { return k.members.has(b) && ++reached == k.open; });
+  const std::vector<int>& order = k.closing.reached();
+  for (; k.taken < order.size(); ++k.taken)
+    if (k.members.has(order[k.taken]) && !inZ(order[k.taken])) gain(order[k.taken]);
+}

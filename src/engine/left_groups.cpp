@@ -1,0 +1,127 @@
+#include "engine/left_groups.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "base/intrinsics.h"
+
+namespace {
+
+// Whether [a, aEnd) and [b, bEnd) hold the same ids. Left sides are short:
+// a plain loop, where std::equal calls memcmp.
+bool sameIds(const int* a, const int* aEnd, const int* b, const int* bEnd) {
+  if (aEnd - a != bEnd - b) return false;
+  for (; a != aEnd; ++a, ++b)
+    if (*a != *b) return false;
+  return true;
+}
+
+// A left side of few ids packs into one word: a leading 1 bit, then each
+// id in `width` bits, below the top bit. Two packed sides are equal exactly
+// when their words are, so a probe compares the word in the slot and reads
+// nothing else. A side that does not fit is keyed by its hash with the top
+// bit set, and compared id by id when the keys agree.
+std::uint64_t keyOf(const int* first, const int* last, unsigned width) {
+  constexpr std::uint64_t unpacked = std::uint64_t{1} << 63;
+  if (static_cast<std::size_t>(last - first) * width >= 63) return hashIds(first, last) | unpacked;
+  std::uint64_t key = 1;
+  for (const int* a = first; a != last; ++a) key = key << width | static_cast<std::uint32_t>(*a);
+  return key;
+}
+
+bool isPacked(std::uint64_t key) { return key >> 63 == 0; }
+
+}  // namespace
+
+std::vector<std::uint32_t> groupByLeft(const idLists& lefts, std::vector<int>& ds) {
+  // 12 bytes: the key in two halves keeps the table, the largest thing
+  // that grouping makes, a quarter smaller than one word and an int would.
+  struct slot {
+    std::uint32_t low = 0, high = 0;
+    int group = noId;
+    std::uint64_t key() const { return std::uint64_t{high} << 32 | low; }
+  };
+  // Where the left side of each group that does not pack lies in
+  // lefts.items, so that a probe reads the ids it compares through one
+  // array rather than through the group's first dependency. Empty while
+  // every side packs.
+  struct side {
+    std::uint32_t begin, end;
+  };
+  unsigned width = 1;
+  for (int d : ds)
+    for (const int* a = lefts.begin(at(d)); a != lefts.end(at(d)); ++a)
+      while (static_cast<std::uint32_t>(*a) >> width != 0) ++width;
+  // Sized by the groups, not by the dependencies: many dependencies share
+  // few left sides, and a table that stays in the caches is walked without
+  // misses. It is kept at most two thirds full.
+  std::vector<slot> table(16);
+  std::size_t mask = table.size() - 1;
+  const auto home = [&](std::uint64_t key) {
+    return static_cast<std::size_t>(mix(key * 0x9e3779b97f4a7c15ULL)) & mask;
+  };
+  std::vector<side> sides;
+  std::vector<std::uint32_t> bounds;  // per group, its count, then its start
+  std::vector<int> number(ds.size());
+  const int* const items = lefts.items.data();
+  const auto grow = [&] {
+    std::vector<slot> old(2 * table.size());
+    old.swap(table);
+    mask = table.size() - 1;
+    for (const slot& s : old) {
+      if (s.group == noId) continue;
+      std::size_t i = home(s.key());
+      while (table[i].group != noId) i = (i + 1) & mask;
+      table[i] = s;
+    }
+  };
+  // Once the table outgrows the caches, each probe is a miss: the key of
+  // the dependency ahead dependencies on is made now and its home slot
+  // fetched.
+  constexpr std::size_t ahead = 8;
+  std::uint64_t keys[ahead];
+  const auto fetch = [&](std::size_t k) {
+    const std::size_t d = at(ds[k]);
+    keys[k % ahead] = keyOf(lefts.begin(d), lefts.end(d), width);
+    prefetchForRead(&table[home(keys[k % ahead])]);
+  };
+  for (std::size_t k = 0; k < std::min(ahead, ds.size()); ++k) fetch(k);
+  for (std::size_t k = 0; k < ds.size(); ++k) {
+    const std::size_t d = at(ds[k]);
+    if (3 * (bounds.size() + 1) > 2 * table.size()) grow();
+    const std::uint64_t key = keys[k % ahead];
+    if (k + ahead < ds.size()) fetch(k + ahead);
+    for (std::size_t i = home(key);; i = (i + 1) & mask) {
+      slot& s = table[i];
+      if (s.group == noId) {
+        const auto group = static_cast<int>(bounds.size());
+        s = {static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(key >> 32), group};
+        bounds.push_back(0);
+        if (!isPacked(key)) {
+          sides.resize(bounds.size());
+          sides[at(group)] = {lefts.start[d], lefts.start[d + 1]};
+        }
+      } else if (s.key() != key) {
+        continue;
+      } else if (!isPacked(key)) {
+        const side& e = sides[at(s.group)];
+        if (!sameIds(lefts.begin(d), lefts.end(d), items + e.begin, items + e.end)) continue;
+      }
+      number[k] = s.group;
+      ++bounds[at(s.group)];
+      break;
+    }
+  }
+  // The table and the sides are done with; the sort below allocates.
+  table = std::vector<slot>();
+  sides = std::vector<side>();
+  std::uint32_t sum = 0;
+  for (std::uint32_t& members : bounds) sum += std::exchange(members, sum);
+  bounds.push_back(sum);
+  std::vector<std::uint32_t> next(bounds.begin(), bounds.end() - 1);
+  std::vector<int> sorted(ds.size());
+  for (std::size_t k = 0; k < ds.size(); ++k) sorted[next[at(number[k])]++] = ds[k];
+  ds.swap(sorted);
+  return bounds;
+}

@@ -1,0 +1,267 @@
+#include "engine/schema_index.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "base/intrinsics.h"
+
+schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
+                         const std::vector<int>* asked)
+    : c(source) {
+  const std::size_t schemas = c.schemas.size();
+  const std::size_t names = static_cast<std::size_t>(c.names);
+  const std::size_t maskWords = (schemas + 63) / 64;
+  if (schemas == 0) return;
+  if (schemas <= settings.maskSchemas && names * maskWords <= settings.maskWordsBudget) {
+    words = maskWords;
+    masks.assign(names * words, 0);
+    for (std::size_t r = 0; r < schemas; ++r)
+      for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
+        masks[static_cast<std::size_t>(*a) * words + r / 64] |= std::uint64_t{1} << (r % 64);
+    return;
+  }
+
+  // The pairs of the smaller schemas are walked once, within a budget
+  // linear in the input: the schemas up to the largest size whose schemas
+  // all fit, together with every smaller one (a size is taken whole or not
+  // at all). Larger schemas are checked through their names' lists.
+  std::vector<std::size_t> sizes(schemas);
+  for (std::size_t r = 0; r < schemas; ++r) sizes[r] = c.schemas.length(r);
+  std::vector<std::size_t> sorted = sizes;
+  std::sort(sorted.begin(), sorted.end());
+  const std::size_t budget = settings.pairsPerMember * c.schemas.items.size() + settings.pairsFixed;
+  std::size_t limit = 0, pairs = 0;
+  for (std::size_t i = 0; i < sorted.size();) {
+    const std::size_t s = sorted[i];
+    std::size_t more = 0;
+    for (; i < sorted.size() && sorted[i] == s; ++i) more += s < 2 ? 0 : s * (s - 1) / 2;
+    if (pairs + more > budget) break;
+    pairs += more;
+    limit = s;
+  }
+
+  // The pairs that the analysis will ask about: the consecutive ids of the
+  // names of every dependency asked about, and for a one-name dependency
+  // the name with each right-side name. Only these get a slot, so the table grows
+  // with the input, not with the pairs inside the schemas.
+  table.assign(64, slot{});
+  mask = table.size() - 1;
+  std::size_t declared = 0;
+  const auto declare = [&](int a, int b) {
+    const std::uint64_t key = pairKey(a, b);
+    std::size_t i = mix(key) & mask;
+    while (table[i].key != empty && table[i].key != key) i = (i + 1) & mask;
+    if (table[i].key == key) return;
+    table[i].key = key;
+    // At most two thirds full, so that probes stay short.
+    if (3 * ++declared <= 2 * table.size()) return;
+    std::vector<slot> old(2 * table.size());
+    old.swap(table);
+    mask = table.size() - 1;
+    for (const slot& s : old) {
+      if (s.key == empty) continue;
+      std::size_t k = mix(s.key) & mask;
+      while (table[k].key != empty) k = (k + 1) & mask;
+      table[k].key = s.key;
+    }
+  };
+  std::vector<int> both;
+  const auto declareUnion = [&](std::size_t d) {
+    both.clear();
+    std::set_union(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d),
+                   std::back_inserter(both));
+    for (std::size_t k = 1; k < both.size(); ++k) declare(both[k - 1], both[k]);
+  };
+  const auto declareOneName = [&](std::size_t d) {
+    if (c.lefts.length(d) != 1) return;
+    const int a = *c.lefts.begin(d);
+    for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b)
+      if (*b != a) declare(std::min(a, *b), std::max(a, *b));
+  };
+  for (std::size_t k = 0; k < (asked != nullptr ? asked->size() : c.lefts.size()); ++k) {
+    const std::size_t d = asked != nullptr ? at((*asked)[k]) : k;
+    declareUnion(d);
+    declareOneName(d);
+  }
+
+  // A filter in front of the table: bit b % 64 of partners[a] is set when
+  // some declared pair is (a, b). Where few pairs are declared, most pairs
+  // of the schemas are passed over without a probe (on synthesis-100000
+  // the walk took 9 % of the run).
+  std::vector<std::uint64_t> partners(names, 0);
+  for (const slot& t : table)
+    if (t.key != empty) partners[t.key / names] |= std::uint64_t{1} << (t.key % names % 64);
+
+  // The small schemas that hold each wanted pair.
+  struct hit {
+    std::uint32_t slot, schema;
+  };
+  std::vector<hit> hits;
+  largeOf.start.assign(names + 1, 0);
+  for (std::size_t r = 0; r < schemas; ++r) {
+    const int* first = c.schemas.begin(r);
+    const int* last = c.schemas.end(r);
+    if (sizes[r] > limit) {
+      for (const int* a = first; a != last; ++a) ++largeOf.start[static_cast<std::size_t>(*a) + 1];
+      continue;
+    }
+    for (const int* a = first; a != last; ++a)
+      for (const int* b = a + 1; b != last; ++b) {
+        if (((partners[at(*a)] >> (at(*b) % 64)) & 1) == 0) continue;  // not declared
+        const std::size_t i = find(pairKey(*a, *b));
+        if (table[i].key == empty) continue;
+        ++table[i].count;
+        hits.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(r)});
+      }
+  }
+  std::uint32_t offset = 0;
+  for (slot& s : table) {
+    s.start = offset;
+    offset += s.count;
+    s.count = 0;
+  }
+  pairSchemas.resize(offset);
+  for (const hit& h : hits) {
+    slot& s = table[h.slot];
+    pairSchemas[s.start + s.count++] = static_cast<int>(h.schema);
+  }
+
+  for (std::size_t i = 1; i <= names; ++i) largeOf.start[i] += largeOf.start[i - 1];
+  largeOf.items.resize(largeOf.start[names]);
+  std::vector<std::uint32_t> fill(largeOf.start.begin(), largeOf.start.end() - 1);
+  for (std::size_t r = 0; r < schemas; ++r)
+    if (sizes[r] > limit)
+      for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
+        largeOf.items[fill[static_cast<std::size_t>(*a)]++] = static_cast<int>(r);
+}
+
+void schemaIndex::prefetchUnion(const int* a, const int* aEnd, const int* b,
+                                const int* bEnd) const {
+  if (table.empty()) return;
+  // The first two ids of the union, as a merge finds them.
+  int two[2];
+  int found = 0;
+  while (found < 2 && (a != aEnd || b != bEnd)) {
+    if (b == bEnd || (a != aEnd && *a < *b)) {
+      two[found++] = *a++;
+    } else {
+      if (a != aEnd && *a == *b) ++a;
+      two[found++] = *b++;
+    }
+  }
+  if (found == 2) prefetchForRead(&table[mix(pairKey(two[0], two[1])) & mask]);
+}
+
+std::size_t schemaIndex::find(std::uint64_t key) const {
+  std::size_t i = mix(key) & mask;
+  while (table[i].key != empty && table[i].key != key) i = (i + 1) & mask;
+  return i;
+}
+
+bool schemaIndex::smallSchemaHolds(int schema, const int* first, const int* last) const {
+  const std::size_t r = static_cast<std::size_t>(schema);
+  return std::includes(c.schemas.begin(r), c.schemas.end(r), first, last);
+}
+
+bool schemaHoldsAll(const idLists& schemas, std::size_t r, const int* first, const int* last) {
+  const int* from = schemas.begin(r);
+  const int* end = schemas.end(r);
+  if (end - from < last - first) return false;
+  for (const int* a = first; a != last; ++a, ++from) {
+    const int* near = from + std::min<std::ptrdiff_t>(8, end - from);
+    while (from != near && *from < *a) ++from;
+    if (from == near && from != end) {
+      std::ptrdiff_t step = 1;
+      while (step < end - from && from[step] < *a) step *= 2;
+      from = std::lower_bound(from + step / 2, from + std::min(step + 1, end - from), *a);
+    }
+    if (from == end || *from != *a) return false;
+  }
+  return true;
+}
+
+bool schemaIndex::holdsUnion(const int* a, const int* aEnd, const int* b, const int* bEnd,
+                             std::vector<int>& both) const {
+  if (words > 0 && (aEnd - a) + (bEnd - b) >= 2) {
+    // A name on both sides only ands its mask in twice.
+    for (std::size_t w = 0; w < words; ++w) {
+      std::uint64_t common = ~std::uint64_t{0};
+      for (const int* x = a; x != aEnd; ++x)
+        common &= masks[static_cast<std::size_t>(*x) * words + w];
+      for (const int* x = b; x != bEnd; ++x)
+        common &= masks[static_cast<std::size_t>(*x) * words + w];
+      if (common != 0) return true;
+    }
+    return false;
+  }
+  both.clear();
+  std::set_union(a, aEnd, b, bEnd, std::back_inserter(both));
+  return holdsAll(both.data(), both.data() + both.size());
+}
+
+bool schemaIndex::holdsAll(const int* first, const int* last) const {
+  return firstHolding(first, last) != noId;
+}
+
+int schemaIndex::firstHolding(const int* first, const int* last) const {
+  if (c.schemas.size() == 0) return noId;
+  if (first == last) return 0;
+  if (last - first == 1)
+    return c.schemasOf.length(static_cast<std::size_t>(*first)) > 0
+               ? *c.schemasOf.begin(static_cast<std::size_t>(*first))
+               : noId;
+  if (words > 0) {
+    for (std::size_t w = 0; w < words; ++w) {
+      std::uint64_t common = ~std::uint64_t{0};
+      for (const int* a = first; a != last && common != 0; ++a)
+        common &= masks[static_cast<std::size_t>(*a) * words + w];
+      if (common != 0)
+        return static_cast<int>(64 * w + static_cast<std::size_t>(lowestSetBit(common)));
+    }
+    return noId;
+  }
+
+  // The large schemas: through the shortest of the attributes' lists. Each
+  // list is ascending, so its first hit is its least.
+  int found = noId;
+  const int* shortest = first;
+  for (const int* a = first; a != last; ++a)
+    if (largeOf.length(static_cast<std::size_t>(*a)) <
+        largeOf.length(static_cast<std::size_t>(*shortest)))
+      shortest = a;
+  const std::size_t s = static_cast<std::size_t>(*shortest);
+  for (const int* r = largeOf.begin(s); r != largeOf.end(s) && found == noId; ++r)
+    if (schemaHolds(*r, first, last)) found = *r;
+
+  // The small ones: every schema that holds all of them holds the first
+  // pair. When that pair is widely shared, the least shared of the
+  // consecutive pairs gives fewer schemas to check. A question about a pair
+  // that no dependency holds has no slot: the schemas of its least shared
+  // id are checked one by one.
+  const slot* best = &table[find(pairKey(first[0], first[1]))];
+  if (best->key == empty) return firstOfEach(first, last);
+  for (const int* a = first + 1; best->count > 4 && a + 1 != last; ++a) {
+    const slot& candidate = table[find(pairKey(a[0], a[1]))];
+    if (candidate.key == empty) return firstOfEach(first, last);
+    if (candidate.count < best->count) best = &candidate;
+  }
+  for (std::uint32_t i = 0; i < best->count; ++i) {
+    const int r = pairSchemas[best->start + i];
+    if (found != noId && r > found) break;
+    // Each schema in a pair's slot holds the pair.
+    if (last - first == 2 || smallSchemaHolds(r, first, last)) return r;
+  }
+  return found;
+}
+
+int schemaIndex::firstOfEach(const int* first, const int* last) const {
+  const int* rarest = first;
+  for (const int* a = first; a != last; ++a)
+    if (c.schemasOf.length(static_cast<std::size_t>(*a)) <
+        c.schemasOf.length(static_cast<std::size_t>(*rarest)))
+      rarest = a;
+  const std::size_t s = static_cast<std::size_t>(*rarest);
+  for (const int* r = c.schemasOf.begin(s); r != c.schemasOf.end(s); ++r)
+    if (schemaHolds(*r, first, last)) return *r;
+  return noId;
+}

@@ -1,0 +1,81 @@
+// Answers "does one schema hold all of these attributes?" without walking
+// the attribute-to-schema lists, which grow with the input. With few
+// schemas, each attribute has a bit mask of the schemas that hold it. With
+// many, the pairs of attributes that the dependencies will ask about (the
+// consecutive ids of the names of each dependency asked about, and the
+// names of each such one-name dependency) map to the smaller schemas that
+// hold both, and only those are checked; other questions check the schemas
+// of their least shared attribute. Schemas too large for the pair budget are checked
+// through the lists of large schemas only. Memory grows with the input.
+#ifndef FDPRESERVE_SCHEMA_INDEX_H
+#define FDPRESERVE_SCHEMA_INDEX_H
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/tuning.h"
+#include "text/compiled.h"
+
+// Whether schema r of schemas holds every id of the sorted distinct ids
+// [first, last), by a search for each id: a few steps forward in what is
+// left of the schema, as a walk through a small schema would take, then
+// strides that double and a binary search, so that a wide schema asked
+// about a few ids costs what is asked, not its width.
+bool schemaHoldsAll(const idLists& schemas, std::size_t r, const int* first, const int* last);
+
+class schemaIndex {
+ public:
+  // The index of the schemas of source. The pairs that questions will be
+  // about are those of the dependencies numbered in asked, or of every
+  // dependency when asked is null: any question gets the right answer,
+  // those about other pairs only more slowly.
+  schemaIndex(const compiled& source, const tuning& settings,
+              const std::vector<int>* asked = nullptr);
+
+  // True when some schema holds every id of the sorted distinct ids
+  // [first, last). An empty range is held by any schema, if there is one.
+  bool holdsAll(const int* first, const int* last) const;
+  // holdsAll of the union of the sorted distinct ids [a, aEnd) and
+  // [b, bEnd); both is a buffer for the union, which the bit masks do not
+  // need.
+  bool holdsUnion(const int* a, const int* aEnd, const int* b, const int* bEnd,
+                  std::vector<int>& both) const;
+  // The least number of a schema that holds every id of the sorted
+  // distinct ids [first, last), or noId when none does.
+  int firstHolding(const int* first, const int* last) const;
+  // Starts fetching what holdsAll will read first when asked about the
+  // union of the sorted distinct ids [a, aEnd) and [b, bEnd).
+  void prefetchUnion(const int* a, const int* aEnd, const int* b, const int* bEnd) const;
+
+ private:
+  struct slot {
+    std::uint64_t key = empty;
+    std::uint32_t start = 0, count = 0;
+  };
+  static constexpr std::uint64_t empty = ~std::uint64_t{0};
+
+  std::uint64_t pairKey(int a, int b) const {
+    return static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(c.names) +
+           static_cast<std::uint64_t>(b);
+  }
+  std::size_t find(std::uint64_t key) const;
+  // Whether the schema holds the sorted ids [first, last): by a search for
+  // each, which suits schemas of any size, or by a walk through the whole
+  // schema, for the small ones of the pair table.
+  bool schemaHolds(int schema, const int* first, const int* last) const {
+    return schemaHoldsAll(c.schemas, static_cast<std::size_t>(schema), first, last);
+  }
+  bool smallSchemaHolds(int schema, const int* first, const int* last) const;
+  // The first schema of the least shared id that holds them, or noId.
+  int firstOfEach(const int* first, const int* last) const;
+
+  const compiled& c;
+  std::size_t words = 0;  // mask words per attribute; 0: pairs
+  std::vector<std::uint64_t> masks;
+  std::vector<slot> table;  // wanted pair -> range of pairSchemas
+  std::size_t mask = 0;
+  std::vector<int> pairSchemas;
+  idLists largeOf;  // for each id, the large schemas holding it
+};
+
+#endif  // FDPRESERVE_SCHEMA_INDEX_H

@@ -1,0 +1,126 @@
+#include "engine/single_names.h"
+
+#include <algorithm>
+
+#include "base/components.h"
+
+namespace {
+
+struct singleNameGraphs {
+  idLists closure, reached;
+};
+
+// The edges a -> b of the one-name dependencies a -> ...b..., in the order
+// of the dependencies: every one, and those whose two names lie in one
+// schema. Counted first and then filled in place, where a list per name
+// cost an allocation per name.
+singleNameGraphs singleNameEdges(const compiled& c, const schemaIndex& index,
+                                 const std::vector<int>* notHeld) {
+  const std::size_t n = static_cast<std::size_t>(c.names);
+  singleNameGraphs g;
+  g.closure.start.assign(n + 1, 0);
+  g.reached.start.assign(n + 1, 0);
+  std::vector<bool> inSchema;  // per edge, in order
+  std::size_t unheld = 0;      // the first of notHeld not below d
+  for (std::size_t d = 0; d < c.lefts.size(); ++d) {
+    if (c.lefts.length(d) != 1) continue;
+    const int a = *c.lefts.begin(d);
+    bool held = false;
+    if (notHeld != nullptr) {
+      while (unheld < notHeld->size() && at((*notHeld)[unheld]) < d) ++unheld;
+      held = unheld == notHeld->size() || at((*notHeld)[unheld]) != d;
+    }
+    for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b) {
+      if (*b == a) continue;
+      ++g.closure.start[at(a) + 1];
+      const int pair[2] = {std::min(a, *b), std::max(a, *b)};
+      inSchema.push_back(held || index.holdsAll(pair, pair + 2));
+      if (inSchema.back()) ++g.reached.start[at(a) + 1];
+    }
+  }
+  for (std::size_t i = 1; i <= n; ++i) {
+    g.closure.start[i] += g.closure.start[i - 1];
+    g.reached.start[i] += g.reached.start[i - 1];
+  }
+  g.closure.items.resize(g.closure.start[n]);
+  g.reached.items.resize(g.reached.start[n]);
+  std::vector<std::uint32_t> all(g.closure.start.begin(), g.closure.start.end() - 1);
+  std::vector<std::uint32_t> held(g.reached.start.begin(), g.reached.start.end() - 1);
+  std::size_t edge = 0;
+  for (std::size_t d = 0; d < c.lefts.size(); ++d) {
+    if (c.lefts.length(d) != 1) continue;
+    const int a = *c.lefts.begin(d);
+    for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b) {
+      if (*b == a) continue;
+      g.closure.items[all[at(a)]++] = *b;
+      if (inSchema[edge++]) g.reached.items[held[at(a)]++] = *b;
+    }
+  }
+  return g;
+}
+
+// The words that kept sets may take for this input.
+std::size_t rowWords(const compiled& c, const tuning& t) {
+  const std::size_t ids = c.schemas.items.size() + c.lefts.items.size() + c.rights.items.size();
+  return t.rowWordsBudget + t.rowWordsPerId * ids;
+}
+
+}  // namespace
+
+singleNameCaches::singleNameCaches(const compiled& c, const schemaIndex& index,
+                                   const tuning& settings, const std::vector<int>* notHeld)
+    : t(settings), kept(c.names, rowWords(c, settings)) {
+  const singleNameGraphs graphs = singleNameEdges(c, index, notHeld);
+  closureComponent = stronglyConnected(graphs.closure);
+  reachedComponent = stronglyConnected(graphs.reached);
+  const std::size_t n = static_cast<std::size_t>(c.names);
+  closureRow.assign(n, noId);
+  reachedRow.assign(n, noId);
+  holders.assign(n, 0);
+  aroundRow.assign(n, noId);
+}
+
+void singleNameCaches::keepClosure(int a, int base, const std::vector<int>& more) {
+  int& row = closureRow[at(closureComponent[at(a)])];
+  if (row != noId) return;
+  row = kept.add();
+  if (row < 0) return;
+  std::size_t size = 0;
+  const auto add = [&](int b) {
+    if (!kept.has(row, b)) kept.set(row, b), ++size;
+  };
+  if (base >= 0) kept.forEach(base, add);
+  for (int b : more) add(b);
+  if (rowSize.size() <= at(row)) rowSize.resize(at(row) + 1, 0);
+  rowSize[at(row)] = size;
+  kept.forEach(row, [&](int b) {
+    int& around = aroundRow[at(b)];
+    if (around < 0 || rowSize[at(around)] > size) around = row;
+  });
+}
+
+int singleNameCaches::keepReached(int a, const std::uint64_t* z) {
+  const int row = kept.add();
+  if (row >= 0) kept.setWords(row, z);
+  reachedRow[at(reachedComponent[at(a)])] = row;
+  return row;
+}
+
+void singleNameCaches::countHolders(const idLists& lefts, const int* first, const int* last) {
+  // The last left side that counted each component.
+  std::vector<int> countedBy(holders.size(), noId);
+  for (const int* d = first; d != last; ++d) {
+    if (d != first && std::equal(lefts.begin(at(*d)), lefts.end(at(*d)), lefts.begin(at(d[-1])),
+                                 lefts.end(at(d[-1]))))
+      continue;
+    for (const int* a = lefts.begin(at(*d)); a != lefts.end(at(*d)); ++a) {
+      const std::size_t component = at(reachedComponent[at(*a)]);
+      if (countedBy[component] != *d) countedBy[component] = *d, ++holders[component];
+    }
+  }
+}
+
+bool singleNameCaches::worthSharing(int a) const {
+  const std::size_t component = at(reachedComponent[at(a)]);
+  return reachedRow[component] != noId || holders[component] >= t.shareWhenHeldBy;
+}

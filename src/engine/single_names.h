@@ -1,0 +1,96 @@
+// The caches of the preservation test for single names, kept for one test.
+//
+// Two graphs over names have an edge a -> b for every dependency {a} -> Y
+// with b in Y (b != a):
+//  - the closure graph takes every such edge. The names of one strongly
+//    connected component determine each other, so they share one closure:
+//    closure({a}) is kept for a's component once a closure of a has run
+//    long enough to be worth keeping.
+//  - the reached graph takes the edges whose two names lie in one schema.
+//    Then b is in Z({a}), so Z({b}) lies inside Z({a}), and the names of
+//    one component share one Z. Z({a}) is kept for a's component, and it
+//    pays only when several left sides hold a name of the component.
+// Both kinds of set are rows of bits within one budget of words
+// (tuning::rowWordsBudget + tuning::rowWordsPerId per id of the input);
+// once it is spent nothing more is kept, and callers compute afresh.
+//
+// A kept closure is also an upper bound of the closure of every set of
+// names that it holds, so the caches know for each name the smallest kept
+// closure that holds it.
+//
+// Guarantees: a kept closure is closure({a}) under all of F, a kept Z is
+// Z({a}); a row, once kept, never changes. The caches compute neither set
+// themselves: their callers hand in what they computed.
+#ifndef FDPRESERVE_SINGLE_NAMES_H
+#define FDPRESERVE_SINGLE_NAMES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "base/ids.h"
+#include "engine/schema_index.h"
+#include "engine/tuning.h"
+#include "text/compiled.h"
+
+class singleNameCaches {
+ public:
+  // REQUIRES: index answers for the schemas of c. When notHeld is given,
+  // it lists, ascending, every dependency that may lie in no schema: a
+  // one-name dependency outside it lies in one (or is trivial), and so do
+  // the pairs of its names, which the index is then not asked about.
+  singleNameCaches(const compiled& c, const schemaIndex& index, const tuning& settings,
+                   const std::vector<int>* notHeld = nullptr);
+  // Not copyable: the rows are large.
+  singleNameCaches(const singleNameCaches&) = delete;
+  singleNameCaches& operator=(const singleNameCaches&) = delete;
+
+  const bitRows& rows() const { return kept; }
+
+  // The row of closure({a}), or a negative id (noId: not kept yet,
+  // noRowLeft: no room for it).
+  int closureOf(int a) const { return closureRow[at(closureComponent[at(a)])]; }
+  // Keeps closure({a}), the ids of the row base (noId: none) together with
+  // those of more, unless a's component has one already or there is no
+  // room.
+  void keepClosure(int a, int base, const std::vector<int>& more);
+  // The row of the kept closure with the fewest ids that holds a, or noId.
+  // It holds closure({a}), and the closure of every set of ids that it
+  // holds: an upper bound.
+  int closureAround(int a) const { return aroundRow[at(a)]; }
+
+  // The component of a in the reached graph.
+  int reachedComponentOf(int a) const { return reachedComponent[at(a)]; }
+  // The row of Z({a}), or a negative id (noId: not computed yet,
+  // noRowLeft: being computed, or no room for it).
+  int reachedOf(int a) const { return reachedRow[at(reachedComponent[at(a)])]; }
+  // Marks Z({a}) as being computed, so that reachedOf(a) says noRowLeft.
+  void beginReached(int a) { reachedRow[at(reachedComponent[at(a)])] = noRowLeft; }
+  // Keeps Z({a}), given as words of bits (bit i % 64 of word i / 64 is
+  // id i), as many as a row has; returns its row, or noRowLeft when there
+  // is no room.
+  int keepReached(int a, const std::uint64_t* z);
+
+  // Counts, for each component of the reached graph, the left sides of the
+  // dependencies [first, last) that hold one of its names; a dependency
+  // with the same left side as the one before it in [first, last) is not
+  // counted again (equal left sides elsewhere are).
+  void countHolders(const idLists& lefts, const int* first, const int* last);
+  // True when Z({a}) is kept, or worth computing: at least
+  // tuning::shareWhenHeldBy of the counted left sides hold a's component.
+  bool worthSharing(int a) const;
+
+ private:
+  const tuning& t;
+  std::vector<int> closureComponent, reachedComponent;
+  // Per component: the row of its closure, of its Z (see closureOf and
+  // reachedOf), and the number of counted left sides that hold it.
+  std::vector<int> closureRow, reachedRow;
+  std::vector<std::size_t> holders;
+  // Per id: see closureAround. Per row: its number of ids.
+  std::vector<int> aroundRow;
+  std::vector<std::size_t> rowSize;
+  bitRows kept;
+};
+
+#endif  // FDPRESERVE_SINGLE_NAMES_H

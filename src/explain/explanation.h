@@ -1,0 +1,34 @@
+// Why the verdict is what it is: for a decomposition and dependencies
+// read from text, one line per fact that concerns an input line, in the
+// order of the lines, and a summary line:
+//   NAME:LINE: lost: X -> Y       a dependency that is not preserved,
+//   NAME:LINE: reached: ...       followed by what X reaches through the
+//   NAME:LINE: missing: ...       schemas and the names of Y outside it;
+//   NAME:LINE: kept: X -> Y: ...  how a preserved one follows (all only);
+//   NAME:LINE: note: ...          text that is probably not what was meant;
+//   NAME: preserved (M dependencies)
+//   NAME: not preserved (K of M dependencies lost)
+// NAME is the input's name as given; LINE counts from 1.
+#ifndef FDPRESERVE_EXPLANATION_H
+#define FDPRESERVE_EXPLANATION_H
+
+#include <string>
+#include <string_view>
+
+#include "engine/tuning.h"
+
+struct explanation {
+  std::string text;  // the lines, each ending with a newline
+  bool preserved;    // the verdict that the summary states
+};
+
+// The explanation of the whole input text, under given settings of the
+// analysis (the text is the same under any); with all, also a line for
+// each preserved dependency.
+explanation explained(std::string_view text, const std::string& name, bool all,
+                      const tuning& settings);
+
+// Its text, under the default settings.
+std::string explain(std::string_view text, const std::string& name, bool all);
+
+#endif  // FDPRESERVE_EXPLANATION_H

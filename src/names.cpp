@@ -1,4 +1,0 @@
-#include "names.h"
-
-std::string input;
-std::string output;

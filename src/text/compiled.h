@@ -1,0 +1,51 @@
+// The decomposition and the dependency set in the compact form that the
+// preservation test works on: every attribute name interned to a dense id
+// 0 .. names - 1, every attribute set a sorted array of distinct ids, and
+// the index from an attribute to the schemas that hold it (the one to the
+// dependencies waiting on it, invert(lefts, names), is made by whoever runs
+// closures, when it is needed). Built once per test; nothing refers back
+// to the strings.
+#ifndef FDPRESERVE_COMPILED_H
+#define FDPRESERVE_COMPILED_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/ids.h"
+#include "interface/dependancy.h"
+#include "interface/set.h"
+
+struct compiled {
+  int names = 0;
+  idLists schemas;                 // sorted distinct ids of each schema
+  idLists lefts;                   // sorted distinct ids of each dependency's left side
+  idLists rights;                  // sorted distinct ids of each dependency's right side
+  idLists schemasOf;               // for each id, the schemas that hold it, ascending
+  std::vector<int> unconditional;  // dependencies with an empty left side
+};
+
+// The compiled form of D and F; it owns all its data.
+compiled compile(const set<set<std::string>>& D, const set<dependancy>& F);
+
+// Where the compiled lists of a text come from, for telling a user about
+// them. The views point into the text.
+struct textPlaces {
+  std::vector<std::string_view> names;       // each id's name as it stands, trimmed
+  std::vector<std::size_t> schemaLines;      // each schema's line, counted from 1
+  std::vector<std::size_t> dependencyLines;  // each dependency's line
+  // The ids of each list in the order written, repeats included.
+  idLists schemasAsWritten, leftsAsWritten, rightsAsWritten;
+};
+
+// The compiled form of the decomposition and the dependencies of an input
+// text, in one pass over it, with no string made: the same verdict as
+// compile(CreateDecomposition(text), CreateDepset(text)). Lines that repeat
+// one before are compiled again, which changes no verdict. Ids follow the
+// order in which the names first appear in the text, and schemas and
+// dependencies the order of their lines. When places is given, it is
+// filled in as well.
+compiled compileText(std::string_view text, textPlaces* places = nullptr);
+
+#endif  // FDPRESERVE_COMPILED_H

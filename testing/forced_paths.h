@@ -1,0 +1,101 @@
+// The settings that force each path of the analysis, and the shapes of
+// input built to cross its thresholds, for the tests that run every
+// setting on every shape.
+#ifndef FDPRESERVE_TESTS_FORCED_PATHS_H
+#define FDPRESERVE_TESTS_FORCED_PATHS_H
+
+#include <cstddef>
+#include <functional>
+#include <limits>
+
+#include "engine/tuning.h"
+#include "shapes.h"
+
+inline constexpr std::size_t never = std::numeric_limits<std::size_t>::max() / 4;
+
+struct setting {
+  const char* name;
+  std::function<void(tuning&)> change;
+};
+
+inline const setting settings[] = {
+    {"defaults", [](tuning&) {}},
+    {"pairs, no masks", [](tuning& t) { t.maskSchemas = 0; }},
+    {"pairs, no look at nearby schemas",
+     [](tuning& t) { t.maskSchemas = 0, t.tryRecentSchemas = false; }},
+    {"every schema too large for pairs",
+     [](tuning& t) { t.maskSchemas = 0, t.pairsPerMember = 0, t.pairsFixed = 0; }},
+    {"pairs of the smallest schemas only",
+     [](tuning& t) { t.maskSchemas = 0, t.pairsPerMember = 0, t.pairsFixed = 3; }},
+    {"keep every single-name closure", [](tuning& t) { t.keepPerName = 0, t.keepFixed = 0; }},
+    {"keep no closure", [](tuning& t) { t.keepPerName = 0, t.keepFixed = never; }},
+    {"no room for kept sets", [](tuning& t) { t.rowWordsBudget = 0, t.rowWordsPerId = 0; }},
+    {"room for two kept sets",
+     [](tuning& t) {
+       t.rowWordsBudget = 2, t.rowWordsPerId = 0, t.keepPerName = 0, t.keepFixed = 0;
+       t.shareWhenHeldBy = 0;
+     }},
+    // A word per id of the input, every closure kept: the padded chains run
+    // out of it part-way.
+    {"room for kept sets in proportion to the input only",
+     [](tuning& t) {
+       t.rowWordsBudget = 0, t.rowWordsPerId = 1, t.keepPerName = 0, t.keepFixed = 0;
+     }},
+    {"share every reached set", [](tuning& t) { t.shareWhenHeldBy = 0; }},
+    {"share no reached set", [](tuning& t) { t.shareWhenHeldBy = never; }},
+    {"a part of one dependency at first", [](tuning& t) { t.firstPart = 1; }},
+    {"one part", [](tuning& t) { t.firstPart = never; }},
+    {"every schema visited again keeps its closure",
+     [](tuning& t) { t.residentWidth = 0, t.residentSchemas = never; }},
+    {"one schema keeps its closure", [](tuning& t) { t.residentWidth = 0, t.residentSchemas = 1; }},
+    {"no schema keeps its closure", [](tuning& t) { t.residentSchemas = 0; }},
+    {"always watch", [](tuning& t) { t.watchPerDependency = 0, t.watchFixed = 0; }},
+    {"never watch", [](tuning& t) { t.watchPerDependency = 0, t.watchFixed = never; }},
+    {"every cache on, watching, pairs",
+     [](tuning& t) {
+       t.maskSchemas = 0, t.keepPerName = 0, t.keepFixed = 0, t.shareWhenHeldBy = 0;
+       t.watchPerDependency = 0, t.watchFixed = 0, t.residentWidth = 0, t.residentSchemas = never;
+     }},
+};
+
+inline tuning make(const setting& s) {
+  tuning t;
+  s.change(t);
+  return t;
+}
+
+struct shape {
+  const char* name;
+  std::function<input(shaper&)> small, medium;
+};
+
+// Small forms keep every schema within reach of the explicit projections;
+// medium forms cross the default thresholds.
+inline const shape shapes[] = {
+    {"many schemas", [](shaper& g) { return g.manySchemas(g.between(4, 10)); },
+     [](shaper& g) { return g.manySchemas(g.between(505, 520)); }},
+    {"large schemas",
+     [](shaper& g) { return g.largeSchemas(g.between(2, 3), g.between(4, 7), g.between(1, 4)); },
+     [](shaper& g) {
+       return g.largeSchemas(g.between(2, 4), g.between(240, 300), g.between(510, 520));
+     }},
+    {"kept closures", [](shaper& g) { return g.keptClosures(4, 6); },
+     [](shaper& g) { return g.keptClosures(90, 80); }},
+    {"cycles", [](shaper& g) { return g.cycles(6); }, [](shaper& g) { return g.cycles(40); }},
+    {"wide left sides", [](shaper& g) { return g.wideLeftSides(4, 10); },
+     [](shaper& g) { return g.wideLeftSides(6, 30); }},
+    {"shared left names", [](shaper& g) { return g.sharedLeftNames(3, 10); },
+     [](shaper& g) { return g.sharedLeftNames(6, 24); }},
+    {"padded chains",
+     [](shaper& g) { return g.paddedChain(g.between(3, 7), g.between(1, 3), 1, 3); },
+     [](shaper& g) { return g.paddedChain(g.between(200, 260), g.between(8, 16), 10, 20); }},
+    {"wide schema", [](shaper& g) { return g.wideSchema(g.between(3, 8)); },
+     [](shaper& g) { return g.wideSchema(g.between(70, 150)); }},
+    {"schemas in the order of their dependencies",
+     [](shaper& g) { return g.inOrder(g.between(3, 7), 8, 3); },
+     // Past the bit-mask limit of schemas; few dependencies, so that the
+     // textbook test stays quick.
+     [](shaper& g) { return g.inOrder(g.between(530, 560), 400, 1); }},
+};
+
+#endif  // FDPRESERVE_TESTS_FORCED_PATHS_H

@@ -1,0 +1,67 @@
+// The first step against a scan of every schema: what it passes is
+// trivial or held by some schema, and what it leaves is neither, whether
+// it looks at the nearby schemas first or not, and whether the index
+// knows the pairs of every dependency or only of those left.
+#include "engine/inside_one_schema.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "shapes.h"
+#include "test_util.h"
+#include "text/compiled.h"
+
+namespace {
+
+// Whether some schema of c holds every name of dependency d, or d is
+// trivial.
+bool passesByScan(const compiled& c, std::size_t d) {
+  std::vector<int> both;
+  std::set_union(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d),
+                 std::back_inserter(both));
+  if (std::includes(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d)))
+    return true;
+  for (std::size_t r = 0; r < c.schemas.size(); ++r)
+    if (std::includes(c.schemas.begin(r), c.schemas.end(r), both.begin(), both.end())) return true;
+  return false;
+}
+
+TEST(InsideOneSchema, LeavesExactlyWhatNoSchemaHolds) {
+  // Schemas listed in the order of their dependencies, with a schema left
+  // out, schemas holding a left side only and schemas after their turn:
+  // the nearby schemas pass many, the index the rest. Pairs only, so that
+  // the masks do not answer.
+  tuning settings;
+  settings.maskSchemas = 0;
+  shaper g(5);
+  std::size_t passedNear = 0;  // by the nearby schemas, in all rounds
+  for (int round = 0; round < 200; ++round) {
+    const input in = g.inOrder(g.between(1, round < 100 ? 8 : 80), round % 2 ? 6 : 60, 3);
+    const compiled c = compile(in.D, in.F);
+    SCOPED_TRACE("round " + std::to_string(round) + ": " + dump(in.D) + "with " + dump(in.F));
+    std::vector<int> expected;
+    for (std::size_t d = 0; d < c.lefts.size(); ++d)
+      if (!passesByScan(c, d)) expected.push_back(static_cast<int>(d));
+    for (const bool near : {false, true}) {
+      const std::vector<int> candidates = notTrivial(c, near);
+      // Every dependency that the nearby schemas pass does pass.
+      for (std::size_t d = 0; d < c.lefts.size(); ++d) {
+        if (!std::binary_search(candidates.begin(), candidates.end(), static_cast<int>(d))) {
+          EXPECT_TRUE(passesByScan(c, d)) << "dependency " << d << ", near " << near;
+        }
+      }
+      if (near) passedNear += notTrivial(c, false).size() - candidates.size();
+      const schemaIndex everyPair(c, settings);
+      const schemaIndex askedPairs(c, settings, &candidates);
+      EXPECT_EQ(notInOneSchema(c, everyPair, candidates), expected) << "near " << near;
+      EXPECT_EQ(notInOneSchema(c, askedPairs, candidates), expected) << "near " << near;
+    }
+  }
+  EXPECT_GT(passedNear, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#include "engine/schema_index.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+#include "text/compiled.h"
+
+namespace {
+
+// The first schema that holds every id of the sorted ids, or -1. Scans
+// every schema.
+int firstByScan(const compiled& c, const std::vector<int>& ids) {
+  for (std::size_t r = 0; r < c.schemas.size(); ++r)
+    if (std::includes(c.schemas.begin(r), c.schemas.end(r), ids.begin(), ids.end()))
+      return static_cast<int>(r);
+  return -1;
+}
+
+// Schemas of the given sizes over names n0, n1, ...: each schema takes a
+// run of consecutive names, runs overlapping by one name.
+set<set<std::string>> runs(const std::vector<int>& sizes) {
+  set<set<std::string>> D;
+  int next = 0;
+  for (int size : sizes) {
+    set<std::string> schema;
+    for (int i = 0; i < size; ++i) schema.pushNew("n" + std::to_string(next + i));
+    next += size - 1;
+    D.push(schema);
+  }
+  return D;
+}
+
+// Beyond the mask limit, with several schemas of the size at which the
+// pair budget runs out: the index must take that size whole or not at
+// all. It used to enter every schema of that size into a table sized for
+// the ones that fit, and probing the full table never ended.
+TEST(SchemaIndex, AnswersLikeAScanAroundEveryLimit) {
+  static const struct {
+    const char* name;
+    std::vector<int> sizes;
+    tuning settings;
+  } cases[] = {
+      {"masks", std::vector<int>(40, 3), tuning{}},
+      {"512 schemas: masks", std::vector<int>(512, 2), tuning{}},
+      {"513 schemas: pairs", std::vector<int>(513, 2), tuning{}},
+      {"510 small and three of 296 names, two of which fit the budget",
+       [] {
+         std::vector<int> s(510, 2);
+         s.insert(s.end(), {296, 296, 296});
+         return s;
+       }(),
+       tuning{}},
+      {"many schemas of the size where the budget ends", std::vector<int>(300, 5),
+       [] {
+         tuning t;
+         t.maskSchemas = 0, t.pairsPerMember = 0, t.pairsFixed = 1000;
+         return t;
+       }()},
+      {"every schema too large for pairs", std::vector<int>(60, 4),
+       [] {
+         tuning t;
+         t.maskSchemas = 0, t.pairsPerMember = 0, t.pairsFixed = 0;
+         return t;
+       }()},
+  };
+  std::mt19937 rng(3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const set<set<std::string>> D = runs(c.sizes);
+    const int names = compile(D, set<dependancy>()).names;  // name nK has id K
+    std::vector<std::vector<int>> queries;
+    for (int query = 0; query < 2000; ++query) {
+      std::vector<int> ids;
+      const int first = static_cast<int>(rng() % static_cast<unsigned>(names));
+      const int size = 1 + static_cast<int>(rng() % 4);
+      for (int k = 0; k < size; ++k) {
+        // Mostly near each other, so that many queries are held.
+        const int id = query % 3 == 0 ? static_cast<int>(rng() % static_cast<unsigned>(names))
+                                      : first + static_cast<int>(rng() % 6);
+        if (id < names) ids.push_back(id);
+      }
+      std::sort(ids.begin(), ids.end());
+      ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+      queries.push_back(ids);
+    }
+    // Half of the questions are those of a dependency (its names), which
+    // the index prepares for; the others it has not seen coming.
+    set<dependancy> F;
+    for (std::size_t q = 0; q < queries.size(); q += 2) {
+      if (queries[q].empty()) continue;
+      std::string text = "n" + std::to_string(queries[q][0]) + "->";
+      for (std::size_t k = 1; k < queries[q].size(); ++k)
+        text += (k > 1 ? ",n" : "n") + std::to_string(queries[q][k]);
+      if (queries[q].size() == 1) text += "n" + std::to_string(queries[q][0]);
+      F.push(dependancy(text));
+    }
+    const compiled comp = compile(D, F);
+    ASSERT_EQ(comp.names, names);
+    const schemaIndex index(comp, c.settings);
+    for (std::size_t q = 0; q < queries.size(); ++q) {
+      const int* first = queries[q].data();
+      const int* last = first + queries[q].size();
+      const int expected = firstByScan(comp, queries[q]);
+      ASSERT_EQ(index.holdsAll(first, last), expected >= 0) << "query " << q;
+      ASSERT_EQ(index.firstHolding(first, last), expected) << "query " << q;
+    }
+  }
+}
+
+}  // namespace

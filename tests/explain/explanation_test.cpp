@@ -1,0 +1,482 @@
+// The explanation: exact texts of small inputs for every kind of line, and
+// on random inputs, under every setting that forces a path, the facts
+// against projections built explicitly: the lost dependencies, what their
+// left sides reach, and derivations that replay step by step.
+#include "explain/explanation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/preservation.h"
+#include "forced_paths.h"
+#include "interface/loaders.h"
+#include "model.h"
+#include "test_util.h"
+#include "text/compiled.h"
+#include "text/input_format.h"
+
+namespace {
+
+struct exactCase {
+  const char* what;
+  std::string text;
+  bool all;
+  std::string expected;
+};
+
+const exactCase exactCases[] = {
+    {"preserved, facts only for lost dependencies", "A,B\nB,C\nA -> B\nB -> C\nA -> C\n", false,
+     "in.txt: preserved (3 dependencies)\n"},
+    {"preserved, every way of being kept", "A,B\nB,C\nA -> B\nB -> C\nA -> C\nC -> A\nA, B -> A\n",
+     true,
+     "in.txt:3: kept: A -> B: inside schema at line 1\n"
+     "in.txt:4: kept: B -> C: inside schema at line 2\n"
+     "in.txt:5: kept: A -> C: +B (line 1); +C (line 2)\n"
+     "in.txt:6: kept: C -> A: +B (line 2); +A (line 1)\n"
+     "in.txt:7: kept: A, B -> A: trivial\n"
+     "in.txt: preserved (5 dependencies)\n"},
+    {"lost, with what the left side reaches; a repeated line counts once",
+     "A,B\nA,C\nA -> B\nB -> C\nA -> B\nC, B -> B, D, C, D\n", false,
+     "in.txt:4: lost: B -> C\n"
+     "in.txt:4: reached: B\n"
+     "in.txt:4: missing: C\n"
+     "in.txt:6: note: name D stands in no schema: the dependency can only be kept if it is "
+     "trivial\n"
+     "in.txt:6: lost: C, B -> B, D, C, D\n"
+     "in.txt:6: reached: B, C\n"
+     "in.txt:6: missing: D\n"
+     "in.txt: not preserved (2 of 3 dependencies lost)\n"},
+    {"a step through a repeated schema names its first line",
+     "B,C\nA,B\nB,C\nA -> B\nB -> C\nA -> C\n", true,
+     "in.txt:4: kept: A -> B: inside schema at line 2\n"
+     "in.txt:5: kept: B -> C: inside schema at line 1\n"
+     "in.txt:6: kept: A -> C: +B (line 2); +C (line 1)\n"
+     "in.txt: preserved (3 dependencies)\n"},
+    {"notes on the lines themselves",
+     "\xEF\xBB\xBF"
+     "A,B\nA,C\nA -> B\n\n  \t\nnotes here\nA => C\nA \xE2\x86\x92 C\nA - > C\n"
+     "R = A\nR1(A, B)\n{A, B}\n",
+     false,
+     "in.txt:1: note: UTF-8 byte-order mark at the start of the input; it is not part of the "
+     "first name\n"
+     "in.txt:6: note: ignored line: it holds neither ',' nor '->'\n"
+     "in.txt:7: note: ignored line that looks like a dependency: the arrow is written '->'\n"
+     "in.txt:8: note: ignored line that looks like a dependency: the arrow is written '->'\n"
+     "in.txt:9: note: ignored line that looks like a dependency: the arrow is written '->'\n"
+     "in.txt:10: note: ignored line that looks like a schema or a dependency: names are "
+     "separated by ',' and sides by '->'\n"
+     "in.txt:11: note: name 'R1(A' holds a bracket or '=': a line is a plain list of names\n"
+     "in.txt:12: note: name {A holds a bracket or '=': a line is a plain list of names\n"
+     "in.txt: preserved (1 dependencies)\n"},
+    {"notes on names, and how names are written",
+     "A B, C\n\tA,B\nA,B\x1a\nA\\x,it's\nA -> B -> C\nA,, B\nA -> \nX;y -> X;y\nA:1,\x7f\n", true,
+     "in.txt:1: note: name 'A B' holds a blank: names are separated by ','\n"
+     "in.txt:2: note: name '\\tA' holds a tab: only blanks around a name are removed\n"
+     "in.txt:3: note: name 'B\\x1a' holds a control byte\n"
+     "in.txt:5: note: name 'B -> C' holds a blank: names are separated by ','\n"
+     "in.txt:5: note: name 'B -> C' holds '->': a dependency has one arrow\n"
+     "in.txt:5: note: name 'B -> C' stands in no schema: the dependency can only be kept if it "
+     "is trivial\n"
+     "in.txt:5: lost: A -> 'B -> C'\n"
+     "in.txt:5: reached: A, ''\n"
+     "in.txt:5: missing: 'B -> C'\n"
+     "in.txt:6: note: empty name: a ',' with nothing before or after it, or a side with no name\n"
+     "in.txt:7: note: empty name: a ',' with nothing before or after it, or a side with no name\n"
+     "in.txt:7: kept: A -> '': inside schema at line 6\n"
+     "in.txt:8: note: name 'X;y' stands in no schema: the dependency can only be kept if it is "
+     "trivial\n"
+     "in.txt:8: kept: 'X;y' -> 'X;y': trivial\n"
+     "in.txt:9: note: name '\\x7f' holds a control byte\n"
+     "in.txt: not preserved (1 of 3 dependencies lost)\n"},
+    {"accented names are written as they stand, and quoted for a backslash or a quote",
+     "\xE1rv\xEDz,t\xFCk\xF6r\nA\\x,it's\n\xE1rv\xEDz -> t\xFCk\xF6r\nA\\x -> it's\n", true,
+     "in.txt:3: kept: \xE1rv\xEDz -> t\xFCk\xF6r: inside schema at line 1\n"
+     "in.txt:4: kept: 'A\\\\x' -> 'it\\'s': inside schema at line 2\n"
+     "in.txt: preserved (2 dependencies)\n"},
+    {"an empty input", "", true, "in.txt: preserved (0 dependencies)\n"},
+};
+
+TEST(Explanation, ExactTextOfEveryKindOfLine) {
+  for (const exactCase& c : exactCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(explain(c.text, "in.txt", c.all), c.expected);
+  }
+}
+
+std::vector<std::string> split(const std::string& list, const std::string& separator) {
+  std::vector<std::string> pieces;
+  if (list.empty()) return pieces;
+  std::size_t start = 0;
+  for (std::size_t at; (at = list.find(separator, start)) != std::string::npos;
+       start = at + separator.size())
+    pieces.push_back(list.substr(start, at - start));
+  pieces.push_back(list.substr(start));
+  return pieces;
+}
+
+std::vector<std::string> distinct(const set<std::string>& names) {
+  std::vector<std::string> out;
+  for (const std::string& n : names)
+    if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
+  return out;
+}
+
+bool holds(const std::set<std::string>& z, const set<std::string>& names) {
+  return std::all_of(names.begin(), names.end(), [&](const std::string& n) { return z.count(n); });
+}
+
+// The lines of text, with their schema or dependency, as the loaders read
+// them; the names in the order they first appear.
+struct readText {
+  std::vector<std::string> lines;
+  std::map<std::size_t, set<std::string>> schemaAt;
+  std::map<std::size_t, dependancy> dependencyAt;
+  std::map<std::string, std::size_t> appearance;
+
+  explicit readText(const std::string& text) {
+    forEachLine(text, [&](std::string_view line) { lines.emplace_back(line); });
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::size_t number = i + 1;
+      const classified k = classify(lines[i]);
+      if (k.kind == lineKind::schema) {
+        schemaAt[number] = set<std::string>(lines[i]);
+        for (const std::string& n : schemaAt[number]) appearance.emplace(n, appearance.size());
+      } else if (k.kind == lineKind::dependency) {
+        dependencyAt[number] = dependancy(lines[i]);
+        for (const std::string& n : dependencyAt[number].getA())
+          appearance.emplace(n, appearance.size());
+        for (const std::string& n : dependencyAt[number].getB())
+          appearance.emplace(n, appearance.size());
+      }
+    }
+  }
+};
+
+// What the explanation of a text must say, from the explicit projections.
+struct reference {
+  readText in;
+  std::map<std::size_t, set<std::string>> reachAt;  // what each left side reaches
+  std::function<set<std::string>(const set<std::string>&)> closureOf;  // under all of F
+};
+
+// From the projections built explicitly: for small schemas only.
+reference byProjections(const std::string& text) {
+  reference ref{readText(text), {}, {}};
+  const set<dependancy> F = CreateDepset(text);
+  const set<dependancy> projected = explicitProjections(CreateDecomposition(text), F);
+  for (const auto& [number, d] : ref.in.dependencyAt)
+    ref.reachAt[number] = modelClosure(projected, d.getA());
+  ref.closureOf = [F](const set<std::string>& X) { return modelClosure(F, X); };
+  return ref;
+}
+
+// From the textbook test's way: closures with a counter of missing
+// left-side names per dependency, Z grown in passes over every schema
+// until a pass adds nothing. For inputs too large for projections.
+reference byPasses(const std::string& text) {
+  reference ref{readText(text), {}, {}};
+  auto c = std::make_shared<compiled>(compileText(text));
+  auto waitingOn = std::make_shared<idLists>(invert(c->lefts, c->names));
+  std::map<std::string, int> ids;
+  auto names = std::make_shared<std::vector<std::string>>();
+  // compileText numbers the names in the order they first appear.
+  for (const std::string& line : ref.in.lines) {
+    const classified k = classify(line);
+    if (k.kind == lineKind::ignored) continue;
+    forEachName(k.kind == lineKind::schema ? std::string_view(line)
+                                           : std::string_view(line).substr(0, k.arrow),
+                [&](std::string_view n) {
+                  if (ids.emplace(std::string(n), static_cast<int>(ids.size())).second)
+                    names->emplace_back(n);
+                });
+    if (k.kind == lineKind::dependency)
+      forEachName(std::string_view(line).substr(k.arrow + 2), [&](std::string_view n) {
+        if (ids.emplace(std::string(n), static_cast<int>(ids.size())).second)
+          names->emplace_back(n);
+      });
+  }
+  const auto closure = [c, waitingOn](const std::vector<char>& start) {
+    std::vector<char> in = start;
+    std::vector<std::size_t> missing(c->lefts.size());
+    std::vector<int> queue;
+    for (std::size_t a = 0; a < in.size(); ++a)
+      if (in[a]) queue.push_back(static_cast<int>(a));
+    const auto reach = [&](std::size_t d) {
+      for (const int* b = c->rights.begin(d); b != c->rights.end(d); ++b)
+        if (!in[at(*b)]) in[at(*b)] = 1, queue.push_back(*b);
+    };
+    for (std::size_t d = 0; d < c->lefts.size(); ++d)
+      if ((missing[d] = c->lefts.length(d)) == 0) reach(d);
+    for (std::size_t next = 0; next < queue.size(); ++next)
+      for (const int* d = waitingOn->begin(at(queue[next])); d != waitingOn->end(at(queue[next]));
+           ++d)
+        if (--missing[at(*d)] == 0) reach(at(*d));
+    return in;
+  };
+  const auto toIds = [c, ids](const set<std::string>& X) {
+    std::vector<char> in(at(c->names), 0);
+    for (const std::string& n : X) in[at(ids.at(n))] = 1;
+    return in;
+  };
+  const auto toNames = [names](const std::vector<char>& in) {
+    set<std::string> out;
+    for (std::size_t a = 0; a < in.size(); ++a)
+      if (in[a]) out.pushNew((*names)[a]);
+    return out;
+  };
+  std::map<std::set<std::string>, set<std::string>> zOf;  // by left side
+  for (const auto& [number, d] : ref.in.dependencyAt) {
+    const set<std::string> X = d.getA();
+    const std::set<std::string> key(X.begin(), X.end());
+    if (zOf.count(key)) {
+      ref.reachAt[number] = zOf.at(key);
+      continue;
+    }
+    // Z by a work list of schemas: a schema is closed again whenever Z
+    // gains one of its names.
+    std::vector<char> z = toIds(X);
+    std::vector<int> work;
+    std::vector<char> queued(c->schemas.size(), 0);
+    const auto gained = [&](std::size_t a) {
+      for (const int* r = c->schemasOf.begin(a); r != c->schemasOf.end(a); ++r)
+        if (!queued[at(*r)]) queued[at(*r)] = 1, work.push_back(*r);
+    };
+    for (std::size_t a = 0; a < z.size(); ++a)
+      if (z[a]) gained(a);
+    while (!work.empty()) {
+      const std::size_t r = at(work.back());
+      work.pop_back();
+      queued[r] = 0;
+      std::vector<char> w(at(c->names), 0);
+      for (const int* a = c->schemas.begin(r); a != c->schemas.end(r); ++a) w[at(*a)] = z[at(*a)];
+      const std::vector<char> k = closure(w);
+      for (const int* a = c->schemas.begin(r); a != c->schemas.end(r); ++a)
+        if (k[at(*a)] && !z[at(*a)]) z[at(*a)] = 1, gained(at(*a));
+    }
+    ref.reachAt[number] = zOf[key] = toNames(z);
+  }
+  ref.closureOf = [=](const set<std::string>& X) { return toNames(closure(toIds(X))); };
+  return ref;
+}
+
+// Checks the explanation of text (its names written bare) with every
+// kept dependency explained, under settings, against the reference.
+void checkExplanation(const std::string& text, const reference& ref, const tuning& settings) {
+  const explanation why = explained(text, "t", true, settings);
+  const std::string& said = why.text;
+  SCOPED_TRACE("explanation:\n" + said);
+  // Without every dependency, which decides only the lost ones its own
+  // way: the same lines less the kept ones.
+  std::string lostOnly;
+  for (const std::string& line : split(said, "\n"))
+    if (!line.empty() && line.find(": kept: ") == std::string::npos) lostOnly += line + "\n";
+  const explanation told = explained(text, "t", false, settings);
+  EXPECT_EQ(told.text, lostOnly);
+  EXPECT_EQ(told.preserved, why.preserved);
+  const readText& in = ref.in;
+
+  std::map<std::size_t, std::vector<std::pair<std::string, std::string>>> facts;
+  std::vector<std::string> saidLines = split(said, "\n");
+  ASSERT_FALSE(saidLines.empty());
+  ASSERT_EQ(saidLines.back(), "");
+  saidLines.pop_back();
+  const std::string summary = saidLines.back();
+  saidLines.pop_back();
+  for (const std::string& line : saidLines) {
+    ASSERT_EQ(line.compare(0, 2, "t:"), 0) << line;
+    const std::size_t colon = line.find(": ", 2);
+    ASSERT_NE(colon, std::string::npos) << line;
+    const std::size_t number = std::stoul(line.substr(2, colon - 2));
+    const std::size_t kindEnd = line.find(": ", colon + 2);
+    ASSERT_NE(kindEnd, std::string::npos) << line;
+    facts[number].emplace_back(line.substr(colon + 2, kindEnd - colon - 2),
+                               line.substr(kindEnd + 2));
+  }
+
+  std::size_t distinctCount = 0, lost = 0;
+  std::vector<dependancy> seen;
+  for (const auto& [number, d] : in.dependencyAt) {
+    SCOPED_TRACE("line " + std::to_string(number) + ": " + in.lines[number - 1]);
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const auto& fact : facts[number])
+      if (fact.first != "note") got.push_back(fact);
+    if (std::find(seen.begin(), seen.end(), d) != seen.end()) {
+      EXPECT_TRUE(got.empty()) << "a repeated dependency is explained at its first line only";
+      continue;
+    }
+    seen.push_back(d);
+    ++distinctCount;
+    const set<std::string>& reach = ref.reachAt.at(number);
+    const std::set<std::string> reached(reach.begin(), reach.end());
+    if (!(d.getB() <= reach)) {
+      ++lost;
+      ASSERT_EQ(got.size(), 3u);
+      EXPECT_EQ(got[0].first, "lost");
+      EXPECT_EQ(got[1].first, "reached");
+      EXPECT_EQ(got[2].first, "missing");
+      std::vector<std::string> inOrder(reached.begin(), reached.end());
+      std::sort(inOrder.begin(), inOrder.end(), [&](const std::string& a, const std::string& b) {
+        return in.appearance.at(a) < in.appearance.at(b);
+      });
+      EXPECT_EQ(split(got[1].second, ", "), inOrder);
+      std::vector<std::string> missing;
+      for (const std::string& n : distinct(d.getB()))
+        if (!reached.count(n)) missing.push_back(n);
+      EXPECT_EQ(split(got[2].second, ", "), missing);
+      continue;
+    }
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_EQ(got[0].first, "kept");
+    const std::size_t how = got[0].second.find(": ");
+    ASSERT_NE(how, std::string::npos);
+    const std::string derivation = got[0].second.substr(how + 2);
+    const set<std::string> X = d.getA();
+    std::set<std::string> z(X.begin(), X.end());
+    if (derivation == "trivial") {
+      EXPECT_TRUE(holds(z, d.getB()));
+      continue;
+    }
+    if (derivation.compare(0, 22, "inside schema at line ") == 0) {
+      const std::size_t line = std::stoul(derivation.substr(22));
+      const set<std::string> both = d.getA() + d.getB();
+      EXPECT_FALSE(d.getB() <= d.getA()) << "trivial";
+      ASSERT_TRUE(in.schemaAt.count(line));
+      EXPECT_TRUE(both <= in.schemaAt.at(line));
+      for (const auto& [earlier, R] : in.schemaAt)
+        if (earlier < line) {
+          EXPECT_FALSE(both <= R) << "line " << earlier << " holds it first";
+        }
+      continue;
+    }
+    EXPECT_FALSE(d.getB() <= d.getA()) << "trivial";
+    for (const std::string& step : split(derivation, "; ")) {
+      SCOPED_TRACE(step);
+      const std::size_t open = step.rfind(" (line ");
+      ASSERT_TRUE(step[0] == '+' && open != std::string::npos && step.back() == ')');
+      const std::size_t line = std::stoul(step.substr(open + 7));
+      ASSERT_TRUE(in.schemaAt.count(line));
+      const set<std::string>& R = in.schemaAt.at(line);
+      set<std::string> shared;
+      for (const std::string& n : R)
+        if (z.count(n)) shared.pushNew(n);
+      const set<std::string> closure = ref.closureOf(shared);
+      for (const std::string& n : split(step.substr(1, open - 1), ", ")) {
+        EXPECT_FALSE(z.count(n)) << n << " is in Z already";
+        EXPECT_TRUE(set<std::string>(n) <= R && set<std::string>(n) <= closure)
+            << n << " is not in closure(Z * R) * R";
+      }
+      for (const std::string& n : split(step.substr(1, open - 1), ", ")) z.insert(n);
+    }
+    EXPECT_TRUE(holds(z, d.getB())) << "the steps do not reach the right side";
+  }
+  const bool verdict = preserves(compileText(text), settings);
+  EXPECT_EQ(verdict, lost == 0);
+  EXPECT_EQ(why.preserved, verdict);
+  EXPECT_EQ(summary, lost == 0 ? "t: preserved (" + std::to_string(distinctCount) + " dependencies)"
+                               : "t: not preserved (" + std::to_string(lost) + " of " +
+                                     std::to_string(distinctCount) + " dependencies lost)");
+}
+
+// The lines of an input in a shuffled order, with some lines twice and
+// some that loading ignores, blanks around some names.
+std::string textOf(const input& in, shaper& g) {
+  std::vector<std::string> lines;
+  const auto list = [&](const set<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) {
+      if (!out.empty()) out += ",";
+      out += g.chance(20) ? " " + n + " " : n;
+    }
+    return out;
+  };
+  for (const set<std::string>& R : in.D) lines.push_back(list(R));
+  for (const dependancy& d : in.F) lines.push_back(list(d.getA()) + " -> " + list(d.getB()));
+  std::shuffle(lines.begin(), lines.end(), std::mt19937(static_cast<unsigned>(g.below(1 << 30))));
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line + "\n";
+    if (g.chance(8)) text += line + "\n";
+    if (g.chance(5)) text += "a comment\n";
+  }
+  return text;
+}
+
+// Small random inputs: a few schemas over six names, dependencies whose
+// names sometimes lie in no schema or repeat.
+input randomInput(shaper& g) {
+  const char* pool[] = {"A", "B", "C", "D", "E", "F", "G"};
+  const auto pick = [&](int most, int names) {
+    set<std::string> out;
+    for (int n = g.between(1, most); n > 0; --n) out.pushNew(pool[g.below(names)]);
+    return out;
+  };
+  input in;
+  for (int n = g.between(0, 4); n > 0; --n) {
+    set<std::string> R = pick(4, 6);
+    if (R.getN() == 1) R.pushNew(pool[g.below(6)]);
+    in.D.push(R);
+  }
+  for (int n = g.between(1, 6); n > 0; --n) in.F.push(dependancy(pick(2, 7), pick(3, 7)));
+  return in;
+}
+
+TEST(Explanation, RandomInputsAgainstExplicitProjections) {
+  shaper g(20261220);
+  int preserved = 0;
+  const int rounds = 3000;
+  for (int round = 0; round < rounds; ++round) {
+    const std::string text = textOf(randomInput(g), g);
+    SCOPED_TRACE("round " + std::to_string(round) + ", input:\n" + text);
+    checkExplanation(text, byProjections(text),
+                     make(settings[static_cast<std::size_t>(round) % std::size(settings)]));
+    if (::testing::Test::HasFatalFailure()) return;
+    preserved += preserves(compileText(text), tuning{});
+  }
+  EXPECT_GT(preserved, 0);
+  EXPECT_LT(preserved, rounds);
+}
+
+TEST(Explanation, ShapesUnderEverySettingAgainstExplicitProjections) {
+  for (const shape& sh : shapes) {
+    shaper g(7);
+    for (int round = 0; round < 20; ++round) {
+      const std::string text = textOf(sh.small(g), g);
+      SCOPED_TRACE(std::string(sh.name) + ", round " + std::to_string(round) + ", input:\n" + text);
+      const reference ref = byProjections(text);
+      for (const setting& s : settings) {
+        SCOPED_TRACE(s.name);
+        checkExplanation(text, ref, make(s));
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+// Medium shapes cross the default thresholds, and the budget of kept
+// derivations runs out part-way under the settings that shrink it.
+TEST(Explanation, MediumShapesUnderEverySettingAgainstPasses) {
+  for (const shape& sh : shapes) {
+    shaper g(11);
+    for (int round = 0; round < 2; ++round) {
+      const std::string text = textOf(sh.medium(g), g);
+      SCOPED_TRACE(std::string(sh.name) + ", round " + std::to_string(round));
+      const reference ref = byPasses(text);
+      for (const setting& s : settings) {
+        SCOPED_TRACE(s.name);
+        checkExplanation(text, ref, make(s));
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+}  // namespace

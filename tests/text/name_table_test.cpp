@@ -1,0 +1,78 @@
+// Interning against a plain map from name to its first-appearance number.
+// The keys hold the two ends of a name, so the cases are names that agree
+// in length and ends and differ only in the middle, at every length around
+// the word sizes.
+#include "text/name_table.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Interns every name in order and checks each id against the map.
+void checkAgainstMap(const std::vector<std::string>& names) {
+  nameTable table;
+  std::map<std::string, int> model;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    const int expected = model.emplace(names[k], static_cast<int>(model.size())).first->second;
+    ASSERT_EQ(table.idOf(names[k]), expected) << "name " << k << " of length " << names[k].size();
+  }
+  EXPECT_EQ(table.size(), static_cast<int>(model.size()));
+}
+
+TEST(NameTable, NamesThatDifferInOneByteGetTheirOwnIds) {
+  // For each length, the name of x's and every name with one byte changed,
+  // each twice: a byte that the key does not cover would merge two of them.
+  std::vector<std::string> names;
+  for (std::size_t length = 0; length <= 40; ++length) {
+    const std::string base(length, 'x');
+    names.push_back(base);
+    for (std::size_t at = 0; at < length; ++at)
+      for (const char other : {'y', '\0', '\xF5'}) {
+        std::string changed = base;
+        changed[at] = other;
+        names.push_back(changed);
+        names.push_back(base);
+        names.push_back(changed);
+      }
+  }
+  checkAgainstMap(names);
+}
+
+TEST(NameTable, RandomNamesOverTwoLetters) {
+  // Two letters and lengths up to 30 give many names with equal ends and
+  // equal lengths; thousands of them make the table grow several times.
+  std::mt19937 rng(11);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::string> names;
+    const std::size_t count = 1 + rng() % 5000;
+    for (std::size_t k = 0; k < count; ++k) {
+      std::string name(rng() % 31, 'a');
+      for (char& ch : name) ch = rng() % 2 ? 'a' : 'b';
+      names.push_back(name);
+    }
+    checkAgainstMap(names);
+  }
+}
+
+TEST(NameTable, ViewsIntoOneTextKeepTheirIds) {
+  // Views of equal bytes at different places are one name; a view's ids
+  // do not depend on what lies past its end.
+  const std::string text = "ab,abc,ab,abcdefghijklmnopq,abcdefghijklmnop,abcdefghijklmnopq";
+  nameTable table;
+  const std::string_view all(text);
+  EXPECT_EQ(table.idOf(all.substr(0, 2)), 0);
+  EXPECT_EQ(table.idOf(all.substr(3, 3)), 1);
+  EXPECT_EQ(table.idOf(all.substr(7, 2)), 0);
+  EXPECT_EQ(table.idOf(all.substr(10, 17)), 2);
+  EXPECT_EQ(table.idOf(all.substr(28, 16)), 3);
+  EXPECT_EQ(table.idOf(all.substr(45, 17)), 2);
+  EXPECT_EQ(table.idOf(all.substr(3, 2)), 0);
+  EXPECT_EQ(table.size(), 4);
+}
+
+}  // namespace
