@@ -24,6 +24,7 @@
 #include "engine/preservation.h"
 #include "explain/explanation.h"
 #include "interface/analysis.h"
+#include "interface/compile_sets.h"
 #include "interface/loaders.h"
 #include "model.h"
 #include "text/compiled.h"

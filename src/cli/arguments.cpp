@@ -4,8 +4,9 @@
 #include <string_view>
 #include <utility>
 
+#include "cli/files.h"
+
 const char* const usageLine = "usage: fdpreserve [OPTION]... [--] INPUT REPORT";
-const char* const standardStream = "-";
 
 namespace {
 

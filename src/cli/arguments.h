@@ -14,9 +14,6 @@
 // arguments.
 extern const char* const usageLine;  // "usage: fdpreserve [OPTION]... [--] INPUT REPORT"
 
-// The name that stands for standard input as INPUT and for standard output
-// as REPORT; "./-" names a file called "-".
-extern const char* const standardStream;  // "-"
 
 struct arguments {
   enum class action {

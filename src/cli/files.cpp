@@ -1,5 +1,7 @@
 #include "cli/files.h"
 
+const char* const standardStream = "-";
+
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX

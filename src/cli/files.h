@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <string>
 
+// The name that stands for standard input as INPUT and for standard output
+// as REPORT; "./-" names a file called "-".
+extern const char* const standardStream;  // "-"
+
 // fopen(name, mode), with name as UTF-8 on Windows. Sets errno on failure.
 std::FILE* openFile(const std::string& name, const char* mode);
 

@@ -13,7 +13,6 @@
 #include <io.h>
 #endif
 
-#include "cli/arguments.h"
 #include "cli/failure.h"
 #include "cli/files.h"
 

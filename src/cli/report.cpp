@@ -12,7 +12,6 @@
 #include <io.h>
 #endif
 
-#include "cli/arguments.h"
 #include "cli/failure.h"
 #include "cli/files.h"
 #include "text/input_format.h"

@@ -29,7 +29,6 @@
 #include "engine/reaching.h"
 #include "engine/schema_index.h"
 #include "engine/single_names.h"
-#include "interface/analysis.h"
 #include "text/compiled.h"
 
 namespace {
@@ -94,12 +93,4 @@ bool preserves(const compiled& c, const tuning& settings) {
     if (!keptByGroups(c, part, caches, z, wanted, want)) return false;
   }
   return true;
-}
-
-bool retain(set<set<std::string>> D, set<dependancy> F) {
-  const compiled c = compile(D, F);
-  // Only ids are used from here on: letting the strings go lowers the peak.
-  D = set<set<std::string>>();
-  F = set<dependancy>();
-  return preserves(c, tuning{});
 }

@@ -5,8 +5,6 @@
 #include "text/input_format.h"
 #include "text/name_table.h"
 
-namespace {
-
 // Closes the list being appended to, its ids sorted and distinct.
 void closeSorted(idLists& lists, std::size_t first) {
   const auto begin = lists.items.begin() + static_cast<std::ptrdiff_t>(first);
@@ -15,33 +13,12 @@ void closeSorted(idLists& lists, std::size_t first) {
   lists.close();
 }
 
-// Appends the sorted distinct ids of names to lists.
-void add(idLists& lists, const set<std::string>& names, nameTable& ids) {
-  const std::size_t first = lists.items.size();
-  for (const std::string& name : names) lists.items.push_back(ids.idOf(name));
-  closeSorted(lists, first);
-}
-
 // The indexes, once every list is in.
-void finish(compiled& c, int names) {
+void finishCompiled(compiled& c, int names) {
   c.names = names;
   c.schemasOf = invert(c.schemas, c.names);
   for (std::size_t d = 0; d < c.lefts.size(); ++d)
     if (c.lefts.length(d) == 0) c.unconditional.push_back(static_cast<int>(d));
-}
-
-}  // namespace
-
-compiled compile(const set<set<std::string>>& D, const set<dependancy>& F) {
-  compiled c;
-  nameTable ids;
-  for (const set<std::string>& schema : D) add(c.schemas, schema, ids);
-  for (const dependancy& d : F) {
-    add(c.lefts, d.left(), ids);
-    add(c.rights, d.right(), ids);
-  }
-  finish(c, ids.size());
-  return c;
 }
 
 namespace {
@@ -82,7 +59,7 @@ compiled compileLines(std::string_view text, textPlaces* places) {
       if constexpr (noting) places->dependencyLines.push_back(number);
     }
   });
-  finish(c, ids.size());
+  finishCompiled(c, ids.size());
   return c;
 }
 

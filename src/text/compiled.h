@@ -14,8 +14,6 @@
 #include <vector>
 
 #include "base/ids.h"
-#include "interface/dependancy.h"
-#include "interface/set.h"
 
 struct compiled {
   int names = 0;
@@ -26,8 +24,12 @@ struct compiled {
   std::vector<int> unconditional;  // dependencies with an empty left side
 };
 
-// The compiled form of D and F; it owns all its data.
-compiled compile(const set<set<std::string>>& D, const set<dependancy>& F);
+// For builders of a compiled form: closes the list of lists that is being
+// appended to from item first on, its ids sorted and distinct.
+void closeSorted(idLists& lists, std::size_t first);
+// For builders of a compiled form: sets names and makes the indexes, once
+// every list is in.
+void finishCompiled(compiled& c, int names);
 
 // Where the compiled lists of a text come from, for telling a user about
 // them. The views point into the text.
@@ -41,7 +43,8 @@ struct textPlaces {
 
 // The compiled form of the decomposition and the dependencies of an input
 // text, in one pass over it, with no string made: the same verdict as
-// compile(CreateDecomposition(text), CreateDepset(text)). Lines that repeat
+// compile(CreateDecomposition(text), CreateDepset(text)) of the string
+// interface. Lines that repeat
 // one before are compiled again, which changes no verdict. Ids follow the
 // order in which the names first appear in the text, and schemas and
 // dependencies the order of their lines. When places is given, it is

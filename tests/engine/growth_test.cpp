@@ -17,6 +17,7 @@
 #include "compiled_model.h"
 #include "engine/schema_index.h"
 #include "engine/single_names.h"
+#include "interface/compile_sets.h"
 #include "interface/loaders.h"
 #include "shapes.h"
 #include "test_util.h"

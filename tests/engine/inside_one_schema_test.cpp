@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "interface/compile_sets.h"
 #include "shapes.h"
 #include "test_util.h"
 #include "text/compiled.h"

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "forced_paths.h"
+#include "interface/compile_sets.h"
 #include "interface/loaders.h"
 #include "model.h"
 #include "shapes.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "interface/compile_sets.h"
 #include "test_util.h"
 #include "text/compiled.h"
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compiled_model.h"
+#include "interface/compile_sets.h"
 #include "interface/loaders.h"
 #include "test_util.h"
 
