@@ -14,7 +14,6 @@
 // arguments.
 extern const char* const usageLine;  // "usage: fdpreserve [OPTION]... [--] INPUT REPORT"
 
-
 struct arguments {
   enum class action {
     check,    // read input, write report
