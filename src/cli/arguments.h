@@ -34,12 +34,12 @@ struct arguments {
 
   action what = action::check;
   explanation explain = explanation::none;
-  bool checkOnly = false;           // --check: no report, a summary line per file
-  bool quiet = false;               // --quiet: no warnings
-  std::string input, report;        // as given; set only for check without checkOnly
+  bool checkOnly = false;            // --check: no report, a summary line per file
+  bool quiet = false;                // --quiet: no warnings
+  std::string input, report;         // as given; set only for check without checkOnly
   std::vector<std::string> ignored;  // the names after REPORT
   std::vector<std::string> files;    // with checkOnly: the FILEs, at least one
-  std::string misuse;               // the message after "fdpreserve: "; set only for misuse
+  std::string misuse;                // the message after "fdpreserve: "; set only for misuse
 };
 
 // The arguments of argv[1] to argv[argc - 1]. --help, -h and --version

@@ -22,7 +22,8 @@ constexpr int allPreserved = 0, somethingLost = 1, trouble = 2;
 // What the summary or the explanation of one file adds to the status.
 int checkOne(const std::string& file, const std::string& text, const arguments& args) {
   if (!args.quiet) printWarnings(text, file);
-  const explanation why = explained(text, file, args.explain == arguments::explanation::all, tuning{});
+  const explanation why =
+      explained(text, file, args.explain == arguments::explanation::all, tuning{});
   std::size_t from = 0;
   if (args.explain == arguments::explanation::none) {
     // The summary is the last line.

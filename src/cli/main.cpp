@@ -123,7 +123,8 @@ int run(int argc, char** argv) {
   const arguments args = parseArguments(argc, argv);
   switch (args.what) {
     case arguments::action::help:
-      std::printf("%s\n   or: fdpreserve --check [OPTION]... [--] FILE...\n%s", usageLine, helpText);
+      std::printf("%s\n   or: fdpreserve --check [OPTION]... [--] FILE...\n%s", usageLine,
+                  helpText);
       return flushed();
     case arguments::action::version:
       std::printf("fdpreserve %s\n", FDPRESERVE_VERSION);

@@ -12,8 +12,8 @@
 namespace {
 
 bool identify(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
-  return file != INVALID_HANDLE_VALUE && file != nullptr &&
-         GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) != 0;
+  return file != INVALID_HANDLE_VALUE && file != nullptr && GetFileType(file) == FILE_TYPE_DISK &&
+         GetFileInformationByHandle(file, &info) != 0;
 }
 
 }  // namespace
@@ -21,9 +21,9 @@ bool identify(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
 bool isStandardInput(const std::string& name) {
   BY_HANDLE_FILE_INFORMATION in = {}, named = {};
   if (!identify(GetStdHandle(STD_INPUT_HANDLE), in)) return false;
-  const HANDLE file = CreateFileW(pathOf(name).c_str(), 0,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE file =
+      CreateFileW(pathOf(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   const bool known = identify(file, named);
   if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   return known && in.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&

@@ -364,8 +364,7 @@ class explainer {
     forEachLine(body, [&](std::string_view line) {
       ++number;
       if (number == 1 && body.size() != text.size()) notes.byteOrderMark(number);
-      if (number == 1)
-        notes.wholeInput(places.schemaLines.size(), places.dependencyLines.size());
+      if (number == 1) notes.wholeInput(places.schemaLines.size(), places.dependencyLines.size());
       names.clear();
       outside.clear();
       const classified k = classify(line);

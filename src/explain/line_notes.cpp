@@ -51,8 +51,8 @@ bool equalsBetweenNames(std::string_view text) {
 // An arrow written otherwise: a Unicode arrow (U+2192, U+27F6), "=>", or
 // "->" with a blank inside or a dash (U+2013, U+2014) for its '-'.
 bool looksLikeAnArrow(std::string_view text) {
-  for (const char* other : {"\xE2\x86\x92", "\xE2\x9F\xB6", "=>", "- >", "\xE2\x80\x93>",
-                            "\xE2\x80\x94>"})
+  for (const char* other :
+       {"\xE2\x86\x92", "\xE2\x9F\xB6", "=>", "- >", "\xE2\x80\x93>", "\xE2\x80\x94>"})
     if (text.find(other) != std::string_view::npos) return true;
   return false;
 }
@@ -174,8 +174,7 @@ void lineNotes::note(std::size_t line, bool warning, const char* why) {
   out += '\n';
 }
 
-void lineNotes::noteOnName(std::size_t line, bool warning, std::string_view name,
-                           const char* why) {
+void lineNotes::noteOnName(std::size_t line, bool warning, std::string_view name, const char* why) {
   if (!kept(warning)) return;
   start(line);
   out += keep == which::notes ? "note: name " : "warning: name ";

@@ -99,8 +99,10 @@ TEST(ParseArguments, CheckTakesEveryNameAsAFile) {
       {{"-c", "--explain=all", "-q", "a"}, "check --check a explain=all quiet"},
       {{"-c", "--", "-q", "--check"}, "check --check -q --check"},
       {{"--check", "a", "--help"}, "help"},
-      {{"--check"}, "misuse: too few arguments: usage: fdpreserve --check [OPTION]... [--] FILE..."},
-      {{"-c", "--"}, "misuse: too few arguments: usage: fdpreserve --check [OPTION]... [--] FILE..."},
+      {{"--check"},
+       "misuse: too few arguments: usage: fdpreserve --check [OPTION]... [--] FILE..."},
+      {{"-c", "--"},
+       "misuse: too few arguments: usage: fdpreserve --check [OPTION]... [--] FILE..."},
       {{"-c", "-x", "a"}, "misuse: unknown option '-x'"},
       {{"-cq", "a"}, "misuse: unknown option '-cq'"},
   };

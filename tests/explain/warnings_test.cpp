@@ -21,8 +21,7 @@ const struct {
 } cases[] = {
     {"a clean input", schemas + "A -> B\nC -> D\n", ""},
     {"an empty input", "", ""},
-    {"a blank inside a name and a name in no schema", schemas + "A B -> C\nAB -> C\nc -> D\n",
-     ""},
+    {"a blank inside a name and a name in no schema", schemas + "A B -> C\nAB -> C\nc -> D\n", ""},
     {"a line of text and a blank line", schemas + "A -> B\nnotes\n\n", ""},
     {"an arrow U+2192", schemas + "A \xE2\x86\x92 B\nA -> B\n",
      "3: warning: ignored line that looks like a dependency: the arrow is written '->'\n"},
