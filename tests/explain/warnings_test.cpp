@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "explain/explanation.h"
 #include "explain/summary.h"
@@ -82,6 +85,43 @@ TEST(Warnings, AreNotesOfTheExplanation) {
       const std::string line = notes.substr(from, end + 1 - from);
       EXPECT_NE(explanation.find(line), std::string::npos) << c.what << ": " << line;
     }
+  }
+}
+
+// On random lines of names and slips, the warnings are the notes of the
+// explanation on the slips that warn, with "warning" for "note": the ones
+// kept here by their texts, a bracket only on a line without "->".
+TEST(Warnings, RandomLinesAgainstTheNotes) {
+  const std::vector<std::string> pieces = {
+      "A",    "B",        "c", " ", ",", ", ", "->", " -> ",         "\t", "\x1a", "\xC2\xA0",
+      "\xA0", "\xC3\xA0", "(", "}", "=", "#",  "=>", "\xE2\x86\x92", "\n", "\n",   "\r\n"};
+  const std::vector<std::string> warned = {
+      "empty name",   "holds a tab",         "holds a control byte", "holds a no-break space",
+      "holds '->'",   "looks like a depend", "starting with '#'",    "but no dependency",
+      "but no schema"};
+  std::mt19937 rng(17);
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    for (int k = 0; k < 30; ++k) text += pieces[rng() % pieces.size()];
+    std::vector<std::string> lines;
+    std::istringstream split(text);
+    for (std::string line; std::getline(split, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+    }
+    std::string expected;
+    std::istringstream notes(explain(text, "t", false));
+    for (std::string line; std::getline(notes, line);) {
+      const std::size_t at = line.find(": note: ");
+      if (at == std::string::npos) continue;
+      const std::size_t number = std::stoul(line.substr(2, at - 2));
+      bool warns = false;
+      for (const std::string& w : warned) warns |= line.find(w) != std::string::npos;
+      if (line.find("holds a bracket") != std::string::npos)
+        warns |= lines.at(number - 1).find("->") == std::string::npos;
+      if (warns) expected += line.replace(at, 8, ": warning: ") + "\n";
+    }
+    EXPECT_EQ(warningsText(text, "t"), expected) << "round " << round << ":\n" << text;
   }
 }
 
