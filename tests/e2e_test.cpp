@@ -958,6 +958,13 @@ TEST_F(E2e, FullStandardOutput) {
     expectFailure(run(how), "cannot write standard output: No space left on device");
     EXPECT_EQ(readFile(path("report.txt")), readFile(nameOf(examplesDir / "overview.report")));
   }
+  // --check's lines: trouble, as cmp has it.
+  launch check;
+  check.args = {"--check", "in.txt"};
+  check.stdoutPath = "/dev/full";
+  const outcome checked = run(check);
+  EXPECT_EQ(checked.status, 2);
+  EXPECT_EQ(checked.err, "fdpreserve: cannot write standard output: No space left on device\n");
   // The report itself, within one buffer and beyond it.
   std::string large;
   while (large.size() < (std::size_t{1} << 20)) large += text;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <optional>
 #include <string>
@@ -54,6 +55,9 @@ int checkFiles(const arguments& args) {
       status = trouble;
     } catch (const std::bad_alloc&) {
       std::fprintf(stderr, "fdpreserve: cannot check '%s': out of memory\n", file.c_str());
+      status = trouble;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "fdpreserve: cannot check '%s': %s\n", file.c_str(), e.what());
       status = trouble;
     }
   }
