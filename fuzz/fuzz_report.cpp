@@ -10,6 +10,8 @@
 //  - the explanation, with and without its line for every kept dependency,
 //    is lines that begin with the input's name, ends with the summary of
 //    the same verdict, and never crashes;
+//  - every warning is a line of the plain explanation, with "note" for
+//    "warning";
 //  - on small inputs, the closure and the verdict equal the pass-by-pass
 //    model's.
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include "cli/report.h"
 #include "engine/preservation.h"
 #include "explain/explanation.h"
+#include "explain/warnings.h"
 #include "interface/analysis.h"
 #include "interface/compile_sets.h"
 #include "interface/loaders.h"
@@ -117,6 +120,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(summary.compare(0, verdict ? 15 : 19,
                           verdict ? "in: preserved (" : "in: not preserved (") == 0,
           "the summary states the verdict");
+    if (all) continue;
+    const std::string warnings = warningsText(text, "in");
+    for (std::size_t from = 0, lf; (lf = warnings.find('\n', from)) != std::string::npos;
+         from = lf + 1) {
+      std::string line = warnings.substr(from, lf + 1 - from);
+      const std::size_t at = line.find(": warning: ");
+      check(line.compare(0, 3, "in:") == 0 && at != std::string::npos, "a warning line");
+      line.replace(at, 11, ": note: ");
+      check(said.find(line) != std::string::npos, "every warning is a note of the explanation");
+    }
   }
 
   if (size > 512) return 0;

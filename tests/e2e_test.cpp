@@ -104,6 +104,23 @@ std::string crlf(const std::string& bytes) {
   return out;
 }
 
+// Nothing but warnings on standard error: lines "NAME:LINE: warning: ..."
+// and "fdpreserve: warning: ...".
+testing::AssertionResult onlyWarnings(const std::string& err) {
+  std::size_t from = 0;
+  for (std::size_t end; (end = err.find(eol, from)) != std::string::npos; from = end + eol.size()) {
+    const std::string line = err.substr(from, end - from);
+    if (line.rfind("fdpreserve: warning: ", 0) == 0) continue;
+    const std::size_t at = line.find(": warning: ");
+    const std::size_t number = at == std::string::npos ? 0 : line.rfind(':', at - 1);
+    if (at == std::string::npos || number == std::string::npos || number + 1 == at ||
+        line.find_first_not_of("0123456789", number + 1) != at)
+      return testing::AssertionFailure() << "not a warning: \"" << line << "\"";
+  }
+  if (from != err.size()) return testing::AssertionFailure() << "no line end: \"" << err << "\"";
+  return testing::AssertionSuccess();
+}
+
 class E2e : public testing::Test {
  protected:
   std::string path(const std::string& name) const { return dir.path(name); }
@@ -121,14 +138,14 @@ class E2e : public testing::Test {
     how.dir = nameOf(dir.dir());
     return runTool(binary, how);
   }
-  // A silent run with exit status 0 whose report holds exactly expected,
-  // with CR LF newlines on Windows.
+  // A run with exit status 0 whose report holds exactly expected, with CR
+  // LF newlines on Windows, that prints nothing but warnings on the input.
   void expectReport(const outcome& r, const std::string& report,
                     const std::string& expected) const {
     EXPECT_FALSE(r.timedOut) << "the tool did not finish within the time guard";
     EXPECT_EQ(r.status, 0) << "signal " << r.signal << ", stderr: " << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(onlyWarnings(r.err));
     ASSERT_TRUE(exists(report));
     EXPECT_TRUE(sameBytes(textMode(expected), readFile(report)));
   }
@@ -192,11 +209,32 @@ TEST_F(E2e, ExistingLongerReportIsReplaced) {
                "A, B\nA -> B\n\n" + preserved + "\n");
 }
 
+// Names after REPORT are ignored, each named in a warning; options after
+// the names are read as everywhere else.
 TEST_F(E2e, LaterArgumentsAreIgnored) {
   make("in.txt", "A, B\nB -> C\n");
-  const outcome r = run({"in.txt", "report.txt", "extra.txt", "--help", "-x", "-", "in.txt"});
-  expectReport(r, path("report.txt"), "A, B\nB -> C\n\n" + notPreserved + "\n");
+  const std::string expected = "A, B\nB -> C\n\n" + notPreserved + "\n";
+  const outcome r = run({"in.txt", "report.txt", "extra.txt", "-", "--", "in.txt", "-x"});
+  expectReport(r, path("report.txt"), expected);
+  EXPECT_EQ(r.err, "fdpreserve: warning: ignoring argument 'extra.txt' after REPORT" + eol +
+                       "fdpreserve: warning: ignoring argument '-' after REPORT" + eol +
+                       "fdpreserve: warning: ignoring argument 'in.txt' after REPORT" + eol +
+                       "fdpreserve: warning: ignoring argument '-x' after REPORT" + eol);
   EXPECT_FALSE(exists(path("extra.txt")));
+  const outcome quiet = run({"in.txt", "report.txt", "extra.txt", "--quiet"});
+  expectReport(quiet, path("report.txt"), expected);
+  EXPECT_EQ(quiet.err, "");
+
+  const outcome explained = run({"in.txt", "report.txt", "--explain"});
+  EXPECT_EQ(explained.status, 0) << explained.err;
+  EXPECT_EQ(readFile(path("report.txt")), textMode(expected));
+  EXPECT_EQ(explained.out,
+            "in.txt:2: note: name C stands in no schema: the dependency can only "
+            "be kept if it is trivial" +
+                eol + "in.txt:2: lost: B -> C" + eol + "in.txt:2: reached: B" + eol +
+                "in.txt:2: missing: C" + eol + "in.txt: not preserved (1 of 1 dependency lost)" +
+                eol);
+  EXPECT_EQ(run({"in.txt", "report.txt", "-x"}).status, 2);
 }
 
 TEST_F(E2e, CommandLine) {
@@ -236,6 +274,14 @@ TEST_F(E2e, CommandLine) {
       {{"--help"}, 0, usage + eol, false, ""},
       {{"-h"}, 0, usage + eol, false, ""},
       {{"in.txt", "--help", "-"}, 0, usage + eol, false, ""},
+      {{"in.txt", "report.txt", "--help"}, 0, usage + eol, false, ""},
+      {{"--check"},
+       2,
+       "",
+       true,
+       "fdpreserve: too few arguments: usage: fdpreserve --check [OPTION]... [--] FILE..." + eol +
+           hint},
+      {{"in.txt", "report.txt", "-x"}, 2, "", true, "fdpreserve: unknown option '-x'" + eol + hint},
   };
   make("in.txt", "A, B\n");
   for (const auto& c : cases) {
@@ -257,9 +303,32 @@ TEST_F(E2e, CommandLine) {
   // console.
   const std::string help = run({"--help"}).out;
   EXPECT_EQ(run({"-h"}).out, help);
-  for (const char* part : {"usage: fdpreserve [OPTION]... [--] INPUT REPORT", "->", "fuggosegorzo",
-                           "nem fuggosegorzo", "dependency-preserving", "--version", "--explain ",
-                           "--explain=all", "  -- ", "\"-\"", "./-", "Exit status", "2 for"}) {
+  for (const char* part : {"usage: fdpreserve [OPTION]... [--] INPUT REPORT",
+                           "->",
+                           "fuggosegorzo",
+                           "nem fuggosegorzo",
+                           "dependency-preserving",
+                           "--version",
+                           "--explain ",
+                           "--explain=all",
+                           "  -- ",
+                           "\"-\"",
+                           "./-",
+                           "Exit status",
+                           "2 for",
+                           "or: fdpreserve --check [OPTION]... [--] FILE...",
+                           "-c, --check",
+                           "-q, --quiet",
+                           "\"dependency\" for M = 1",
+                           "With --check: 0",
+                           "lost: X -> Y",
+                           "reached: ",
+                           "missing: ",
+                           "kept: ",
+                           "note: ",
+                           "+N",
+                           "(line K)",
+                           "warning: "}) {
     EXPECT_NE(help.find(part), std::string::npos) << part << " in\n" << help;
   }
   EXPECT_TRUE(std::all_of(help.begin(), help.end(), [](char ch) { return ch > 0 && ch < 0x7F; }))
@@ -622,7 +691,7 @@ TEST_F(E2e, StandardInputThatCannotBeRead) {
 TEST_F(E2e, ReportOnStandardOutput) {
   const auto expectOnStdout = [](const outcome& r, const std::string& expected) {
     EXPECT_EQ(r.status, 0) << "signal " << r.signal << ", stderr: " << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(onlyWarnings(r.err));
     EXPECT_TRUE(sameBytes(expected, r.out));
   };
   for (const fs::path& input : everyInput()) {
@@ -694,7 +763,7 @@ TEST_F(E2e, ExplainLeavesTheReportAsItIs) {
       fs::remove(pathOf(path("report.txt")));
       const outcome r = run({option, nameOf(input), path("report.txt")});
       EXPECT_EQ(r.status, plain.status);
-      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.err, plain.err);
       EXPECT_TRUE(sameBytes(expected, readFile(path("report.txt"))));
       EXPECT_TRUE(endsWithSummary(r.out, nameOf(input)));
     }
@@ -738,6 +807,141 @@ TEST_F(E2e, ExplainOnlyOnceTheReportIsWritten) {
   EXPECT_FALSE(exists(path("-")));
 }
 
+// --check: a summary line per FILE on standard output, no report, and the
+// status of cmp: 2 when a FILE cannot be read, else 1 when one is lost.
+TEST_F(E2e, CheckFiles) {
+  make("kept.txt", "A, B\nB, C\nA -> B\nB -> C\n");
+  make("one.txt", "A, B\nA -> B\n");
+  make("lost.txt", "A, B\nB, C\nA -> C\n");
+  make("two-lost.txt", "A, B\nB -> C\nC -> A\nA -> B\n");
+  fs::create_directory(pathOf(path("folder")));
+#ifdef _WIN32
+  const std::string directoryReason = "Permission denied";
+#else
+  const std::string directoryReason = "Is a directory";
+#endif
+  const std::string kept = "kept.txt: preserved (2 dependencies)" + eol;
+  const std::string one = "one.txt: preserved (1 dependency)" + eol;
+  const std::string lost = "lost.txt: not preserved (1 of 1 dependency lost)" + eol;
+  const std::string twoLost = "two-lost.txt: not preserved (2 of 3 dependencies lost)" + eol;
+  const std::string missing =
+      "fdpreserve: cannot read 'missing.txt': No such file or directory" + eol;
+  const std::string folder = "fdpreserve: cannot read 'folder': " + directoryReason + eol;
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {{"--check", "kept.txt"}, 0, kept, ""},
+      {{"-c", "one.txt", "kept.txt"}, 0, one + kept, ""},
+      {{"lost.txt", "--check"}, 1, lost, ""},
+      {{"-c", "kept.txt", "two-lost.txt", "one.txt"}, 1, kept + twoLost + one, ""},
+      {{"-c", "missing.txt"}, 2, "", missing},
+      {{"-c", "folder"}, 2, "", folder},
+      {{"-c", "lost.txt", "missing.txt", "kept.txt"}, 2, lost + kept, missing},
+      {{"-c", "folder", "one.txt"}, 2, one, folder},
+      {{"-c", "-", "one.txt", "-"},
+       1,
+       "-: not preserved (1 of 1 dependency lost)" + eol + one +
+           "-: not preserved (1 of 1 dependency lost)" + eol,
+       ""},
+      {{"-c", "--", "-q"}, 2, "", "fdpreserve: cannot read '-q': No such file or directory" + eol},
+      {{"-c", "--explain", "lost.txt", "one.txt"},
+       1,
+       "lost.txt:3: lost: A -> C" + eol + "lost.txt:3: reached: A" + eol +
+           "lost.txt:3: missing: C" + eol + lost + one,
+       ""},
+      {{"-c", "--explain=all", "one.txt"},
+       0,
+       "one.txt:2: kept: A -> B: inside schema at line 1" + eol + one,
+       ""},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& arg : c.args) shown += " " + arg;
+    SCOPED_TRACE("fdpreserve" + shown);
+    launch how;
+    how.args = c.args;
+    how.feedStdin = true;
+    how.stdinBytes = "A, B\nB -> C\nC, D\n";
+    const outcome r = run(how);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+  // No report is written, and no file is touched.
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.dir())) {
+    const std::string name = nameOf(entry.path().filename());
+    EXPECT_TRUE(name == "kept.txt" || name == "one.txt" || name == "lost.txt" ||
+                name == "two-lost.txt" || name == "folder" ||
+                name.find(".captured") != std::string::npos)
+        << "unexpected file " << name;
+  }
+  EXPECT_EQ(readFile(path("one.txt")), "A, B\nA -> B\n");
+}
+
+// Warnings on slips: on standard error by default, the report and the
+// status the same with and without them, none for a clean input or with
+// --quiet, also under --check.
+TEST_F(E2e, WarningsOnSlips) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string err;  // after "in.txt:"
+  } cases[] = {
+      {"clean", "A, B\nB, C\nA -> C\n", ""},
+      {"every arrow typed \xE2\x86\x92", "A, B\nA \xE2\x86\x92 B\n",
+       "1: warning: schemas but no dependency: a dependency is a line with '->'" + eol +
+           "in.txt:2: warning: ignored line that looks like a dependency: the arrow is written "
+           "'->'" +
+           eol},
+      {"a header line", "R(A, B, C, D)\nA, B\nB, C\nA -> C\n",
+       "1: warning: name 'R(A' holds a bracket or '=': a line is a plain list of names" + eol},
+      {"a no-break space", "A\xC2\xA0, B\nA -> B\n",
+       "1: warning: name 'A\\xc2\\xa0' holds a no-break space: only blanks around a name are "
+       "removed" +
+           eol},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    make("in.txt", c.text);
+    const std::string expected = c.err.empty() ? "" : "in.txt:" + c.err;
+    const outcome loud = run({"in.txt", "loud.report"});
+    const outcome quiet = run({"-q", "in.txt", "quiet.report"});
+    EXPECT_EQ(loud.err, expected);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(loud.status, 0);
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(readFile(path("loud.report")), readFile(path("quiet.report")));
+    EXPECT_TRUE(
+        sameBytes(textMode(reportOf(c.text, modelVerdict(c.text))), readFile(path("loud.report"))));
+    const outcome checked = run({"--check", "in.txt"});
+    EXPECT_EQ(checked.err, expected);
+    EXPECT_EQ(checked.out, run({"--check", "--quiet", "in.txt"}).out);
+  }
+}
+
+// "-" as INPUT and a REPORT that is the file standard input reads: refused
+// as for a named input, and nothing is written.
+TEST_F(E2e, StandardInputThatIsTheReport) {
+  const std::string inputText = "A, B\nB, C\nA -> C\n";
+  make("same.txt", inputText);
+  fs::create_hard_link(pathOf(path("same.txt")), pathOf(path("hard.txt")));
+  for (const std::string report : {"same.txt", "./same.txt", "hard.txt"}) {
+    SCOPED_TRACE(report);
+    launch how;
+    how.args = {"-", report};
+    how.stdinPath = path("same.txt");
+    expectFailure(run(how), "cannot write '" + report + "': it is the input file '-'");
+    EXPECT_EQ(readFile(path("same.txt")), inputText);
+  }
+  // Another file is written as ever.
+  launch how;
+  how.args = {"-", "other.txt"};
+  how.stdinPath = path("same.txt");
+  expectReport(run(how), path("other.txt"), reportOf(inputText, false));
+}
+
 TEST_F(E2e, FullStandardOutput) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has no device that is always full";
@@ -754,6 +958,13 @@ TEST_F(E2e, FullStandardOutput) {
     expectFailure(run(how), "cannot write standard output: No space left on device");
     EXPECT_EQ(readFile(path("report.txt")), readFile(nameOf(examplesDir / "overview.report")));
   }
+  // --check's lines: trouble, as cmp has it.
+  launch check;
+  check.args = {"--check", "in.txt"};
+  check.stdoutPath = "/dev/full";
+  const outcome checked = run(check);
+  EXPECT_EQ(checked.status, 2);
+  EXPECT_EQ(checked.err, "fdpreserve: cannot write standard output: No space left on device\n");
   // The report itself, within one buffer and beyond it.
   std::string large;
   while (large.size() < (std::size_t{1} << 20)) large += text;

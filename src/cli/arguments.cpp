@@ -7,6 +7,7 @@
 #include "cli/files.h"
 
 const char* const usageLine = "usage: fdpreserve [OPTION]... [--] INPUT REPORT";
+const char* const checkUsageLine = "usage: fdpreserve --check [OPTION]... [--] FILE...";
 
 namespace {
 
@@ -24,11 +25,11 @@ arguments parseArguments(int argc, const char* const* argv) {
   bool helpOrVersion = false;
   bool optionsEnded = false;
   std::string unknown;  // the first unknown option, as given
-  int files = 0;
-  for (int i = 1; i < argc && files < 2; ++i) {
+  std::vector<std::string> names;
+  for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (optionsEnded || arg.empty() || arg[0] != '-' || arg == standardStream) {
-      (files++ == 0 ? parsed.input : parsed.report) = arg;
+      names.emplace_back(arg);
     } else if (arg == "--") {
       optionsEnded = true;
     } else if (arg == "--help" || arg == "-h" || arg == "--version") {
@@ -39,6 +40,10 @@ arguments parseArguments(int argc, const char* const* argv) {
       parsed.explain = arguments::explanation::plain;
     } else if (arg == "--explain=all") {
       parsed.explain = arguments::explanation::all;
+    } else if (arg == "--check" || arg == "-c") {
+      parsed.checkOnly = true;
+    } else if (arg == "--quiet" || arg == "-q") {
+      parsed.quiet = true;
     } else if (unknown.empty()) {
       unknown = arg;
     }
@@ -49,7 +54,15 @@ arguments parseArguments(int argc, const char* const* argv) {
     return printing;
   }
   if (!unknown.empty()) return misuse("unknown option '" + unknown + "'");
-  if (files < 2) return misuse(std::string("too few arguments: ") + usageLine);
+  if (parsed.checkOnly) {
+    if (names.empty()) return misuse(std::string("too few arguments: ") + checkUsageLine);
+    parsed.files = std::move(names);
+    return parsed;
+  }
+  if (names.size() < 2) return misuse(std::string("too few arguments: ") + usageLine);
+  parsed.input = names[0];
+  parsed.report = names[1];
+  parsed.ignored.assign(names.begin() + 2, names.end());
   if (parsed.explain != arguments::explanation::none && parsed.report == standardStream)
     return misuse("--explain needs a REPORT file other than '-'");
   return parsed;

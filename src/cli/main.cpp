@@ -1,8 +1,10 @@
 // fdpreserve [OPTION]... [--] INPUT REPORT: decides whether the
 // decomposition listed in INPUT preserves the functional dependencies listed
-// there and writes REPORT. Silent on success unless --explain asks for the
-// explanation, with exit status 0 for both verdicts; a failure is one line
-// on standard error and status 1, misuse two lines and status 2.
+// there and writes REPORT. Prints only the warnings on slips in INPUT on
+// success unless --explain asks for the explanation, with exit status 0 for
+// both verdicts; a failure is one line on standard error and status 1,
+// misuse two lines and status 2. With --check, a summary line for each FILE
+// and no report (check_files.h).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,11 +16,14 @@
 
 #include "base/allocation.h"
 #include "cli/arguments.h"
+#include "cli/check_files.h"
 #include "cli/failure.h"
 #include "cli/file_names.h"
 #include "cli/files.h"
 #include "cli/input_text.h"
 #include "cli/report.h"
+#include "cli/standard_input.h"
+#include "cli/warning_output.h"
 #include "engine/preservation.h"
 #include "explain/explanation.h"
 #include "text/compiled.h"
@@ -27,11 +32,14 @@ namespace {
 
 // The rest of --help. ASCII only, so that it reads the same on any console;
 // the verdicts are spelled without their accents.
+// The rest of --help. ASCII only, so that it reads the same on any console;
+// the verdicts are spelled without their accents.
 constexpr const char* helpText =
     "\n"
     "Decides whether the decomposition listed in INPUT preserves the\n"
     "functional dependencies listed there, and writes REPORT: a copy of\n"
-    "INPUT, an empty line and the verdict line in Windows-1250.\n"
+    "INPUT, an empty line and the verdict line in Windows-1250. With\n"
+    "--check, writes no report and prints one line for each FILE instead.\n"
     "\n"
     "Input: a text file of lines (LF or CR LF ends), each classified as\n"
     "  A, B, C     a schema: a line with a comma and no \"->\"\n"
@@ -39,6 +47,7 @@ constexpr const char* helpText =
     "              the left side, those after it the right side\n"
     "  other       ignored, but copied into the report\n"
     "Names are separated by commas, with the spaces around them removed.\n"
+    "There are no comments: a line \"# A, B\" is a schema.\n"
     "\n"
     "Verdict (shown here without accents):\n"
     "  fuggosegorzo      dependency-preserving: every dependency follows\n"
@@ -48,19 +57,46 @@ constexpr const char* helpText =
     "INPUT \"-\" reads standard input, REPORT \"-\" writes the report to\n"
     "standard output; \"./-\" names a file called \"-\".\n"
     "\n"
-    "Options:\n"
-    "  --explain      once REPORT is written, print on standard output why\n"
-    "                 the verdict is what it is: the lost dependencies and\n"
-    "                 notes on lines, then a summary line\n"
+    "Options (anywhere before \"--\"):\n"
+    "  -c, --check    write no report: for each FILE print its summary line,\n"
+    "                   FILE: preserved (M dependencies)\n"
+    "                   FILE: not preserved (K of M dependencies lost)\n"
+    "                 (\"dependency\" for M = 1); \"-\" is standard input\n"
+    "  --explain      once REPORT is written (with --check: for each FILE),\n"
+    "                 print on standard output why the verdict is what it\n"
+    "                 is, then the summary line\n"
     "  --explain=all  the same, with a line for each preserved dependency\n"
+    "  -q, --quiet    print no warnings\n"
     "  -h, --help     print this text\n"
     "  --version      print the version\n"
     "  --             end the options: the arguments after it are names\n"
-    "Arguments after REPORT are ignored.\n"
+    "Arguments after REPORT are ignored, each with a warning.\n"
+    "\n"
+    "Explanation, one line each, NAME the input as given, LINE from 1:\n"
+    "  NAME:LINE: lost: X -> Y       X -> Y is not preserved; then\n"
+    "  NAME:LINE: reached: N, ...    the names that the schemas determine\n"
+    "                                from X, and\n"
+    "  NAME:LINE: missing: N, ...    the names of Y outside them\n"
+    "  NAME:LINE: kept: X -> Y: ...  --explain=all: \"trivial\", \"inside\n"
+    "                                schema at line K\", or the steps\n"
+    "                                \"+N, ... (line K); ...\": the names that\n"
+    "                                the schema at line K adds, in turn\n"
+    "  NAME:LINE: note: ...          text that is probably a slip\n"
+    "Names that hold a blank, a quote or other such bytes are quoted: 'A B'.\n"
+    "\n"
+    "Warnings, on standard error unless --quiet, never change the report\n"
+    "or the exit status; each is \"NAME:LINE: warning: \" and the text of a\n"
+    "note: an ignored line that looks like a dependency, a schema line that\n"
+    "starts with '#' or holds a bracket or '=', a name that holds a tab, a\n"
+    "control byte, a no-break space or a second arrow, an empty name, an\n"
+    "input without schemas or without dependencies.\n"
     "\n"
     "Exit status: 0 when the report is written (for both verdicts), 1 when\n"
     "reading, checking or writing fails (one line on standard error), 2 for\n"
-    "an unknown option, too few arguments or --explain with REPORT \"-\".\n";
+    "an unknown option, too few arguments or --explain with REPORT \"-\".\n"
+    "With --check: 0 when every FILE is preserved, 1 when some FILE is not,\n"
+    "2 when a FILE cannot be read (the others are still checked) or for a\n"
+    "command line that cannot be used.\n";
 
 int fail(const char* what) {
   std::fprintf(stderr, "fdpreserve: %s\n", what);
@@ -87,7 +123,8 @@ int run(int argc, char** argv) {
   const arguments args = parseArguments(argc, argv);
   switch (args.what) {
     case arguments::action::help:
-      std::printf("%s\n%s", usageLine, helpText);
+      std::printf("%s\n   or: fdpreserve --check [OPTION]... [--] FILE...\n%s", usageLine,
+                  helpText);
       return flushed();
     case arguments::action::version:
       std::printf("fdpreserve %s\n", FDPRESERVE_VERSION);
@@ -98,10 +135,16 @@ int run(int argc, char** argv) {
     case arguments::action::check:
       break;
   }
+  if (args.checkOnly) return checkFiles(args);
   input = args.input;
   output = args.report;
+  if (!args.quiet) printIgnoredArguments(args.ignored);
+  // Standard input may be the report file itself, under another name.
+  if (input == standardStream && output != standardStream && isStandardInput(output))
+    return fail(("cannot write '" + output + "': it is the input file '-'").c_str());
 
   const std::string text = readInput(input);
+  if (!args.quiet) printWarnings(text, input);
   if (args.explain == arguments::explanation::none) {
     // retain(CreateDecomposition(text), CreateDepset(text)) in one pass
     // from the text to ids, with no string per name.

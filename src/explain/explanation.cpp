@@ -14,6 +14,7 @@
 #include "engine/schema_index.h"
 #include "engine/single_names.h"
 #include "explain/line_notes.h"
+#include "explain/summary.h"
 #include "explain/written_names.h"
 #include "text/compiled.h"
 #include "text/input_format.h"
@@ -356,13 +357,14 @@ class explainer {
   // The text; preserved tells whether no dependency is lost.
   std::string write(bool& preserved) const {
     std::string out;
-    lineNotes notes(name, out);
+    lineNotes notes(name, out, text);
     const std::string_view body = withoutByteOrderMark(text);
     std::size_t number = 0, schema = 0, dependency = 0, lost = 0, distinct = 0;
     std::vector<std::string_view> names, outside;
     forEachLine(body, [&](std::string_view line) {
       ++number;
       if (number == 1 && body.size() != text.size()) notes.byteOrderMark(number);
+      if (number == 1) notes.wholeInput(places.schemaLines.size(), places.dependencyLines.size());
       names.clear();
       outside.clear();
       const classified k = classify(line);
@@ -373,7 +375,7 @@ class explainer {
       }
       if (k.kind == lineKind::schema) {
         forEachName(line, collect);
-        notes.names(number, names, outside);
+        notes.schema(number, line, names);
         ++schema;
         return;
       }
@@ -420,14 +422,8 @@ class explainer {
       out += '\n';
     });
     (void)schema;
-    out += name;
+    out += summaryLine(name, lost, distinct);
     preserved = lost == 0;
-    if (lost == 0) {
-      out += ": preserved (" + std::to_string(distinct) + " dependencies)\n";
-    } else {
-      out += ": not preserved (" + std::to_string(lost) + " of " + std::to_string(distinct) +
-             " dependencies lost)\n";
-    }
     return out;
   }
 

@@ -7,8 +7,9 @@
 
 namespace {
 
-// One line per result: "check IN REPORT", with " explain" or " explain=all"
-// when asked for; "help"; "version"; "misuse: MESSAGE".
+// One line per result: "check IN REPORT" or "check --check FILE...", with
+// " explain" or " explain=all", " quiet" and " ignoring X..." when asked
+// for; "help"; "version"; "misuse: MESSAGE".
 std::string dump(const arguments& parsed) {
   switch (parsed.what) {
     case arguments::action::help:
@@ -20,9 +21,18 @@ std::string dump(const arguments& parsed) {
     case arguments::action::check:
       break;
   }
-  std::string out = "check " + parsed.input + " " + parsed.report;
+  std::string out = "check";
+  if (parsed.checkOnly) {
+    out += " --check";
+    for (const std::string& file : parsed.files) out += " " + file;
+  } else {
+    out += " " + parsed.input + " " + parsed.report;
+  }
   if (parsed.explain == arguments::explanation::plain) out += " explain";
   if (parsed.explain == arguments::explanation::all) out += " explain=all";
+  if (parsed.quiet) out += " quiet";
+  if (!parsed.ignored.empty()) out += " ignoring";
+  for (const std::string& arg : parsed.ignored) out += " " + arg;
   return out;
 }
 
@@ -45,7 +55,7 @@ TEST(ParseArguments, FileNamesAndOptions) {
     const char* expected;
   } cases[] = {
       {{"in", "out"}, "check in out"},
-      {{"in", "out", "extra", "-x", "--help"}, "check in out"},
+      {{"in", "out", "extra", "-", "in"}, "check in out ignoring extra - in"},
       {{"", "out"}, "check  out"},
       // "-" is a name, for standard input or output; "./-" a file.
       {{"-", "out"}, "check - out"},
@@ -58,16 +68,43 @@ TEST(ParseArguments, FileNamesAndOptions) {
       {{"in", "--", "--version"}, "check in --version"},
       {{"--", "-", "-"}, "check - -"},
       {{"--", "--explain", "out"}, "check --explain out"},
-      // Options and names interleave until both names are known.
+      // Options and names interleave, options after the names too.
       {{"--explain", "in", "out"}, "check in out explain"},
       {{"in", "--explain", "out"}, "check in out explain"},
-      {{"in", "out", "--explain"}, "check in out"},
+      {{"in", "out", "--explain"}, "check in out explain"},
+      {{"in", "out", "extra", "--explain", "-q"}, "check in out explain quiet ignoring extra"},
+      {{"in", "out", "--", "--explain"}, "check in out ignoring --explain"},
       {{"--explain=all", "in", "out"}, "check in out explain=all"},
       {{"--explain", "--explain=all", "in", "out"}, "check in out explain=all"},
       {{"--explain=all", "--explain", "in", "out"}, "check in out explain"},
       {{"--explain", "-", "out"}, "check - out explain"},
       {{"--explain", "in", "./-"}, "check in ./- explain"},
-      {{"in", "-", "--explain"}, "check in -"},
+      {{"-q", "in", "out"}, "check in out quiet"},
+      {{"in", "--quiet", "out"}, "check in out quiet"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse(c.args), c.expected) << shown(c.args);
+}
+
+// With --check every name is a FILE, and no REPORT stands among them.
+TEST(ParseArguments, CheckTakesEveryNameAsAFile) {
+  static const struct {
+    std::vector<std::string> args;
+    const char* expected;
+  } cases[] = {
+      {{"--check", "a"}, "check --check a"},
+      {{"-c", "a", "b", "c"}, "check --check a b c"},
+      {{"a", "b", "c", "--check"}, "check --check a b c"},
+      {{"a", "-c", "-", "b", "-"}, "check --check a - b -"},
+      {{"--check", "--explain", "a", "-"}, "check --check a - explain"},
+      {{"-c", "--explain=all", "-q", "a"}, "check --check a explain=all quiet"},
+      {{"-c", "--", "-q", "--check"}, "check --check -q --check"},
+      {{"--check", "a", "--help"}, "help"},
+      {{"--check"},
+       "misuse: too few arguments: usage: fdpreserve --check [OPTION]... [--] FILE..."},
+      {{"-c", "--"},
+       "misuse: too few arguments: usage: fdpreserve --check [OPTION]... [--] FILE..."},
+      {{"-c", "-x", "a"}, "misuse: unknown option '-x'"},
+      {{"-cq", "a"}, "misuse: unknown option '-cq'"},
   };
   for (const auto& c : cases) EXPECT_EQ(parse(c.args), c.expected) << shown(c.args);
 }
@@ -88,8 +125,9 @@ TEST(ParseArguments, HelpAndVersionWinAmongTheOptions) {
       {{"--help", "-x"}, "help"},
       {{"--explain", "in", "--version", "-"}, "version"},
       {{"--explain=bad", "--version"}, "version"},
-      // After the two names or after "--" they are no options.
-      {{"in", "out", "--help"}, "check in out"},
+      // After the two names they are options still; after "--" no more.
+      {{"in", "out", "--help"}, "help"},
+      {{"in", "out", "extra", "-x", "--help"}, "help"},
       {{"--", "--help", "out"}, "check --help out"},
       {{"--", "in", "--version"}, "check in --version"},
   };
@@ -128,6 +166,8 @@ TEST(ParseArguments, Misuse) {
       {{"--explain", "in", "-"}, explainToStdout},
       {{"--explain=all", "-", "-"}, explainToStdout},
       {{"in", "--explain", "-"}, explainToStdout},
+      {{"in", "-", "--explain"}, explainToStdout},
+      {{"in", "out", "-x"}, "misuse: unknown option '-x'"},
       {{"--explain", "--", "in", "-"}, explainToStdout},
   };
   for (const auto& c : cases) EXPECT_EQ(parse(c.args), c.expected) << shown(c.args);

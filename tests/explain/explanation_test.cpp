@@ -76,7 +76,7 @@ const exactCase exactCases[] = {
      "separated by ',' and sides by '->'\n"
      "in.txt:11: note: name 'R1(A' holds a bracket or '=': a line is a plain list of names\n"
      "in.txt:12: note: name {A holds a bracket or '=': a line is a plain list of names\n"
-     "in.txt: preserved (1 dependencies)\n"},
+     "in.txt: preserved (1 dependency)\n"},
     {"notes on names, and how names are written",
      "A B, C\n\tA,B\nA,B\x1a\nA\\x,it's\nA -> B -> C\nA,, B\nA -> \nX;y -> X;y\nA:1,\x7f\n", true,
      "in.txt:1: note: name 'A B' holds a blank: names are separated by ','\n"
@@ -102,6 +102,41 @@ const exactCase exactCases[] = {
      "in.txt:3: kept: \xE1rv\xEDz -> t\xFCk\xF6r: inside schema at line 1\n"
      "in.txt:4: kept: 'A\\\\x' -> 'it\\'s': inside schema at line 2\n"
      "in.txt: preserved (2 dependencies)\n"},
+    {"hints on names in no schema, and a line that starts with '#'",
+     "A, B, C\n# A, B\nAB -> C\nc -> A\nb, BA -> A\nABD -> C\nC -> A\xC2\xA0\n", false,
+     "in.txt:2: note: a line starting with '#' is read as a schema: there are no comments\n"
+     "in.txt:2: note: name '# A' holds a blank: names are separated by ','\n"
+     "in.txt:3: note: name AB stands in no schema: the dependency can only be kept if it is "
+     "trivial; did you mean A, B?\n"
+     "in.txt:3: lost: AB -> C\nin.txt:3: reached: AB\nin.txt:3: missing: C\n"
+     "in.txt:4: note: name c stands in no schema: the dependency can only be kept if it is "
+     "trivial; did you mean C?\n"
+     "in.txt:4: lost: c -> A\nin.txt:4: reached: c\nin.txt:4: missing: A\n"
+     "in.txt:5: note: names b, BA stand in no schema: the dependency can only be kept if it is "
+     "trivial; b: did you mean B?; BA: did you mean B, A?\n"
+     "in.txt:5: lost: b, BA -> A\nin.txt:5: reached: b, BA\nin.txt:5: missing: A\n"
+     "in.txt:6: note: name ABD stands in no schema: the dependency can only be kept if it is "
+     "trivial\n"
+     "in.txt:6: lost: ABD -> C\nin.txt:6: reached: ABD\nin.txt:6: missing: C\n"
+     "in.txt:7: note: name 'A\\xc2\\xa0' holds a no-break space: only blanks around a name are "
+     "removed\n"
+     "in.txt:7: note: name 'A\\xc2\\xa0' stands in no schema: the dependency can only be kept "
+     "if it is trivial\n"
+     "in.txt:7: lost: C -> 'A\\xc2\\xa0'\nin.txt:7: reached: C\nin.txt:7: missing: 'A\\xc2\\xa0'\n"
+     "in.txt: not preserved (5 of 5 dependencies lost)\n"},
+    {"an input without schemas, and one without dependencies", "A -> B\nA -> A\n", true,
+     "in.txt:1: note: dependencies but no schema: a schema is a line of names separated by ','; "
+     "a dependency that is not trivial is lost\n"
+     "in.txt:1: note: names A, B stand in no schema: the dependency can only be kept if it is "
+     "trivial\n"
+     "in.txt:1: lost: A -> B\nin.txt:1: reached: A\nin.txt:1: missing: B\n"
+     "in.txt:2: note: name A stands in no schema: the dependency can only be kept if it is "
+     "trivial\n"
+     "in.txt:2: kept: A -> A: trivial\n"
+     "in.txt: not preserved (1 of 2 dependencies lost)\n"},
+    {"schemas only", "A, B\n", false,
+     "in.txt:1: note: schemas but no dependency: a dependency is a line with '->'\n"
+     "in.txt: preserved (0 dependencies)\n"},
     {"an empty input", "", true, "in.txt: preserved (0 dependencies)\n"},
 };
 
@@ -381,9 +416,10 @@ void checkExplanation(const std::string& text, const reference& ref, const tunin
   const bool verdict = preserves(compileText(text), settings);
   EXPECT_EQ(verdict, lost == 0);
   EXPECT_EQ(why.preserved, verdict);
-  EXPECT_EQ(summary, lost == 0 ? "t: preserved (" + std::to_string(distinctCount) + " dependencies)"
+  const std::string counted = distinctCount == 1 ? " dependency" : " dependencies";
+  EXPECT_EQ(summary, lost == 0 ? "t: preserved (" + std::to_string(distinctCount) + counted + ")"
                                : "t: not preserved (" + std::to_string(lost) + " of " +
-                                     std::to_string(distinctCount) + " dependencies lost)");
+                                     std::to_string(distinctCount) + counted + " lost)");
 }
 
 // The lines of an input in a shuffled order, with some lines twice and

@@ -1,0 +1,16 @@
+// The warnings of a run: the notes of the explanation (line_notes.h) on the
+// slips that are almost never meant, each a line "NAME:LINE: warning: ..."
+// with the note's text, in the order of the lines. They need only the text
+// and never change the report, the verdict or the exit status; a clean
+// input has none.
+#ifndef FDPRESERVE_WARNINGS_H
+#define FDPRESERVE_WARNINGS_H
+
+#include <string>
+#include <string_view>
+
+// The warnings on the input text named name (the input as given), each line
+// ending with a newline; empty when there is none.
+std::string warningsText(std::string_view text, std::string_view name);
+
+#endif  // FDPRESERVE_WARNINGS_H
