@@ -38,9 +38,10 @@ EMSCRIPTEN_KEEPALIVE int fdpreserve_run(int mode) {
   last = checked{};
   error.clear();
   try {
-    last = check(input, name, mode == 0 ? checkMode::check
-                              : mode == 1 ? checkMode::explain
-                                          : checkMode::all);
+    last = check(input, name,
+                 mode == 0   ? checkMode::check
+                 : mode == 1 ? checkMode::explain
+                             : checkMode::all);
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   } catch (const std::exception& e) {
@@ -57,18 +58,26 @@ EMSCRIPTEN_KEEPALIVE int fdpreserve_run(int mode) {
 // warnings, 3 the error.
 EMSCRIPTEN_KEEPALIVE const char* fdpreserve_part(int part) {
   switch (part) {
-    case 0: return last.report.data();
-    case 1: return last.explanation.data();
-    case 2: return last.warnings.data();
-    default: return error.data();
+    case 0:
+      return last.report.data();
+    case 1:
+      return last.explanation.data();
+    case 2:
+      return last.warnings.data();
+    default:
+      return error.data();
   }
 }
 EMSCRIPTEN_KEEPALIVE std::size_t fdpreserve_part_size(int part) {
   switch (part) {
-    case 0: return last.report.size();
-    case 1: return last.explanation.size();
-    case 2: return last.warnings.size();
-    default: return error.size();
+    case 0:
+      return last.report.size();
+    case 1:
+      return last.explanation.size();
+    case 2:
+      return last.warnings.size();
+    default:
+      return error.size();
   }
 }
 
