@@ -199,8 +199,9 @@ if (typeof document === 'undefined') {
       if (mine !== running) return;
       lastBytes = bytes;
       show(result, name);
+      const ms = result.milliseconds;
       status.textContent = `${name}: ${bytes.length.toLocaleString('en')} bytes checked in ` +
-        `${Math.round(result.milliseconds)} ms.`;
+        (ms < 1 ? 'under a millisecond.' : `${Math.round(ms)} ms.`);
     } catch (e) {
       if (mine !== running) return;
       verdict.replaceChildren();

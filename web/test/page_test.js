@@ -211,6 +211,7 @@ async function main() {
     await lineLinks(page, inputs.find((f) => path.basename(f) === 'slips.txt'));
     await share(browser, page, inputs.find((f) => path.basename(f) === 'crlf.txt'));
     await layout(page, inputs.find((f) => path.basename(f) === 'slips.txt'));
+    await controls(page);
     await big(page);
     await oneFile(browser, inputs.find((f) => path.basename(f) === 'slips.txt'));
   } finally {
@@ -282,6 +283,29 @@ async function layout(page, file) {
     }
   }
   await page.setViewport({width: 1280, height: 900});
+}
+
+// Every control has a label, and Ctrl+Enter in the text area checks it.
+async function controls(page) {
+  const unlabelled = await page.evaluate(() =>
+    [...document.querySelectorAll('input, textarea, button, select')]
+      .filter((e) => !(e.labels && e.labels.length > 0) && !e.getAttribute('aria-label') &&
+                     !(e.tagName === 'BUTTON' && e.textContent.trim() !== ''))
+      .map((e) => e.id || e.outerHTML.slice(0, 60)));
+  expect(unlabelled.length === 0, `controls without a label: ${unlabelled.join(', ')}`);
+  await page.evaluate(() => {
+    const area = document.getElementById('input');
+    area.value = 'A, B\nA -> B\n';
+    area.dispatchEvent(new Event('input', {bubbles: true}));
+    delete document.getElementById('verdict').dataset.verdict;
+  });
+  await page.focus('textarea#input');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('Enter');
+  await page.keyboard.up('Control');
+  const got = await shown(page);
+  compare('Ctrl+Enter', got, native(Buffer.from('A, B\nA -> B\n'), 'input.txt', []), 'check',
+          'input.txt');
 }
 
 // 10^5 dependencies, picked: the report as the command line's, the input
