@@ -21,11 +21,12 @@ std::string error;  // why the last run failed; empty when it did not
 
 extern "C" {
 
-// Room for the next input of size bytes and for its name of nameSize.
+// Room for the next input of size bytes, to be written by the caller.
 EMSCRIPTEN_KEEPALIVE char* fdpreserve_input(std::size_t size) {
   input.assign(size, '\0');
   return input.data();
 }
+// Room for the next input's name (NAME in the lines) of size bytes, UTF-8.
 EMSCRIPTEN_KEEPALIVE char* fdpreserve_name(std::size_t size) {
   name.assign(size, '\0');
   return name.data();
@@ -33,7 +34,7 @@ EMSCRIPTEN_KEEPALIVE char* fdpreserve_name(std::size_t size) {
 
 // Checks the input: mode 0 checks, 1 explains, 2 explains with the kept
 // dependencies too. Returns 1 for a preserving decomposition, 0 for one
-// that is not, -1 when the check failed (fdpreserve_error says why).
+// that is not, -1 when the check failed (part 3 says why).
 EMSCRIPTEN_KEEPALIVE int fdpreserve_run(int mode) {
   last = checked{};
   error.clear();
