@@ -90,7 +90,8 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
   // the walk took 9 % of the run).
   std::vector<std::uint64_t> partners(names, 0);
   for (const slot& t : table)
-    if (t.key != empty) partners[t.key / names] |= std::uint64_t{1} << (t.key % names % 64);
+    if (t.key != empty)
+      partners[static_cast<std::size_t>(t.key / names)] |= std::uint64_t{1} << (t.key % names % 64);
 
   // The small schemas that hold each wanted pair.
   struct hit {
