@@ -82,36 +82,6 @@ TEST(Growth, MatchesModelZInAnyOrderOfCalls) {
   }
 }
 
-// Z of given left sides, under every setting, against the model.
-TEST(Growth, MatchesModelZOfGivenLeftSides) {
-  static const struct {
-    const char* name;
-    const char* text;
-    std::vector<int> left;  // ids, in order of first appearance in text
-  } cases[] = {
-      // x 0, a 1, y 2, a2 3, b 4, c 5. Z visits {a, a2, b, c} with a2, then
-      // with a as well: that visit must take both b and c (through b), and
-      // nothing visits the schema after it.
-      {"a visit that takes two names, the last of the schema",
-       "x,a\ny,a2\na,a2,b,c\nx->a\ny->a2\na,a2->b\nb->c\n",
-       {0, 2}},
-  };
-  for (const auto& k : cases)
-    for (const auto& s : settings) {
-      SCOPED_TRACE(std::string(k.name) + ", " + s.name);
-      tuning t;
-      s.change(t);
-      const compiled c = compile(CreateDecomposition(k.text), CreateDepset(k.text));
-      grower g(c, t);
-      growth& z = g.z;
-      const std::vector<int> expected = idsIn(modelZOf(c, k.left));
-      z.grow(k.left.data(), k.left.data() + k.left.size(), {}, true);
-      std::vector<int> got = z.z();
-      std::sort(got.begin(), got.end());
-      EXPECT_EQ(got, expected);
-    }
-}
-
 // Only wanted names, or the end, stop a growth: with nothing wanted a
 // growth that is not full is done at once, and a full one finds all of Z.
 TEST(Growth, NothingWantedNeedsNoGrowth) {

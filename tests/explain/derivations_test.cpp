@@ -94,8 +94,8 @@ TEST(Derivations, StepwiseGrowthIsADerivation) {
   }
 }
 
-// Z of given left sides grown as a derivation, under every setting,
-// against the model.
+// Z of given left sides, grown and grown as a derivation, under every
+// setting, against the model.
 TEST(Derivations, MatchesModelZOfGivenLeftSides) {
   static const struct {
     const char* name;
@@ -119,10 +119,14 @@ TEST(Derivations, MatchesModelZOfGivenLeftSides) {
       growth& z = g.z;
       const std::vector<int> expected = idsIn(modelZOf(c, k.left));
       derivations steps(c, t);
-      steps.grow(z, k.left.data(), k.left.data() + k.left.size(), {}, true);
-      std::vector<int> got = z.z();
-      std::sort(got.begin(), got.end());
-      EXPECT_EQ(got, expected);
+      for (bool stepwise : {false, true}) {
+        const int* first = k.left.data();
+        const int* last = first + k.left.size();
+        stepwise ? steps.grow(z, first, last, {}, true) : z.grow(first, last, {}, true);
+        std::vector<int> got = z.z();
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, expected) << (stepwise ? "as a derivation" : "grown");
+      }
     }
 }
 
