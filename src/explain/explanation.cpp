@@ -83,17 +83,17 @@ struct explained::decided {
     firstSchema = firstEqual(places.schemasAsWritten);
     firstDependency = firstEqualDependency(places.leftsAsWritten, places.rightsAsWritten);
     verdict = decideOutcomes(c, places, firstDependency, all, settings, told);
+    writtenStart.push_back(0);
     for (std::size_t a = 0; a < places.names.size(); ++a) {
       appendName(written, places.names[a]);
-      writtenEnd.push_back(written.size());
+      writtenStart.push_back(written.size());
     }
   }
 
   std::size_t lineOfSchema(int s) const { return places.schemaLines[at(firstSchema[at(s)])]; }
   void appendWritten(std::string& out, int id) const {
     const std::size_t a = at(id);
-    out.append(written, a == 0 ? 0 : writtenEnd[a - 1],
-               writtenEnd[a] - (a == 0 ? 0 : writtenEnd[a - 1]));
+    out.append(written.data() + writtenStart[a], writtenStart[a + 1] - writtenStart[a]);
   }
   template <typename Ids>
   void appendNames(std::string& out, const Ids& ids) const {
@@ -125,8 +125,8 @@ struct explained::decided {
   std::vector<int> firstSchema, firstDependency;
   outcomes told;
   bool verdict = true;
-  std::string written;  // the written form of every id, one after another
-  std::vector<std::size_t> writtenEnd;
+  std::string written;                    // the written form of every id, one after another
+  std::vector<std::size_t> writtenStart;  // and the end of the last
 };
 
 void explained::decided::appendDependency(std::string& out, std::size_t d) const {
@@ -157,7 +157,7 @@ void explained::decided::writeTo(const std::function<void(std::string_view)>& si
   out.reserve(2 * piece);
   lineNotes notes(name, out);
   const std::string_view body = withoutByteOrderMark(text);
-  std::size_t number = 0, dependency = 0, lost = 0, distinct = 0;
+  std::size_t number = 0, schema = 0, dependency = 0, lost = 0, distinct = 0;
   std::vector<std::string_view> names, outside;
   stampSet seen(at(c.names));
   forEachLine(body, [&](std::string_view line) {
@@ -167,19 +167,24 @@ void explained::decided::writeTo(const std::function<void(std::string_view)>& si
     names.clear();
     outside.clear();
     const classified k = classify(line);
-    const auto collect = [&](std::string_view n) { names.push_back(n); };
+    // The names of the line as written, trimmed, from the ids that the
+    // compiled form keeps of it.
+    const auto collect = [&](const idLists& lists, std::size_t i) {
+      for (const int* a = lists.begin(i); a != lists.end(i); ++a)
+        names.push_back(places.names[at(*a)]);
+    };
     if (k.kind == lineKind::ignored) {
       notes.ignored(number, line);
       return;
     }
     if (k.kind == lineKind::schema) {
-      forEachName(line, collect);
+      collect(places.schemasAsWritten, schema++);
       notes.names(number, names, outside);
       return;
     }
     const std::size_t d = dependency++;
-    forEachName(line.substr(0, k.arrow), collect);
-    forEachName(line.substr(k.arrow + 2), collect);
+    collect(places.leftsAsWritten, d);
+    collect(places.rightsAsWritten, d);
     seen.clear();
     for (const idLists* side : {&places.leftsAsWritten, &places.rightsAsWritten})
       for (const int* b = side->begin(d); b != side->end(d); ++b)

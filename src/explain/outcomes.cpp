@@ -4,6 +4,7 @@
 #include "explain/outcomes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "base/ids.h"
@@ -30,16 +31,18 @@ class deriver {
       : c(source),
         out(told),
         steps(source, settings),
-        marked(at(source.names)),
-        inGrowth(at(source.names)),
-        inLeft(at(source.names)) {}
+        stepOf(at(source.names), 0),
+        marked(at(source.names)) {}
 
   void derive(const int* first, const int* last, const int* firstKept, const int* lastKept,
               int from, growth& z, const singleNameCaches& caches) {
     if (from == noId || from != grownFrom) grow(first, last, firstKept, lastKept, from, z, caches);
-    inLeft.clear();
-    for (const int* a = first; a != last; ++a) inLeft.add(*a);
+    // The names of the left side are in Z from the start, whatever step
+    // of Z({from}) took them.
+    saved.clear();
+    for (const int* a = first; a != last; ++a) saved.push_back(stepOf[at(*a)]), stepOf[at(*a)] = 0;
     for (const int* kept = firstKept; kept != lastKept; ++kept) tell(at(*kept), z);
+    for (std::size_t i = 0; i < saved.size(); ++i) stepOf[at(first[i])] = saved[i];
   }
 
  private:
@@ -63,24 +66,23 @@ class deriver {
     }
     steps.grow(z, start, stop, want, from != noId);
     if (from != noId) grownFrom = from;
-    // stepOf[b]: 1 + the step in which b joined Z; 0 for the start.
-    // Valid for the ids of Z only.
+    // stepOf[b]: 1 + the step in which b joined Z; 0 for the start and
+    // for the names outside Z.
+    for (const int b : stepped) stepOf[at(b)] = 0;
+    stepped.clear();
     const std::vector<int>& order = z.z();
-    if (stepOf.size() < at(c.names)) stepOf.assign(at(c.names), 0);
-    inGrowth.clear();
-    for (int b : order) stepOf[at(b)] = 0, inGrowth.add(b);
     for (std::size_t k = 0; k < steps.steps().size(); ++k)
-      for (std::size_t i = steps.steps()[k].first; i < endOf(k, z); ++i)
-        stepOf[at(order[i])] = k + 1;
+      for (std::size_t i = steps.steps()[k].first; i < endOf(k, z); ++i) {
+        stepOf[at(order[i])] = static_cast<std::uint32_t>(k + 1);
+        stepped.push_back(order[i]);
+      }
   }
 
   std::size_t endOf(std::size_t k, const growth& z) const {
     const std::vector<derivations::step>& s = steps.steps();
     return k + 1 < s.size() ? s[k + 1].first : z.z().size();
   }
-  std::size_t stepOfName(int b) const {
-    return inLeft.has(b) || !inGrowth.has(b) ? 0 : stepOf[at(b)];
-  }
+  std::size_t stepOfName(int b) const { return stepOf[at(b)]; }
 
   // The steps that dependency d needs, into its outcome.
   void tell(std::size_t d, const growth& z) {
@@ -122,8 +124,10 @@ class deriver {
   const compiled& c;
   outcomes& out;
   derivations steps;
-  std::vector<std::size_t> stepOf, chosen;
-  stampSet marked, inGrowth, inLeft;
+  std::vector<std::uint32_t> stepOf, saved;
+  std::vector<int> stepped;  // the ids whose stepOf is not 0
+  std::vector<std::size_t> chosen;
+  stampSet marked;
   std::vector<char> needs;
   std::vector<int> names;
   int grownFrom = noId;  // the growth is Z of this name, whole
