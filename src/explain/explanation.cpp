@@ -12,6 +12,7 @@
 #include "base/ids.h"
 #include "explain/line_notes.h"
 #include "explain/outcomes.h"
+#include "explain/text_buffer.h"
 #include "explain/written_names.h"
 #include "text/compiled.h"
 #include "text/input_format.h"
@@ -88,33 +89,39 @@ struct explained::decided {
       appendName(written, places.names[a]);
       writtenStart.push_back(written.size());
     }
+    written.append(textBuffer::padding, '\0');
+    lineStart.push_back(0);
+    for (std::size_t r = 0; r < c.schemas.size(); ++r) {
+      lineText += " (line " + std::to_string(lineOfSchema(static_cast<int>(r))) + ')';
+      lineStart.push_back(lineText.size());
+    }
   }
 
   std::size_t lineOfSchema(int s) const { return places.schemaLines[at(firstSchema[at(s)])]; }
-  void appendWritten(std::string& out, int id) const {
+  void appendWritten(textBuffer& out, int id) const {
     const std::size_t a = at(id);
-    out.append(written.data() + writtenStart[a], writtenStart[a + 1] - writtenStart[a]);
+    out.putPadded(written.data() + writtenStart[a], writtenStart[a + 1] - writtenStart[a]);
   }
   template <typename Ids>
-  void appendNames(std::string& out, const Ids& ids) const {
+  void appendNames(textBuffer& out, const Ids& ids) const {
     bool first = true;
     for (const int id : ids) {
-      if (!first) out += ", ";
+      if (!first) out.put(',', ' ');
       first = false;
       appendWritten(out, id);
     }
   }
   // The packed list at at, as names.
-  void appendPacked(std::string& out, std::size_t& at) const {
+  void appendPacked(textBuffer& out, std::size_t& at) const {
     bool first = true;
     told.packed.getList(at, [&](int id) {
-      if (!first) out += ", ";
+      if (!first) out.put(',', ' ');
       first = false;
       appendWritten(out, id);
     });
   }
-  void appendDependency(std::string& out, std::size_t d) const;
-  void appendDerivation(std::string& out, std::size_t d) const;
+  void appendDependency(textBuffer& out, std::size_t d) const;
+  void appendDerivation(textBuffer& out, std::size_t d) const;
   void writeTo(const std::function<void(std::string_view)>& sink) const;
 
   std::string_view text;
@@ -127,41 +134,48 @@ struct explained::decided {
   bool verdict = true;
   std::string written;                    // the written form of every id, one after another
   std::vector<std::size_t> writtenStart;  // and the end of the last
+  // " (line N)" for each schema, with N the line of the first schema equal
+  // to it, one after another.
+  std::string lineText;
+  std::vector<std::size_t> lineStart;
 };
 
-void explained::decided::appendDependency(std::string& out, std::size_t d) const {
+void explained::decided::appendDependency(textBuffer& out, std::size_t d) const {
   appendNames(out, idRange{places.leftsAsWritten.begin(d), places.leftsAsWritten.end(d)});
-  out += " -> ";
+  out.put(" -> ");
   appendNames(out, idRange{places.rightsAsWritten.begin(d), places.rightsAsWritten.end(d)});
 }
 
 // "+B (line 1); +C (line 2)": each step's names and the line of its schema.
-void explained::decided::appendDerivation(std::string& out, std::size_t d) const {
+void explained::decided::appendDerivation(textBuffer& out, std::size_t d) const {
   std::size_t at = told.detail[d];
   const std::size_t steps = told.packed.get(at);
   for (std::size_t k = 0; k < steps; ++k) {
-    if (k > 0) out += "; ";
-    const int schema = static_cast<int>(told.packed.get(at));
-    out += '+';
+    if (k > 0) out.put(';', ' ');
+    const std::size_t schema = told.packed.get(at);
+    out.put('+');
     appendPacked(out, at);
-    out += " (line ";
-    out += std::to_string(lineOfSchema(schema));
-    out += ')';
+    out.put(std::string_view(lineText).substr(lineStart[schema],
+                                              lineStart[schema + 1] - lineStart[schema]));
   }
 }
 
-// The text; the buffer goes to sink each time it holds about 64 KiB.
+// The text, through a buffer that goes to sink each time it fills. The
+// notes of a line are made in a string of their own and then moved in.
 void explained::decided::writeTo(const std::function<void(std::string_view)>& sink) const {
-  const std::size_t piece = std::size_t{1} << 16;
-  std::string out;
-  out.reserve(2 * piece);
-  lineNotes notes(name, out);
+  textBuffer out(sink);
+  std::string noted;
+  lineNotes notes(name, noted);
+  const auto start = [&](std::size_t line) {
+    notes.start(line);
+    out.put(noted);
+    noted.clear();
+  };
   const std::string_view body = withoutByteOrderMark(text);
   std::size_t number = 0, schema = 0, dependency = 0, lost = 0, distinct = 0;
   std::vector<std::string_view> names, outside;
   stampSet seen(at(c.names));
   forEachLine(body, [&](std::string_view line) {
-    if (out.size() >= piece) sink(out), out.clear();
     ++number;
     if (number == 1 && body.size() != text.size()) notes.byteOrderMark(number);
     names.clear();
@@ -175,11 +189,15 @@ void explained::decided::writeTo(const std::function<void(std::string_view)>& si
     };
     if (k.kind == lineKind::ignored) {
       notes.ignored(number, line);
+      out.put(noted);
+      noted.clear();
       return;
     }
     if (k.kind == lineKind::schema) {
       collect(places.schemasAsWritten, schema++);
       notes.names(number, names, outside);
+      out.put(noted);
+      noted.clear();
       return;
     }
     const std::size_t d = dependency++;
@@ -191,60 +209,65 @@ void explained::decided::writeTo(const std::function<void(std::string_view)>& si
         if (c.schemasOf.length(at(*b)) == 0 && seen.add(*b))
           outside.push_back(places.names[at(*b)]);
     notes.names(number, names, outside);
+    out.put(noted);
+    noted.clear();
     if (firstDependency[d] != static_cast<int>(d)) return;
     ++distinct;
     const std::uint8_t kind = told.kinds[d];
     if (kind == outcomes::lost) {
       ++lost;
-      notes.start(number);
-      out += "lost: ";
+      start(number);
+      out.put("lost: ");
       appendDependency(out, d);
-      out += '\n';
+      out.put('\n');
       std::size_t at = told.detail[d];
-      notes.start(number);
-      out += "reached: ";
+      start(number);
+      out.put("reached: ");
       appendPacked(out, at);
-      out += '\n';
-      notes.start(number);
-      out += "missing: ";
+      out.put('\n');
+      start(number);
+      out.put("missing: ");
       appendPacked(out, at);
-      out += '\n';
+      out.put('\n');
       return;
     }
     if (!all) return;
-    notes.start(number);
-    out += "kept: ";
+    start(number);
+    out.put("kept: ");
     appendDependency(out, d);
-    out += ": ";
+    out.put(": ");
     if (kind == outcomes::trivial) {
-      out += "trivial";
+      out.put("trivial");
     } else if (kind == outcomes::inside) {
-      out += "inside schema at line ";
-      out += std::to_string(lineOfSchema(told.schema[d]));
+      out.put("inside schema at line ");
+      out.put(std::to_string(lineOfSchema(told.schema[d])));
     } else {
       appendDerivation(out, d);
     }
-    out += '\n';
+    out.put('\n');
   });
-  out += name;
+  std::string summary = name;
   if (lost == 0) {
-    out += ": preserved (" + std::to_string(distinct) + " dependencies)\n";
+    summary += ": preserved (" + std::to_string(distinct) + " dependencies)\n";
   } else {
-    out += ": not preserved (" + std::to_string(lost) + " of " + std::to_string(distinct) +
-           " dependencies lost)\n";
+    summary += ": not preserved (" + std::to_string(lost) + " of " + std::to_string(distinct) +
+               " dependencies lost)\n";
   }
-  sink(out);
+  out.put(summary);
+  out.flush();
 }
 
 explained::explained(std::string_view input, const std::string& name, bool all,
                      const tuning& settings)
-    : d(std::make_unique<decided>(input, name, all, settings)) {}
+    : state(std::make_unique<decided>(input, name, all, settings)) {}
 
 explained::~explained() = default;
 
-bool explained::preserved() const { return d->verdict; }
+bool explained::preserved() const { return state->verdict; }
 
-void explained::write(const std::function<void(std::string_view)>& out) const { d->writeTo(out); }
+void explained::write(const std::function<void(std::string_view)>& out) const {
+  state->writeTo(out);
+}
 
 std::string explained::text() const {
   std::string all;

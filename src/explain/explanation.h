@@ -41,7 +41,7 @@ class explained {
 
  private:
   struct decided;
-  std::unique_ptr<decided> d;
+  std::unique_ptr<decided> state;
 };
 
 // Its text, under the default settings.

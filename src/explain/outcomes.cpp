@@ -41,7 +41,7 @@ class deriver {
     // of Z({from}) took them.
     saved.clear();
     for (const int* a = first; a != last; ++a) saved.push_back(stepOf[at(*a)]), stepOf[at(*a)] = 0;
-    for (const int* kept = firstKept; kept != lastKept; ++kept) tell(at(*kept), z);
+    for (const int* kept = firstKept; kept != lastKept; ++kept) tell(at(*kept));
     for (std::size_t i = 0; i < saved.size(); ++i) stepOf[at(first[i])] = saved[i];
   }
 
@@ -66,57 +66,61 @@ class deriver {
     }
     steps.grow(z, start, stop, want, from != noId);
     if (from != noId) grownFrom = from;
-    // stepOf[b]: 1 + the step in which b joined Z; 0 for the start and
-    // for the names outside Z.
-    for (const int b : stepped) stepOf[at(b)] = 0;
-    stepped.clear();
+    // stepOf[b]: this growth's number, then 1 + the step in which b
+    // joined Z, in the low 32 bits; an entry of an earlier growth counts
+    // as 0, as the start and the names outside Z do.
+    ++growths;
     const std::vector<int>& order = z.z();
     for (std::size_t k = 0; k < steps.steps().size(); ++k)
-      for (std::size_t i = steps.steps()[k].first; i < endOf(k, z); ++i) {
-        stepOf[at(order[i])] = static_cast<std::uint32_t>(k + 1);
-        stepped.push_back(order[i]);
-      }
+      for (std::size_t i = steps.steps()[k].first; i < endOf(k, z); ++i)
+        stepOf[at(order[i])] = growths << 32 | (k + 1);
   }
 
   std::size_t endOf(std::size_t k, const growth& z) const {
     const std::vector<derivations::step>& s = steps.steps();
     return k + 1 < s.size() ? s[k + 1].first : z.z().size();
   }
-  std::size_t stepOfName(int b) const { return stepOf[at(b)]; }
+  std::size_t stepOfName(int b) const {
+    const std::uint64_t entry = stepOf[at(b)];
+    return entry >> 32 == growths ? static_cast<std::uint32_t>(entry) : 0;
+  }
 
   // The steps that dependency d needs, into its outcome.
-  void tell(std::size_t d, const growth& z) {
+  void tell(std::size_t d) {
     const std::vector<derivations::step>& s = steps.steps();
-    const std::vector<int>& order = z.z();
     marked.clear();
+    picked.clear();
     std::size_t needed = 0;
-    // needs[k]: step k adds a needed name.
+    // needs[k]: step k adds a needed name; picked: each needed name after
+    // its step.
     const auto mark = [&](int b) {
       const std::size_t k = stepOfName(b);
-      if (k > 0 && marked.add(b)) needs[k - 1] = 1;
+      if (k > 0 && marked.add(b)) needs[k - 1] = 1, picked.push_back((k - 1) << 32 | at(b));
     };
     for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b)
       needed = std::max(needed, stepOfName(*b));
     needs.assign(needed, 0);
     for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b) mark(*b);
-    chosen.clear();
     for (std::size_t k = needed; k-- > 0;) {
       if (!needs[k]) continue;
-      chosen.push_back(k);
       const std::size_t r = at(s[k].schema);
       for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
         if (stepOfName(*a) <= k) mark(*a);
     }
+    // The needed steps in their order, each with its needed names,
+    // ascending.
+    std::sort(picked.begin(), picked.end());
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < picked.size(); ++i)
+      count += i == 0 || picked[i] >> 32 != picked[i - 1] >> 32;
     out.kinds[d] = outcomes::derived;
     out.detail[d] = out.packed.size();
-    out.packed.put(chosen.size());
-    for (std::size_t j = chosen.size(); j-- > 0;) {
-      const std::size_t k = chosen[j];
+    out.packed.put(count);
+    for (std::size_t i = 0, j = 0; i < picked.size(); i = j) {
       names.clear();
-      for (std::size_t i = s[k].first; i < endOf(k, z); ++i)
-        if (marked.has(order[i])) names.push_back(order[i]);
-      std::sort(names.begin(), names.end());
-      out.packed.put(at(s[k].schema));
+      for (j = i; j < picked.size() && picked[j] >> 32 == picked[i] >> 32; ++j)
+        names.push_back(static_cast<int>(picked[j] & 0xFFFFFFFFu));
+      out.packed.put(at(s[picked[i] >> 32].schema));
       out.packed.putList(names);
     }
   }
@@ -124,9 +128,9 @@ class deriver {
   const compiled& c;
   outcomes& out;
   derivations steps;
-  std::vector<std::uint32_t> stepOf, saved;
-  std::vector<int> stepped;  // the ids whose stepOf is not 0
-  std::vector<std::size_t> chosen;
+  std::vector<std::uint64_t> stepOf, saved;
+  std::uint64_t growths = 0;
+  std::vector<std::uint64_t> picked;
   stampSet marked;
   std::vector<char> needs;
   std::vector<int> names;
