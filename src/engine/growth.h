@@ -37,6 +37,27 @@
 #include "engine/tuning.h"
 #include "text/compiled.h"
 
+class growth;
+
+// What a watched growth tells and asks. Under a recorder, the kept Z of
+// single names is not used, and what follows from nothing joins through
+// the visits, so that every name of Z outside the start set joins it in
+// a visit (or through the recorder), and the names of each visit lie in
+// closure(Z * R) * R for its schema R and Z as the visits before it
+// left it.
+class growthRecorder {
+ public:
+  virtual ~growthRecorder() = default;
+  // A growth begins.
+  virtual void begin() = 0;
+  // Z gained a: true when the recorder takes it over, and then a's
+  // schemas are not queued; it joins what follows from a in joined.
+  virtual bool takes(int a) = 0;
+  // z()[first..] joined Z through schema (noId: the start set), possibly
+  // nothing; the recorder may now join() names of its own.
+  virtual void joined(int schema, std::size_t first, growth& z) = 0;
+};
+
 class growth {
  public:
   // waiting: invert(source.lefts, source.names), for the closures; it must
@@ -57,24 +78,7 @@ class growth {
   // The same ids as words of bits: bit i % 64 of word i / 64 is id i.
   const std::uint64_t* zWords() const { return zBits.data(); }
 
-  // What a watched growth tells and asks. Under a recorder, the kept Z of
-  // single names is not used, and what follows from nothing joins through
-  // the visits, so that every name of Z outside the start set joins it in
-  // a visit (or through the recorder), and the names of each visit lie in
-  // closure(Z * R) * R for its schema R and Z as the visits before it
-  // left it.
-  class recorder {
-   public:
-    virtual ~recorder() = default;
-    // A growth begins.
-    virtual void begin() = 0;
-    // Z gained a: true when the recorder takes it over, and then a's
-    // schemas are not queued; it joins what follows from a in joined.
-    virtual bool takes(int a) = 0;
-    // z()[first..] joined Z through schema (noId: the start set), possibly
-    // nothing; the recorder may now join() names of its own.
-    virtual void joined(int schema, std::size_t first, growth& z) = 0;
-  };
+  using recorder = growthRecorder;
   // grow, watched by r. Slower than grow; for explaining.
   bool grow(const int* first, const int* last, const std::vector<int>& want, bool full,
             recorder& r);
