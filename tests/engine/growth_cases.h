@@ -4,14 +4,19 @@
 #ifndef FDPRESERVE_GROWTH_CASES_H
 #define FDPRESERVE_GROWTH_CASES_H
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "compiled_model.h"
 #include "engine/growth.h"
 #include "engine/schema_index.h"
 #include "engine/single_names.h"
+#include "interface/compile_sets.h"
 #include "shapes.h"
 #include "test_util.h"
 
@@ -70,6 +75,24 @@ inline std::vector<input> inputs() {
     out.push_back({random.decomposition(alphabet, 6, 4), random.dependencies(alphabet, 10, 3)});
   }
   return out;
+}
+
+// Calls body(c, t, rng) for every setting and every one of cases, under a
+// trace that names both; rng starts from seed for each setting.
+template <typename Body>
+void eachCase(const std::vector<input>& cases, unsigned seed, Body body) {
+  for (const auto& s : settings) {
+    tuning t;
+    s.change(t);
+    std::mt19937 rng(seed);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const compiled c = compile(cases[i].D, cases[i].F);
+      SCOPED_TRACE(std::string(s.name) + ", input " + std::to_string(i) + ": " + dump(cases[i].D) +
+                   "with " + dump(cases[i].F));
+      body(c, t, rng);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
 }
 
 }  // namespace growthCases

@@ -29,57 +29,49 @@ using namespace growthCases;
 
 TEST(Growth, MatchesModelZInAnyOrderOfCalls) {
   const std::vector<input> cases = inputs();
-  for (const auto& s : settings) {
-    tuning t;
-    s.change(t);
-    std::mt19937 rng(5);
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-      const compiled c = compile(cases[i].D, cases[i].F);
-      SCOPED_TRACE(std::string(s.name) + ", input " + std::to_string(i) + ": " + dump(cases[i].D) +
-                   "with " + dump(cases[i].F));
-      grower g(c, t);
-      singleNameCaches& caches = g.caches;
-      growth& z = g.z;
-      // Left sides: those of F, single names and the empty set.
-      std::vector<std::vector<int>> lefts;
-      for (std::size_t d = 0; d < c.lefts.size(); ++d)
-        lefts.emplace_back(c.lefts.begin(d), c.lefts.end(d));
-      for (int a = 0; a < c.names; ++a) lefts.push_back({a});
-      lefts.emplace_back();
-      for (std::size_t call = 0; call < 3 * lefts.size(); ++call) {
-        const std::vector<int>& x = lefts[rng() % lefts.size()];
-        const std::vector<char> expected = modelZOf(c, x);
-        std::vector<int> want;
-        for (int b = 0; b < c.names; ++b)
-          if (rng() % 4 == 0) want.push_back(b);
-        std::shuffle(want.begin(), want.end(), rng);
-        const bool full = rng() % 3 == 0;
-        const bool keep = full && x.size() == 1 && caches.reachedOf(x[0]) == noId;
-        if (keep) caches.beginReached(x[0]), want.clear();
-        SCOPED_TRACE("Z of " + dumpIds(x) + (full ? " to the end" : "") + ", wanting " +
-                     dumpIds(want));
+  eachCase(cases, 5, [&](const compiled& c, const tuning& t, std::mt19937& rng) {
+    grower g(c, t);
+    singleNameCaches& caches = g.caches;
+    growth& z = g.z;
+    // Left sides: those of F, single names and the empty set.
+    std::vector<std::vector<int>> lefts;
+    for (std::size_t d = 0; d < c.lefts.size(); ++d)
+      lefts.emplace_back(c.lefts.begin(d), c.lefts.end(d));
+    for (int a = 0; a < c.names; ++a) lefts.push_back({a});
+    lefts.emplace_back();
+    for (std::size_t call = 0; call < 3 * lefts.size(); ++call) {
+      const std::vector<int>& x = lefts[rng() % lefts.size()];
+      const std::vector<char> expected = modelZOf(c, x);
+      std::vector<int> want;
+      for (int b = 0; b < c.names; ++b)
+        if (rng() % 4 == 0) want.push_back(b);
+      std::shuffle(want.begin(), want.end(), rng);
+      const bool full = rng() % 3 == 0;
+      const bool keep = full && x.size() == 1 && caches.reachedOf(x[0]) == noId;
+      if (keep) caches.beginReached(x[0]), want.clear();
+      SCOPED_TRACE("Z of " + dumpIds(x) + (full ? " to the end" : "") + ", wanting " +
+                   dumpIds(want));
 
-        const bool reached = z.grow(x.data(), x.data() + x.size(), want, full);
-        const bool all =
-            std::all_of(want.begin(), want.end(), [&](int b) { return expected[at(b)]; });
-        ASSERT_EQ(reached, all);
-        std::vector<int> got = z.z();
-        std::sort(got.begin(), got.end());
-        ASSERT_TRUE(std::adjacent_find(got.begin(), got.end()) == got.end()) << dumpIds(got);
-        for (int b : got) ASSERT_TRUE(expected[at(b)]) << b << " is not in Z";
-        for (int a : x) ASSERT_TRUE(std::binary_search(got.begin(), got.end(), a)) << a;
-        const std::vector<std::uint64_t> words = wordsOf(got, c.names);
-        ASSERT_TRUE(std::equal(words.begin(), words.end(), z.zWords())) << "Z as bits";
-        if (reached) {
-          for (int b : want) ASSERT_TRUE(std::binary_search(got.begin(), got.end(), b)) << b;
-        }
-        if (full) {
-          ASSERT_EQ(got, idsIn(expected));
-        }
-        if (keep) caches.keepReached(x[0], z.zWords());
+      const bool reached = z.grow(x.data(), x.data() + x.size(), want, full);
+      const bool all =
+          std::all_of(want.begin(), want.end(), [&](int b) { return expected[at(b)]; });
+      ASSERT_EQ(reached, all);
+      std::vector<int> got = z.z();
+      std::sort(got.begin(), got.end());
+      ASSERT_TRUE(std::adjacent_find(got.begin(), got.end()) == got.end()) << dumpIds(got);
+      for (int b : got) ASSERT_TRUE(expected[at(b)]) << b << " is not in Z";
+      for (int a : x) ASSERT_TRUE(std::binary_search(got.begin(), got.end(), a)) << a;
+      const std::vector<std::uint64_t> words = wordsOf(got, c.names);
+      ASSERT_TRUE(std::equal(words.begin(), words.end(), z.zWords())) << "Z as bits";
+      if (reached) {
+        for (int b : want) ASSERT_TRUE(std::binary_search(got.begin(), got.end(), b)) << b;
       }
+      if (full) {
+        ASSERT_EQ(got, idsIn(expected));
+      }
+      if (keep) caches.keepReached(x[0], z.zWords());
     }
-  }
+  });
 }
 
 // Only wanted names, or the end, stop a growth: with nothing wanted a

@@ -34,64 +34,55 @@ TEST(Derivations, StepwiseGrowthIsADerivation) {
   fromNothing.F.push(dependancy(set<std::string>(), set<std::string>("b")));
   fromNothing.F.push(dependancy(set<std::string>("b"), set<std::string>("c")));
   cases.push_back(fromNothing);
-  for (const auto& s : settings) {
-    tuning t;
-    s.change(t);
-    std::mt19937 rng(9);
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-      const compiled c = compile(cases[i].D, cases[i].F);
-      SCOPED_TRACE(std::string(s.name) + ", input " + std::to_string(i) + ": " + dump(cases[i].D) +
-                   "with " + dump(cases[i].F));
-      grower g(c, t);
-      growth& z = g.z;
-      derivations d(c, t);
-      for (int call = 0; call < 4 * c.names + 4; ++call) {
-        std::vector<int> x;
-        for (int a = 0; a < c.names; ++a)
-          if (rng() % 3 == 0) x.push_back(a);
-        if (rng() % 2 == 0 && c.names > 0) x = {static_cast<int>(rng() % at(c.names))};
-        std::vector<int> want;
-        for (int b = 0; b < c.names; ++b)
-          if (rng() % 4 == 0) want.push_back(b);
-        const bool full = rng() % 2 == 0;
-        SCOPED_TRACE("Z of " + dumpIds(x) + (full ? " to the end" : "") + ", wanting " +
-                     dumpIds(want));
-        if (rng() % 3 == 0) z.grow(x.data(), x.data() + x.size(), want, full);
-        const std::vector<char> expected = modelZOf(c, x);
-        const bool reached = d.grow(z, x.data(), x.data() + x.size(), want, full);
-        ASSERT_EQ(reached,
-                  std::all_of(want.begin(), want.end(), [&](int b) { return expected[at(b)]; }));
-        const std::vector<int>& order = z.z();
-        const std::vector<derivations::step>& steps = d.steps();
-        const std::size_t start = steps.empty() ? order.size() : steps[0].first;
-        ASSERT_EQ(start, x.size());
-        std::vector<char> in(at(c.names), 0);
-        for (std::size_t i2 = 0; i2 < start; ++i2) in[at(order[i2])] = 1;
-        for (int a : x) ASSERT_TRUE(in[at(a)]) << a;
-        for (std::size_t k = 0; k < steps.size(); ++k) {
-          const std::size_t r = at(steps[k].schema);
-          std::vector<int> w;
-          for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
-            if (in[at(*a)]) w.push_back(*a);
-          const std::vector<char> closure = modelClosureOf(c, w);
-          const std::size_t end = k + 1 < steps.size() ? steps[k + 1].first : order.size();
-          ASSERT_LT(steps[k].first, end) << "an empty step";
-          for (std::size_t i2 = steps[k].first; i2 < end; ++i2) {
-            const int b = order[i2];
-            ASSERT_FALSE(in[at(b)]) << b << " is in Z already";
-            ASSERT_TRUE(closure[at(b)] &&
-                        std::binary_search(c.schemas.begin(r), c.schemas.end(r), b))
-                << b << " is not in closure(Z * R) * R";
-          }
-          for (std::size_t i2 = steps[k].first; i2 < end; ++i2) in[at(order[i2])] = 1;
+  eachCase(cases, 9, [&](const compiled& c, const tuning& t, std::mt19937& rng) {
+    grower g(c, t);
+    growth& z = g.z;
+    derivations d(c, t);
+    for (int call = 0; call < 4 * c.names + 4; ++call) {
+      std::vector<int> x;
+      for (int a = 0; a < c.names; ++a)
+        if (rng() % 3 == 0) x.push_back(a);
+      if (rng() % 2 == 0 && c.names > 0) x = {static_cast<int>(rng() % at(c.names))};
+      std::vector<int> want;
+      for (int b = 0; b < c.names; ++b)
+        if (rng() % 4 == 0) want.push_back(b);
+      const bool full = rng() % 2 == 0;
+      SCOPED_TRACE("Z of " + dumpIds(x) + (full ? " to the end" : "") + ", wanting " +
+                   dumpIds(want));
+      if (rng() % 3 == 0) z.grow(x.data(), x.data() + x.size(), want, full);
+      const std::vector<char> expected = modelZOf(c, x);
+      const bool reached = d.grow(z, x.data(), x.data() + x.size(), want, full);
+      ASSERT_EQ(reached,
+                std::all_of(want.begin(), want.end(), [&](int b) { return expected[at(b)]; }));
+      const std::vector<int>& order = z.z();
+      const std::vector<derivations::step>& steps = d.steps();
+      const std::size_t start = steps.empty() ? order.size() : steps[0].first;
+      ASSERT_EQ(start, x.size());
+      std::vector<char> in(at(c.names), 0);
+      for (std::size_t i2 = 0; i2 < start; ++i2) in[at(order[i2])] = 1;
+      for (int a : x) ASSERT_TRUE(in[at(a)]) << a;
+      for (std::size_t k = 0; k < steps.size(); ++k) {
+        const std::size_t r = at(steps[k].schema);
+        std::vector<int> w;
+        for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
+          if (in[at(*a)]) w.push_back(*a);
+        const std::vector<char> closure = modelClosureOf(c, w);
+        const std::size_t end = k + 1 < steps.size() ? steps[k + 1].first : order.size();
+        ASSERT_LT(steps[k].first, end) << "an empty step";
+        for (std::size_t i2 = steps[k].first; i2 < end; ++i2) {
+          const int b = order[i2];
+          ASSERT_FALSE(in[at(b)]) << b << " is in Z already";
+          ASSERT_TRUE(closure[at(b)] && std::binary_search(c.schemas.begin(r), c.schemas.end(r), b))
+              << b << " is not in closure(Z * R) * R";
         }
-        if (full) {
-          ASSERT_EQ(in, expected);
-          if (x.size() == 1) d.keep(x[0], z);
-        }
+        for (std::size_t i2 = steps[k].first; i2 < end; ++i2) in[at(order[i2])] = 1;
+      }
+      if (full) {
+        ASSERT_EQ(in, expected);
+        if (x.size() == 1) d.keep(x[0], z);
       }
     }
-  }
+  });
 }
 
 // Z of given left sides, grown and grown as a derivation, under every
