@@ -8,19 +8,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/tuning.h"
 #include "text/compiled.h"
 
 // Lists of ids, one after another in bytes: each a count, then each id as
-// the difference from the one before, zigzagged, 7 bits a byte.
+// the difference from the one before, zigzagged, 7 bits a byte. The bytes
+// lie in blocks of a fixed size, so that growing never copies them nor
+// holds them twice.
 class packedIds {
  public:
-  std::size_t size() const { return bytes.size(); }
+  std::size_t size() const { return used; }
   void put(std::size_t n) {
-    for (; n >= 0x80; n >>= 7) bytes.push_back(static_cast<std::uint8_t>(n | 0x80));
-    bytes.push_back(static_cast<std::uint8_t>(n));
+    for (; n >= 0x80; n >>= 7) push(static_cast<std::uint8_t>(n | 0x80));
+    push(static_cast<std::uint8_t>(n));
   }
   template <typename Ids>
   void putList(const Ids& ids) {
@@ -36,7 +39,8 @@ class packedIds {
   std::size_t get(std::size_t& at) const {
     std::size_t n = 0;
     for (unsigned shift = 0;; shift += 7) {
-      const std::uint8_t b = bytes[at++];
+      const std::uint8_t b = blocks[at >> blockBits][at & (blockSize - 1)];
+      ++at;
       n |= static_cast<std::size_t>(b & 0x7F) << shift;
       if (b < 0x80) return n;
     }
@@ -53,7 +57,15 @@ class packedIds {
   }
 
  private:
-  std::vector<std::uint8_t> bytes;
+  static constexpr unsigned blockBits = 20;
+  static constexpr std::size_t blockSize = std::size_t{1} << blockBits;
+  void push(std::uint8_t b) {
+    if ((used & (blockSize - 1)) == 0) blocks.emplace_back(new std::uint8_t[blockSize]);
+    blocks.back()[used & (blockSize - 1)] = b;
+    ++used;
+  }
+  std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
+  std::size_t used = 0;
 };
 
 struct outcomes {
