@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "base/ids.h"
@@ -126,7 +127,7 @@ bool decide(const compiled& c, const tuning& settings, R& r) {
   const schemaIndex index(c, settings, near ? &rest : nullptr);
   std::vector<int> held = notInOneSchema(c, index, rest);
   if constexpr (R::tellsSchema) tellInside(c, index, rest, held, r);
-  rest.swap(held);
+  rest = std::move(held);  // frees the list before step 1
 
   // The names worth sharing are counted over all the dependencies left,
   // before any grouping.
