@@ -108,9 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const bool all : {false, true}) {
     if (all && size > 4096) break;
-    const explanation why = explained(text, "in", all, tuning{});
-    check(why.preserved == verdict, "explanation's verdict = the verdict");
-    const std::string& said = why.text;
+    const explained why(text, "in", all, tuning{});
+    check(why.preserved() == verdict, "explanation's verdict = the verdict");
+    const std::string said = why.text();
     check(!said.empty() && said.back() == '\n', "explanation ends with a newline");
     std::size_t start = 0;
     for (std::size_t lf; (lf = said.find('\n', start)) != std::string::npos; start = lf + 1)

@@ -37,9 +37,9 @@ checked check(std::string_view text, const std::string& name, checkMode mode) {
   if (mode == checkMode::check) {
     result.preserved = preserves(compileText(text), tuning{});
   } else {
-    explanation why = explained(text, name, mode == checkMode::all, tuning{});
-    result.preserved = why.preserved;
-    result.explanation = std::move(why.text);
+    const explained why(text, name, mode == checkMode::all, tuning{});
+    result.preserved = why.preserved();
+    result.explanation = why.text();
   }
   result.report = reportOf(text, result.preserved);
   result.warnings = warningsText(text, name);

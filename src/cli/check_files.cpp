@@ -15,6 +15,7 @@
 #include "cli/warning_output.h"
 #include "engine/tuning.h"
 #include "explain/explanation.h"
+#include "explain/summary.h"
 
 namespace {
 
@@ -23,18 +24,16 @@ constexpr int allPreserved = 0, somethingLost = 1, trouble = 2;
 // What the summary or the explanation of one file adds to the status.
 int checkOne(const std::string& file, const std::string& text, const arguments& args) {
   if (!args.quiet) printWarnings(text, file);
-  const explanation why =
-      explained(text, file, args.explain == arguments::explanation::all, tuning{});
-  std::size_t from = 0;
+  const explained why(text, file, args.explain == arguments::explanation::all, tuning{});
   if (args.explain == arguments::explanation::none) {
-    // The summary is the last line.
-    const std::size_t before = why.text.rfind('\n', why.text.size() - 2);
-    from = before == std::string::npos ? 0 : before + 1;
+    const std::string summary = summaryOf(why);
+    std::fwrite(summary.data(), 1, summary.size(), stdout);
+  } else {
+    why.write([](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
   }
-  std::fwrite(why.text.data() + from, 1, why.text.size() - from, stdout);
   // Each file's lines out before the next one's warnings.
   std::fflush(stdout);
-  return why.preserved ? allPreserved : somethingLost;
+  return why.preserved() ? allPreserved : somethingLost;
 }
 
 }  // namespace

@@ -153,10 +153,9 @@ int run(int argc, char** argv) {
     return 0;
   }
   // The explanation examines every dependency and so gives the verdict too.
-  const explanation why =
-      explained(text, input, args.explain == arguments::explanation::all, tuning{});
-  write(why.preserved, std::string_view(text), input, output);
-  std::fwrite(why.text.data(), 1, why.text.size(), stdout);
+  const explained why(text, input, args.explain == arguments::explanation::all, tuning{});
+  write(why.preserved(), std::string_view(text), input, output);
+  why.write([](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
   return flushed();
 }
 

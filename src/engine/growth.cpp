@@ -27,12 +27,7 @@ growth::growth(const compiled& source, const idLists& waiting, const tuning& set
       queued(source.schemas.size()),
       startIn(source.schemas.size()),
       visited(source.schemas.size()),
-      residentOf(source.schemas.size(), noId),
-      derivationOf(static_cast<std::size_t>(source.names), noId),
-      derivationBudget(settings.rowWordsBudget +
-                       settings.rowWordsPerId *
-                           (source.schemas.items.size() + source.lefts.items.size() +
-                            source.rights.items.size())) {
+      residentOf(source.schemas.size(), noId) {
   // What follows from nothing lies inside every closure: it joins every Z
   // through any schema, whether Z shares a name with that schema or not.
   closing.begin(nullptr, nullptr);
@@ -55,31 +50,36 @@ growth::growth(const compiled& source, const idLists& waiting, const tuning& set
 }
 
 bool growth::grow(const int* first, const int* last, const std::vector<int>& want, bool full) {
-  stepwise = false;
-  return run(first, last, want, full);
+  unwatched nobody;
+  return run(first, last, want, full, nobody);
 }
 
-bool growth::growStepwise(const int* first, const int* last, const std::vector<int>& want,
-                          bool full) {
-  stepwise = true;
-  const bool reached = run(first, last, want, full);
-  stepwise = false;
-  return reached;
+bool growth::grow(const int* first, const int* last, const std::vector<int>& want, bool full,
+                  recorder& r) {
+  watched by{r};
+  return run(first, last, want, full, by);
 }
 
-bool growth::run(const int* first, const int* last, const std::vector<int>& want, bool full) {
+void growth::join(int b) {
+  if (!addToZ(b)) return;
+  inOrder.push_back(b);
+  if (needed.has(b)) --missing;
+}
+
+template <typename W>
+bool growth::run(const int* first, const int* last, const std::vector<int>& want, bool full,
+                 W& watch) {
   if (inOrder.size() < zBits.size())
     for (int a : inOrder) zBits[at(a) / 64] = 0;
   else
     std::fill(zBits.begin(), zBits.end(), 0);
-  visits.clear();
+  if constexpr (W::records) watch.r.begin();
   inOrder.clear();
   needed.clear();
   missing = 0;
   for (int b : want) missing += needed.add(b);
   queued.clear();
   queue.clear();
-  pending.clear();
   visited.clear();
   for (; residing > 0; --residing) residentOf[at(residents[residing - 1]->schema)] = noId;
   startIn.clear();
@@ -87,15 +87,15 @@ bool growth::run(const int* first, const int* last, const std::vector<int>& want
     if (!onRight[at(*a)])
       for (const int* r = c.schemasOf.begin(at(*a)); r != c.schemasOf.end(at(*a)); ++r)
         startIn.add(*r);
-  for (const int* a = first; a != last; ++a) gain(*a);
-  for (; !pending.empty(); pending.pop_back()) replay(pending.back());
-  // In a derivation, what follows from nothing joins through the schemas
-  // that hold it: every closure holds it.
+  for (const int* a = first; a != last; ++a) gain(*a, watch);
+  if constexpr (W::records) watch.r.joined(noId, inOrder.size(), *this);
+  // Watched, what follows from nothing joins through the schemas that hold
+  // it: every closure holds it.
   for (int a : fromNothing)
-    if (stepwise)
+    if constexpr (W::records)
       enqueueSchemasOf(a, false);
     else
-      gain(a);
+      gain(a, watch);
   // Z holds only start ids and names of schemas: once it holds them all, no
   // visit can add to it (on synthesis 100,000, the first full growth has
   // all 1,000 names after 2,992 of its 51,654 visits).
@@ -107,9 +107,8 @@ bool growth::run(const int* first, const int* last, const std::vector<int>& want
     contributing = r;
     revisit = false;
     const std::size_t before = inOrder.size();
-    contribute(r);
-    if (stepwise && inOrder.size() > before) visits.push_back({r, before});
-    for (; !pending.empty(); pending.pop_back()) replay(pending.back());
+    contribute(r, watch);
+    if constexpr (W::records) watch.r.joined(r, before, *this);
     contributing = noId;
     queued.remove(r);
     if (revisit) enqueue(r, false);
@@ -134,18 +133,17 @@ void growth::enqueueSchemasOf(int a, bool again) {
     enqueue(*r, again);
 }
 
-void growth::gain(int a) {
+template <typename W>
+void growth::gain(int a, W& watch) {
   if (!addToZ(a)) return;
   inOrder.push_back(a);
   if (needed.has(a)) --missing;
-  // A name with a kept derivation replays it once the start set is in Z,
-  // or once the step of the visit that gained it is recorded: no step
-  // holds a name of the start set, and the steps of a visit stay together.
-  if (stepwise && derivationOf[at(a)] != noId) {
-    pending.push_back(a);
-    return;
+  int row = noId;
+  if constexpr (W::records) {
+    if (watch.r.takes(a)) return;
+  } else {
+    row = caches.reachedOf(a);
   }
-  const int row = stepwise ? noId : caches.reachedOf(a);
   if (row < 0) {
     enqueueSchemasOf(a, false);
     return;
@@ -175,57 +173,16 @@ void growth::absorb(int row) {
   }
 }
 
-void growth::keepDerivation(int a) {
-  if (derivationOf[at(a)] != noId) return;
-  const std::size_t size = inOrder.size() + 3 * visits.size() + 1;
-  if (derivationSteps.size() + size > derivationBudget) return;
-  derivationOf[at(a)] = static_cast<int>(derivationSteps.size());
-  for (std::size_t k = 0; k < visits.size(); ++k) {
-    const std::size_t end = k + 1 < visits.size() ? visits[k + 1].first : inOrder.size();
-    derivationSteps.push_back(visits[k].schema);
-    derivationSteps.push_back(static_cast<int>(end - visits[k].first));
-    derivationSteps.insert(derivationSteps.end(),
-                           inOrder.begin() + static_cast<std::ptrdiff_t>(visits[k].first),
-                           inOrder.begin() + static_cast<std::ptrdiff_t>(end));
-  }
-  derivationSteps.push_back(noId);
-}
-
-// Z reached a, whose derivation, of K = Z({a}), is kept: its steps join Z
-// as steps of this growth, each with what Z does not hold yet. As in
-// absorb, K is closed under every schema, so only the names of Z outside
-// K queue their schemas.
-void growth::replay(int a) {
-  const std::size_t before = inOrder.size();
-  inSchema.clear();  // scratch here: the names of K
-  inSchema.add(a);
-  for (std::size_t k = at(derivationOf[at(a)]); derivationSteps[k] != noId;) {
-    const int r = derivationSteps[k];
-    const std::size_t count = at(derivationSteps[k + 1]);
-    const std::size_t from = inOrder.size();
-    for (std::size_t i = k + 2; i < k + 2 + count; ++i) {
-      const int b = derivationSteps[i];
-      inSchema.add(b);
-      if (!addToZ(b)) continue;
-      inOrder.push_back(b);
-      if (needed.has(b)) --missing;
-    }
-    if (inOrder.size() > from) visits.push_back({r, from});
-    k += 2 + count;
-  }
-  for (std::size_t i = 0; i < before; ++i)
-    if (!inSchema.has(inOrder[i])) enqueueSchemasOf(inOrder[i], true);
-}
-
 // Adds closure(Z * R) * R to Z. Only the names of R on some right side
 // can join Z (the others are in Z only when they are in the start set),
 // so the visit looks at those, and at the others only in the schemas of
 // the start set.
-void growth::contribute(int r) {
+template <typename W>
+void growth::contribute(int r, W& watch) {
   const std::size_t s = at(r);
-  if (residentOf[s] != noId) return resume(*residents[at(residentOf[s])]);
+  if (residentOf[s] != noId) return resume(*residents[at(residentOf[s])], watch);
   if (!visited.add(r) && c.schemas.length(s) > t.residentWidth && residing < t.residentSchemas)
-    return startResident(r);
+    return startResident(r, watch);
   const bitRows& rows = caches.rows();
   const int* first = roles.data() + c.schemas.start[s];
   const int* split = first + rightsIn[s];
@@ -268,12 +225,12 @@ void growth::contribute(int r) {
       base = row;
       if (covered(w, [&](int x) { return rows.has(row, x); })) {
         for (int a : open)
-          if (!inZ(a) && rows.has(row, a)) gain(a);
+          if (!inZ(a) && rows.has(row, a)) gain(a, watch);
         return;
       }
     }
     for (int a : open)
-      if (!inZ(a) && rows.has(row, a)) gain(a), grew = true;
+      if (!inZ(a) && rows.has(row, a)) gain(a, watch), grew = true;
   }
   if (grew && joined()) return;
 
@@ -326,51 +283,12 @@ void growth::contribute(int r) {
     caches.keepClosure(w[0], base, closing.reached());
   }
   for (int b : closing.reached())
-    if (inSchema.has(b) && !inZ(b)) gain(b);
+    if (inSchema.has(b) && !inZ(b)) gain(b, watch);
   if (base >= 0)
     for (int a : open)
-      if (rows.has(base, a) && !inZ(a)) gain(a);
+      if (rows.has(base, a) && !inZ(a)) gain(a, watch);
 }
 
-// A schema visited again takes a closer of its own, started from Z * R.
-void growth::startResident(int r) {
-  if (residing == residents.size())
-    residents.push_back(std::make_unique<resident>(c, waitingOn, t));
-  residentOf[at(r)] = static_cast<int>(residing);
-  resident& k = *residents[residing++];
-  k.schema = r;
-  k.members.clear();
-  w.clear();
-  k.open = 0;
-  for (const int* a = c.schemas.begin(at(r)); a != c.schemas.end(at(r)); ++a) {
-    k.members.add(*a);
-    if (inZ(*a))
-      w.push_back(*a);
-    else
-      k.open += onRight[at(*a)];
-  }
-  k.closing.begin(w.data(), w.data() + w.size());
-  k.fed = inOrder.size();
-  k.taken = 0;
-  resume(k);
-}
-
-// The closure of the schema's closer goes on from the names that Z gained
-// since it last ran: it is closure(Z * R) again, and what it reaches in R
-// joins Z. It stops once it holds every name of R on a right side; then
-// Z holds them all, and later visits find nothing open.
-void growth::resume(resident& k) {
-  for (; k.fed < inOrder.size(); ++k.fed) {
-    const int b = inOrder[k.fed];
-    if (!k.members.has(b)) continue;
-    k.open -= onRight[at(b)];
-    k.closing.add(b);
-  }
-  if (k.open == 0) return;
-  // Every id of Z * R is in the closure, so what it reaches of R is new.
-  std::size_t reached = 0;
-  k.closing.run([&](int b) { return k.members.has(b) && ++reached == k.open; });
-  const std::vector<int>& order = k.closing.reached();
-  for (; k.taken < order.size(); ++k.taken)
-    if (k.members.has(order[k.taken]) && !inZ(order[k.taken])) gain(order[k.taken]);
-}
+// The growths that the other pieces of the growth call back.
+template void growth::gain(int, unwatched&);
+template void growth::gain(int, watched&);

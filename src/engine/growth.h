@@ -15,14 +15,14 @@
 // keeps its closure in a closer of its own for the rest of the growth, and
 // each later visit resumes it from the names that Z gained since.
 //
-// The same growth can be recorded as a derivation, for explaining a
-// verdict: growStepwise lists which schema's visit added which names, and
-// kept derivations of single names are replayed where Z reaches them.
+// The same growth can be watched by a recorder (for a derivation that
+// explains a verdict): it is told of every visit that added names, and it
+// may take over a name instead of the kept Z of single names, to join
+// what follows from it later (recorder below).
 //
 // Every call stands alone: what it takes is in its arguments, and the
 // members are scratch space cleared at its start, so calls need no saving
-// and restoring around each other. The caches and the kept derivations are
-// shared between calls.
+// and restoring around each other. The caches are shared between calls.
 #ifndef FDPRESERVE_GROWTH_H
 #define FDPRESERVE_GROWTH_H
 
@@ -36,6 +36,27 @@
 #include "engine/single_names.h"
 #include "engine/tuning.h"
 #include "text/compiled.h"
+
+class growth;
+
+// What a watched growth tells and asks. Under a recorder, the kept Z of
+// single names is not used, and what follows from nothing joins through
+// the visits, so that every name of Z outside the start set joins it in
+// a visit (or through the recorder), and the names of each visit lie in
+// closure(Z * R) * R for its schema R and Z as the visits before it
+// left it.
+class growthRecorder {
+ public:
+  virtual ~growthRecorder() = default;
+  // A growth begins.
+  virtual void begin() = 0;
+  // Z gained a: true when the recorder takes it over, and then a's
+  // schemas are not queued; it joins what follows from a in joined.
+  virtual bool takes(int a) = 0;
+  // z()[first..] joined Z through schema (noId: the start set), possibly
+  // nothing; the recorder may now join() names of its own.
+  virtual void joined(int schema, std::size_t first, growth& z) = 0;
+};
 
 class growth {
  public:
@@ -57,42 +78,47 @@ class growth {
   // The same ids as words of bits: bit i % 64 of word i / 64 is id i.
   const std::uint64_t* zWords() const { return zBits.data(); }
 
-  // A visit that added names to Z: z()[first] up to the next step's first
-  // (or the end of z()) joined Z through schema.
-  struct step {
-    int schema;
-    std::size_t first;
-  };
-  // The same growth as grow, as a derivation: the known Z of single names
-  // is not used, and what follows from nothing joins through the visits,
-  // so that every name of Z outside [first, last) joins it in a step, and
-  // the names of each step lie in closure(Z * R) * R for its schema R and
-  // Z as the steps before it left it. Slower than grow; for explaining.
-  bool growStepwise(const int* first, const int* last, const std::vector<int>& want, bool full);
-  // The steps of the last growStepwise, in order.
-  const std::vector<step>& steps() const { return visits; }
+  using recorder = growthRecorder;
+  // grow, watched by r. Slower than grow; for explaining.
+  bool grow(const int* first, const int* last, const std::vector<int>& want, bool full,
+            recorder& r);
 
-  // Keeps the steps of the last growStepwise, which must have grown Z({a})
-  // to its end, as a's derivation, unless a has one or the budget of kept
-  // derivations (that of the kept rows, counted in ids) is spent. When a
-  // later growStepwise starts from a set that holds a, it replays them at
-  // once instead of growing through a's schemas again: a step through R
-  // that was valid from a smaller Z stays valid from a larger one.
-  void keepDerivation(int a);
-  bool hasDerivation(int a) const { return derivationOf[at(a)] != noId; }
+  // For a recorder: adds b to Z, unless it is there, without queueing its
+  // schemas.
+  void join(int b);
+  // For a recorder that joined the names of a set K closed under every
+  // schema: queues again the schemas of the names z()[0, before) outside
+  // K (inK tells), the only ones that a visit may still need for them.
+  template <typename InK>
+  void revisitOutside(std::size_t before, InK inK) {
+    for (std::size_t i = 0; i < before; ++i)
+      if (!inK(inOrder[i])) enqueueSchemasOf(inOrder[i], true);
+  }
 
  private:
-  bool run(const int* first, const int* last, const std::vector<int>& want, bool full);
+  // Who watches a growth: nobody (the test), or a recorder.
+  struct unwatched {
+    static constexpr bool records = false;
+  };
+  struct watched {
+    static constexpr bool records = true;
+    recorder& r;
+  };
+  template <typename W>
+  bool run(const int* first, const int* last, const std::vector<int>& want, bool full, W& w);
   void enqueue(int r, bool again);
   void enqueueSchemasOf(int a, bool again);
-  void gain(int a);
+  template <typename W>
+  void gain(int a, W& w);
   void absorb(int row);
-  void replay(int a);
-  void contribute(int r);
+  template <typename W>
+  void contribute(int r, W& w);
   // A visit of a schema whose closure is kept (see tuning::residentWidth).
   struct resident;
-  void startResident(int r);
-  void resume(resident& k);
+  template <typename W>
+  void startResident(int r, W& w);
+  template <typename W>
+  void resume(resident& k, W& w);
 
   const compiled& c;
   const idLists& waitingOn;
@@ -124,12 +150,9 @@ class growth {
   stampSet queued;   // schemas queued, or being visited
   stampSet startIn;  // schemas that hold a start id on no right side
   std::vector<int> inOrder, w, open, queue;
-  std::vector<int> pending;  // gained in this visit, with a derivation to replay
-  std::size_t missing = 0;   // wanted ids not in Z yet
-  int contributing = noId;   // the schema being visited
-  bool revisit = false;      // it must be visited once more
-  bool stepwise = false;     // growing as a derivation
-  std::vector<step> visits;
+  std::size_t missing = 0;  // wanted ids not in Z yet
+  int contributing = noId;  // the schema being visited
+  bool revisit = false;     // it must be visited once more
   // Schemas that keep their closure: residentOf[schema] is the index in
   // residents, or noId; the first `residing` closers are in use.
   struct resident {
@@ -146,12 +169,6 @@ class growth {
   std::vector<int> residentOf;
   std::vector<std::unique_ptr<resident>> residents;
   std::size_t residing = 0;
-  // Kept derivations: for each id, the first entry of its steps in
-  // derivationSteps, or noId. A kept derivation is a run of entries
-  // schema, count, then count ids, ended by noId.
-  std::vector<int> derivationOf;
-  std::vector<int> derivationSteps;
-  std::size_t derivationBudget = 0;
 };
 
 #endif  // FDPRESERVE_GROWTH_H

@@ -8,25 +8,41 @@
 //   NAME:LINE: note: ...          text that is probably not what was meant;
 //   NAME: preserved (M dependencies)
 //   NAME: not preserved (K of M dependencies lost)
-// NAME is the input's name as given; LINE counts from 1.
+// NAME is the input's name as given; LINE counts from 1. The text is made
+// as it is written, a buffer at a time, never held whole.
 #ifndef FDPRESERVE_EXPLANATION_H
 #define FDPRESERVE_EXPLANATION_H
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "engine/tuning.h"
 
-struct explanation {
-  std::string text;  // the lines, each ending with a newline
-  bool preserved;    // the verdict that the summary states
-};
+// The explanation of the whole input text, decided under given settings
+// of the analysis (the text is the same under any); with all, also a line
+// for each preserved dependency. The text refers to input, which must
+// outlive it.
+class explained {
+ public:
+  explained(std::string_view input, const std::string& name, bool all, const tuning& settings);
+  ~explained();
+  explained(const explained&) = delete;
+  explained& operator=(const explained&) = delete;
 
-// The explanation of the whole input text, under given settings of the
-// analysis (the text is the same under any); with all, also a line for
-// each preserved dependency.
-explanation explained(std::string_view text, const std::string& name, bool all,
-                      const tuning& settings);
+  // The verdict that the summary states.
+  bool preserved() const;
+  // Makes the lines, each ending with a newline, and hands them to out in
+  // pieces of about 64 KiB as they are made.
+  void write(const std::function<void(std::string_view)>& out) const;
+  // The whole text.
+  std::string text() const;
+
+ private:
+  struct decided;
+  std::unique_ptr<decided> state;
+};
 
 // Its text, under the default settings.
 std::string explain(std::string_view text, const std::string& name, bool all);

@@ -10,9 +10,20 @@ std::string summaryLine(std::string_view name, std::size_t lost, std::size_t dep
          counted + " lost)\n";
 }
 
+std::string summaryOf(const explained& why) {
+  // The text ends with the summary and its newline; only the line being
+  // made and the one before it are kept.
+  std::string tail;
+  why.write([&](std::string_view piece) {
+    tail += piece;
+    if (tail.empty()) return;
+    const std::size_t end = tail.back() == '\n' ? tail.size() - 1 : tail.size();
+    const std::size_t lastNewline = end == 0 ? std::string::npos : tail.rfind('\n', end - 1);
+    if (lastNewline != std::string::npos) tail.erase(0, lastNewline + 1);
+  });
+  return tail;
+}
+
 std::string checkLine(std::string_view text, std::string_view name) {
-  const std::string why = explain(text, std::string(name), false);
-  // The text ends with the summary and its newline.
-  const std::size_t lastNewline = why.rfind('\n', why.size() - 2);
-  return lastNewline == std::string::npos ? why : why.substr(lastNewline + 1);
+  return summaryOf(explained(text, std::string(name), false, tuning{}));
 }

@@ -13,6 +13,12 @@
 // The line for K = lost of M = dependencies, with its newline.
 std::string summaryLine(std::string_view name, std::size_t lost, std::size_t dependencies);
 
+class explained;
+
+// The summary line of an explanation, with its newline, made without
+// holding the rest of the text.
+std::string summaryOf(const explained& why);
+
 // The summary line of the input text named name, with its newline: the
 // last line of its explanation.
 std::string checkLine(std::string_view text, std::string_view name);

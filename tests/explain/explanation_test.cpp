@@ -306,17 +306,17 @@ reference byPasses(const std::string& text) {
 // Checks the explanation of text (its names written bare) with every
 // kept dependency explained, under settings, against the reference.
 void checkExplanation(const std::string& text, const reference& ref, const tuning& settings) {
-  const explanation why = explained(text, "t", true, settings);
-  const std::string& said = why.text;
+  const explained why(text, "t", true, settings);
+  const std::string said = why.text();
   SCOPED_TRACE("explanation:\n" + said);
   // Without every dependency, which decides only the lost ones its own
   // way: the same lines less the kept ones.
   std::string lostOnly;
   for (const std::string& line : split(said, "\n"))
     if (!line.empty() && line.find(": kept: ") == std::string::npos) lostOnly += line + "\n";
-  const explanation told = explained(text, "t", false, settings);
-  EXPECT_EQ(told.text, lostOnly);
-  EXPECT_EQ(told.preserved, why.preserved);
+  const explained told(text, "t", false, settings);
+  EXPECT_EQ(told.text(), lostOnly);
+  EXPECT_EQ(told.preserved(), why.preserved());
   const readText& in = ref.in;
 
   std::map<std::size_t, std::vector<std::pair<std::string, std::string>>> facts;
@@ -415,7 +415,7 @@ void checkExplanation(const std::string& text, const reference& ref, const tunin
   }
   const bool verdict = preserves(compileText(text), settings);
   EXPECT_EQ(verdict, lost == 0);
-  EXPECT_EQ(why.preserved, verdict);
+  EXPECT_EQ(why.preserved(), verdict);
   const std::string counted = distinctCount == 1 ? " dependency" : " dependencies";
   EXPECT_EQ(summary, lost == 0 ? "t: preserved (" + std::to_string(distinctCount) + counted + ")"
                                : "t: not preserved (" + std::to_string(lost) + " of " +

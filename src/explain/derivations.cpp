@@ -1,0 +1,69 @@
+#include "explain/derivations.h"
+
+derivations::derivations(const compiled& c, const tuning& settings)
+    : inK(static_cast<std::size_t>(c.names)),
+      derivationOf(static_cast<std::size_t>(c.names), noId),
+      derivationBudget(settings.rowWordsBudget +
+                       settings.rowWordsPerId * (c.schemas.items.size() + c.lefts.items.size() +
+                                                 c.rights.items.size())) {}
+
+bool derivations::grow(growth& z, const int* first, const int* last, const std::vector<int>& want,
+                       bool full) {
+  return z.grow(first, last, want, full, *this);
+}
+
+void derivations::begin() {
+  visits.clear();
+  pending.clear();
+}
+
+bool derivations::takes(int a) {
+  if (derivationOf[at(a)] == noId) return false;
+  pending.push_back(a);
+  return true;
+}
+
+void derivations::joined(int schema, std::size_t first, growth& z) {
+  if (schema != noId && z.z().size() > first) visits.push_back({schema, first});
+  for (; !pending.empty(); pending.pop_back()) replay(pending.back(), z);
+}
+
+void derivations::keep(int a, const growth& z) {
+  if (derivationOf[at(a)] != noId) return;
+  const std::vector<int>& inOrder = z.z();
+  const std::size_t size = inOrder.size() + 3 * visits.size() + 1;
+  if (derivationSteps.size() + size > derivationBudget) return;
+  derivationOf[at(a)] = static_cast<int>(derivationSteps.size());
+  for (std::size_t k = 0; k < visits.size(); ++k) {
+    const std::size_t end = k + 1 < visits.size() ? visits[k + 1].first : inOrder.size();
+    derivationSteps.push_back(visits[k].schema);
+    derivationSteps.push_back(static_cast<int>(end - visits[k].first));
+    derivationSteps.insert(derivationSteps.end(),
+                           inOrder.begin() + static_cast<std::ptrdiff_t>(visits[k].first),
+                           inOrder.begin() + static_cast<std::ptrdiff_t>(end));
+  }
+  derivationSteps.push_back(noId);
+}
+
+// Z reached a, whose derivation, of K = Z({a}), is kept: its steps join Z
+// as steps of this growth, each with what Z does not hold yet. K is closed
+// under every schema, so only the names of Z outside K queue their
+// schemas again.
+void derivations::replay(int a, growth& z) {
+  const std::size_t before = z.z().size();
+  inK.clear();
+  inK.add(a);
+  for (std::size_t k = at(derivationOf[at(a)]); derivationSteps[k] != noId;) {
+    const int r = derivationSteps[k];
+    const std::size_t count = at(derivationSteps[k + 1]);
+    const std::size_t from = z.z().size();
+    for (std::size_t i = k + 2; i < k + 2 + count; ++i) {
+      const int b = derivationSteps[i];
+      inK.add(b);
+      z.join(b);
+    }
+    if (z.z().size() > from) visits.push_back({r, from});
+    k += 2 + count;
+  }
+  z.revisitOutside(before, [&](int b) { return inK.has(b); });
+}

@@ -1,0 +1,90 @@
+// What became of each distinct dependency, for the explanation: trivial,
+// inside one schema (with the least such schema), kept by the steps of a
+// derivation, or lost (with what its left side reaches and what it
+// misses). The details are lists of ids packed a few bits each, not text,
+// so that they take a part of the room of what they will say.
+#ifndef FDPRESERVE_OUTCOMES_H
+#define FDPRESERVE_OUTCOMES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/tuning.h"
+#include "text/compiled.h"
+
+// Lists of ids, one after another in bytes: each a count, then each id as
+// the difference from the one before, zigzagged, 7 bits a byte. The bytes
+// lie in blocks of a fixed size, so that growing never copies them nor
+// holds them twice.
+class packedIds {
+ public:
+  std::size_t size() const { return used; }
+  void put(std::size_t n) {
+    for (; n >= 0x80; n >>= 7) push(static_cast<std::uint8_t>(n | 0x80));
+    push(static_cast<std::uint8_t>(n));
+  }
+  template <typename Ids>
+  void putList(const Ids& ids) {
+    put(static_cast<std::size_t>(ids.end() - ids.begin()));
+    long long before = 0;
+    for (const int id : ids) {
+      const long long step = id - before;
+      before = id;
+      put(static_cast<std::size_t>(step < 0 ? -2 * step - 1 : 2 * step));
+    }
+  }
+  // Reads from byte at on; at moves past what is read.
+  std::size_t get(std::size_t& at) const {
+    std::size_t n = 0;
+    for (unsigned shift = 0;; shift += 7) {
+      const std::uint8_t b = blocks[at >> blockBits][at & (blockSize - 1)];
+      ++at;
+      n |= static_cast<std::size_t>(b & 0x7F) << shift;
+      if (b < 0x80) return n;
+    }
+  }
+  // Calls each(id) for the ids of the list at at, in order.
+  template <typename Each>
+  void getList(std::size_t& at, Each each) const {
+    long long before = 0;
+    for (std::size_t n = get(at); n > 0; --n) {
+      const std::size_t z = get(at);
+      before += (z & 1) ? -static_cast<long long>(z / 2) - 1 : static_cast<long long>(z / 2);
+      each(static_cast<int>(before));
+    }
+  }
+
+ private:
+  static constexpr unsigned blockBits = 20;
+  static constexpr std::size_t blockSize = std::size_t{1} << blockBits;
+  void push(std::uint8_t b) {
+    if ((used & (blockSize - 1)) == 0) blocks.emplace_back(new std::uint8_t[blockSize]);
+    blocks.back()[used & (blockSize - 1)] = b;
+    ++used;
+  }
+  std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
+  std::size_t used = 0;
+};
+
+struct outcomes {
+  enum kind : std::uint8_t { trivial, inside, derived, lost };
+  // Per dependency. A lost one's detail: the list of what its left side
+  // reaches, ascending, then the list of what it misses, in the order
+  // written. A derived one's: the number of steps, then for each its
+  // schema and the list of its names, ascending.
+  std::vector<std::uint8_t> kinds;
+  std::vector<int> schema;
+  std::vector<std::size_t> detail;
+  packedIds packed;
+};
+
+// What became of every dependency of c that is the first of its equals
+// (firstDependency[d] == d); with all, derivations of the kept ones too.
+// Returns the verdict.
+bool decideOutcomes(const compiled& c, const textPlaces& places,
+                    const std::vector<int>& firstDependency, bool all, const tuning& settings,
+                    outcomes& out);
+
+#endif  // FDPRESERVE_OUTCOMES_H
