@@ -87,7 +87,7 @@ bool preserves(const compiled& c, const tuning& settings) {
     part.assign(rest.begin() + static_cast<std::ptrdiff_t>(first),
                 rest.begin() + static_cast<std::ptrdiff_t>(end));
     // 2. Those that the kept Z of a shared name of their left side holds
-    // pass one by one: where most left sides hold a key (star 10^6), few
+    // pass one by one: where most left sides hold a key (a star schema), few
     // dependencies are left to group.
     dropReachedFromSharedNames(c, part, caches, z);
     if (!keptByGroups(c, part, caches, z, wanted, want)) return false;
