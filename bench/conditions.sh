@@ -34,7 +34,6 @@ echo "# compiler:  $version ($compiler)"
 echo "# flags:     ${flags:-unknown} (build type $(value CMAKE_BUILD_TYPE))"
 echo "# options:   static runtime $(value FDPRESERVE_STATIC_RUNTIME), sanitizers $(value FDPRESERVE_SANITIZE)"
 echo "# cpu:       $cpu, $cpus online; $(uname -sr)"
-echo "# runs:      ${RUNS:-5} per figure, pinned to ${TASKSET:-no CPU}"
 
 case " $flags " in
   *" -O2 "* | *" -O3 "* | *" -Ofast "*) ;;

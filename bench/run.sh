@@ -32,6 +32,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DFDPRESERVE_STATIC_RUNTIME="${STATIC_RUNTIME:-ON}" >/dev/null
 cmake --build "$build" >/dev/null
 "$here/conditions.sh" "$build"
+echo "# settings:  RUNS=$runs MODEL_TIMEOUT=$model_timeout TOOL_TIMEOUT=$tool_timeout" \
+  "TASKSET=${TASKSET:-} STATIC_RUNTIME=${STATIC_RUNTIME:-ON} EXPLAIN=${EXPLAIN:-0} BIG=${BIG:-0}," \
+  "cases matching '$filter'"
 
 data=$build/bench/data
 mkdir -p "$data"
@@ -125,8 +128,9 @@ cases | while read -r family m n s; do
   set -- $($measure "$runs" "$tool_timeout" $pin "$build/fdpreserve" "$file" "$report" \
     :: $pin "$build/bench/fdpreserve_load" "$file")
   tool_s=$1
-  [ "$tool_s" = timeout ] && tool_s=">$tool_timeout"
   tool_rss=$(awk -v k="$2" 'BEGIN { if (k == "-") print "-"; else printf "%.1f", k / 1024 }')
+  [ "$tool_s" = timeout ] && tool_s=">$tool_timeout"
+  [ "$tool_s" = failed ] && tool_rss="-"
   load_s=$3
   model_s="-"
   if [ "$model_timeout" != 0 ]; then
