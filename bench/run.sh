@@ -114,7 +114,8 @@ cases | while read -r family m n s; do
   [ -s "$file" ] || "$build/bench/fdpreserve_gen" "$family" "$m" "$n" "$s" 1 >"$file"
   report=$data/$case_name.report
   rm -f "$report"
-  timeout "$tool_timeout" $pin "$build/fdpreserve" "$file" "$report" || true
+  first=0
+  timeout "$tool_timeout" $pin "$build/fdpreserve" "$file" "$report" || first=$?
   verdict="?"
   if [ -s "$report" ]; then
     case $(tail -n 1 "$report" | iconv -f CP1250 -t UTF-8) in
@@ -124,9 +125,14 @@ cases | while read -r family m n s; do
   fi
   deps=$(grep -c -- '->' "$file" || true)
   bytes=$(wc -c <"$file")
-  # The tool and the floor take turns, so that both see the same machine.
-  set -- $($measure "$runs" "$tool_timeout" $pin "$build/fdpreserve" "$file" "$report" \
-    :: $pin "$build/bench/fdpreserve_load" "$file")
+  # The tool and the floor take turns, so that both see the same machine;
+  # a tool that ran out of time once is not run again, only the floor.
+  if [ "$first" = 124 ]; then
+    set -- timeout - $($measure "$runs" "$tool_timeout" $pin "$build/bench/fdpreserve_load" "$file")
+  else
+    set -- $($measure "$runs" "$tool_timeout" $pin "$build/fdpreserve" "$file" "$report" \
+      :: $pin "$build/bench/fdpreserve_load" "$file")
+  fi
   tool_s=$1
   tool_rss=$(awk -v k="$2" 'BEGIN { if (k == "-") print "-"; else printf "%.1f", k / 1024 }')
   [ "$tool_s" = timeout ] && tool_s=">$tool_timeout"
