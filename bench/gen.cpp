@@ -2,12 +2,14 @@
 //
 //   fdpreserve_gen FAMILY M N S SEED
 //
-// FAMILY is one of chain, random, star, synthesis, lost, bound, padded,
-// wide; M is the
-// number of dependencies, N the number of attributes, S the number of
-// schemas (not every family uses all three; padded reads N and S as
-// described at its generator, wide S as where its wide schema goes).
-// Attribute names are a1, a2, ...
+// FAMILY is one of chain, random, star, synthesis, shuffled, lost, bound,
+// padded, wide, skipchain, starchain; M is the number of dependencies, N
+// the number of attributes, S the number of schemas (not every family uses
+// all three; shuffled reads S as the pool of one-name left sides, padded N
+// and S as described at its generator, wide S as where its wide schema
+// goes, skipchain N as its links, starchain N as its links and S as its
+// star names). Attribute names are a1, a2, ... (the two chain shapes name
+// theirs as their generators say and write lists without blanks).
 // The same arguments always give the same file.
 #include <algorithm>
 #include <cstdio>
@@ -39,12 +41,40 @@ std::string join(const list& names) {
 struct input {
   std::vector<list> schemas;
   std::vector<std::pair<list, list>> deps;
+  // Names by id where they are not a1, a2, ...; compact lists are written
+  // without blanks ("n0,n1", "n0->n1").
+  std::vector<std::string> names;
+  bool compact = false;
 
+  std::string written(const list& ids) const {
+    if (names.empty() && !compact) return join(ids);
+    std::string out;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      if (i) out += compact ? "," : ", ";
+      out += names.empty() ? name(ids[i]) : names[static_cast<std::size_t>(ids[i])];
+    }
+    return out;
+  }
+
+  // Written in pieces, so that an input of ten million dependencies is
+  // never held as one string beside its lists.
   void print() const {
     std::string out;
-    for (const list& s : schemas) out += join(s) + "\n";
-    for (const auto& [x, y] : deps) out += join(x) + " -> " + join(y) + "\n";
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    const auto flush = [&](std::size_t above) {
+      if (out.size() <= above) return;
+      std::fwrite(out.data(), 1, out.size(), stdout);
+      out.clear();
+    };
+    for (const list& s : schemas) {
+      out += written(s) + "\n";
+      flush(1 << 20);
+    }
+    const char* arrow = compact ? "->" : " -> ";
+    for (const auto& [x, y] : deps) {
+      out += written(x) + arrow + written(y) + "\n";
+      flush(1 << 20);
+    }
+    flush(0);
   }
 };
 
@@ -188,6 +218,50 @@ input synthesis(int m, int n) {
   return in;
 }
 
+// Synthesis with schema lines in no useful order: a quarter of the
+// dependencies have a single name of the first `pool` names on the left,
+// and one schema per such name gathers it and all its right sides, so those
+// schemas grow with the input (about m / (4 pool) names each); the others
+// are made as synthesis makes them (2 or 3 names on the left, now and then
+// one, one to three right sides, every hundredth schema left out). The
+// schema lines are then shuffled, so that a schema that holds one
+// dependency says nothing about where the next one's schema is.
+input shuffled(int m, int n, int pool) {
+  input in;
+  depCollector deps(in);
+  std::set<list> lefts;
+  std::vector<list> gathered(static_cast<std::size_t>(pool));
+  for (int a = 0; a < pool; ++a) gathered[static_cast<std::size_t>(a)] = {a};
+  while (static_cast<int>(deps.size()) < m) {
+    if (below(4) == 0) {
+      const int x = below(pool);
+      list& schema = gathered[static_cast<std::size_t>(x)];
+      const int k = 1 + below(3);
+      for (int j = 0; j < k && static_cast<int>(deps.size()) < m; ++j) {
+        const int y = below(n);
+        if (y != x && deps.add({x}, {y})) schema.push_back(y);
+      }
+      continue;
+    }
+    list x = randomLeft(n, 3);
+    if (x.size() == 1 && below(10) != 0) continue;
+    std::sort(x.begin(), x.end());
+    if (!lefts.insert(x).second) continue;
+    list schema = x;
+    const int k = 1 + below(3);
+    for (int j = 0; j < k && static_cast<int>(deps.size()) < m; ++j) {
+      const int y = below(n);
+      if (std::find(schema.begin(), schema.end(), y) != schema.end()) continue;
+      if (deps.add(x, {y})) schema.push_back(y);
+    }
+    if (lefts.size() % 100 != 0) in.schemas.push_back(schema);
+  }
+  for (list& schema : gathered)
+    if (schema.size() > 1) in.schemas.push_back(std::move(schema));
+  std::shuffle(in.schemas.begin(), in.schemas.end(), rng);
+  return in;
+}
+
 // Dependencies inside schemas of consecutive attributes, linked through
 // shared attributes, so every one of them is preserved, except the last:
 // p, q -> r with p, q and r in three different schemas and nothing else
@@ -311,6 +385,38 @@ input wide(int m, bool last) {
   return in;
 }
 
+// A chain of `links` one-name steps with a skip over each next name:
+// schemas {n_i, n_i+1}, then n_i -> n_i+1 and n_i -> n_i+2, every list
+// forwards (names n0, n1, ...; lists without blanks). Listed forwards, the
+// Z of the next link is not there yet when this one grows.
+input skipChain(int links) {
+  input in;
+  in.compact = true;
+  for (int i = 0; i <= links; ++i) in.names.push_back("n" + std::to_string(i));
+  for (int i = 0; i < links; ++i) in.schemas.push_back({i, i + 1});
+  for (int i = 0; i < links; ++i) in.deps.push_back({{i}, {i + 1}});
+  for (int i = 0; i + 1 < links; ++i) in.deps.push_back({{i}, {i + 2}});
+  return in;
+}
+
+// `stars` names a_i, each in a schema {a_i, c0}, and a chain c0 -> c1, ...,
+// c_links-1 -> c_links through the schemas {c_j, c_j+1}; every a_i -> c0
+// and every a_i -> c_links (lists without blanks). After the first step c0
+// is on no left side, so every growth from an a_i can walk the whole chain.
+input starChain(int links, int stars) {
+  input in;
+  in.compact = true;
+  for (int i = 0; i < stars; ++i) in.names.push_back("a" + std::to_string(i));
+  for (int j = 0; j <= links; ++j) in.names.push_back("c" + std::to_string(j));
+  const auto c = [&](int j) { return stars + j; };
+  for (int i = 0; i < stars; ++i) in.schemas.push_back({i, c(0)});
+  for (int j = 0; j < links; ++j) in.schemas.push_back({c(j), c(j + 1)});
+  for (int i = 0; i < stars; ++i) in.deps.push_back({{i}, {c(0)}});
+  for (int j = 0; j < links; ++j) in.deps.push_back({{c(j)}, {c(j + 1)}});
+  for (int i = 0; i < stars; ++i) in.deps.push_back({{i}, {c(links)}});
+  return in;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -330,6 +436,8 @@ int main(int argc, char** argv) {
     in = star(m, n, s);
   else if (family == "synthesis")
     in = synthesis(m, n);
+  else if (family == "shuffled")
+    in = shuffled(m, n, s);
   else if (family == "lost")
     in = lost(m, n, s);
   else if (family == "bound")
@@ -338,6 +446,10 @@ int main(int argc, char** argv) {
     in = padded(m, s, n);
   else if (family == "wide")
     in = wide(m, s == 1);
+  else if (family == "skipchain")
+    in = skipChain(n);
+  else if (family == "starchain")
+    in = starChain(n, s);
   else {
     std::fprintf(stderr, "fdpreserve_gen: unknown family '%s'\n", family.c_str());
     return 2;

@@ -1,10 +1,12 @@
 #!/bin/sh
 # Benchmark of fdpreserve: generates the inputs of every case, runs the
-# release binary on each several times and prints one line per case.
+# release binary on each several times and prints one line per case, below
+# the conditions of the run (commit, compiler, flags, processor).
 #
 #   bench/run.sh [FILTER]
 #
-# FILTER is a grep pattern over the case names (for instance 'star|chain').
+# FILTER is a grep pattern over the case names (for instance 'star|chain');
+# a case is named FAMILY-M-N-S after the generator's arguments.
 # Environment: BUILD (build directory, default build-bench), RUNS (runs per
 # figure, default 5), MODEL_TIMEOUT (seconds for the pass-by-pass model,
 # default 60; 0 skips the model), TOOL_TIMEOUT (seconds for one run of the
@@ -12,7 +14,9 @@
 # for instance 0,1; default none), STATIC_RUNTIME (ON, the default, links the
 # tool with the C++ runtime built in, which starts faster; OFF links it as
 # a plain build does), EXPLAIN (1 adds the columns explain_s and all_s: the
-# tool with --explain and with --explain=all, standard output discarded).
+# tool with --explain and with --explain=all, standard output discarded),
+# BIG (1 adds the cases of ten million dependencies, whose inputs of a few
+# hundred MB are made only then, in the build directory).
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,6 +31,10 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DFDPRESERVE_BENCH=ON -DFDPRESERVE_TESTS=OFF \
   -DFDPRESERVE_STATIC_RUNTIME="${STATIC_RUNTIME:-ON}" >/dev/null
 cmake --build "$build" >/dev/null
+"$here/conditions.sh" "$build"
+echo "# settings:  RUNS=$runs MODEL_TIMEOUT=$model_timeout TOOL_TIMEOUT=$tool_timeout" \
+  "TASKSET=${TASKSET:-} STATIC_RUNTIME=${STATIC_RUNTIME:-ON} EXPLAIN=${EXPLAIN:-0} BIG=${BIG:-0}," \
+  "cases matching '$filter'"
 
 data=$build/bench/data
 mkdir -p "$data"
@@ -75,12 +83,28 @@ wide 9801 0 0
 wide 19601 0 0
 wide 9801 0 1
 wide 19601 0 1
+shuffled 100000 1000 1000
+shuffled 200000 1000 1000
+shuffled 1000000 1000 1000
+random 100000 10000 1000
+random 200000 10000 1000
+random 1000000 10000 1000
+skipchain 0 10000 0
+skipchain 0 100000 0
+starchain 0 10000 10000
+starchain 0 100000 100000
 LIST
+  if [ "${BIG:-0}" = 1 ]; then
+    cat <<'LIST'
+star 10000000 1000 100
+synthesis 10000000 1000 0
+LIST
+  fi
 }
 
 explain=${EXPLAIN:-0}
-printf '%-10s %8s %7s %5s %9s %-13s %9s %8s %9s %9s' \
-  family deps attrs schms MB verdict seconds RSS_MiB load_s model_s
+printf '%-26s %-10s %8s %7s %7s %9s %-13s %9s %8s %9s %9s' \
+  case family deps attrs schms MB verdict seconds RSS_MiB load_s model_s
 if [ "$explain" = 1 ]; then printf ' %9s %9s' explain_s all_s; fi
 printf '\n'
 cases | while read -r family m n s; do
@@ -90,7 +114,8 @@ cases | while read -r family m n s; do
   [ -s "$file" ] || "$build/bench/fdpreserve_gen" "$family" "$m" "$n" "$s" 1 >"$file"
   report=$data/$case_name.report
   rm -f "$report"
-  timeout "$tool_timeout" $pin "$build/fdpreserve" "$file" "$report" || true
+  first=0
+  timeout "$tool_timeout" $pin "$build/fdpreserve" "$file" "$report" || first=$?
   verdict="?"
   if [ -s "$report" ]; then
     case $(tail -n 1 "$report" | iconv -f CP1250 -t UTF-8) in
@@ -100,11 +125,18 @@ cases | while read -r family m n s; do
   fi
   deps=$(grep -c -- '->' "$file" || true)
   bytes=$(wc -c <"$file")
-  # The tool and the floor take turns, so that both see the same machine.
-  set -- $($measure "$runs" "$tool_timeout" $pin "$build/fdpreserve" "$file" "$report" \
-    :: $pin "$build/bench/fdpreserve_load" "$file")
+  # The tool and the floor take turns, so that both see the same machine;
+  # a tool that ran out of time once is not run again, only the floor.
+  if [ "$first" = 124 ]; then
+    set -- timeout - $($measure "$runs" "$tool_timeout" $pin "$build/bench/fdpreserve_load" "$file")
+  else
+    set -- $($measure "$runs" "$tool_timeout" $pin "$build/fdpreserve" "$file" "$report" \
+      :: $pin "$build/bench/fdpreserve_load" "$file")
+  fi
   tool_s=$1
   tool_rss=$(awk -v k="$2" 'BEGIN { if (k == "-") print "-"; else printf "%.1f", k / 1024 }')
+  [ "$tool_s" = timeout ] && tool_s=">$tool_timeout"
+  [ "$tool_s" = failed ] && tool_rss="-"
   load_s=$3
   model_s="-"
   if [ "$model_timeout" != 0 ]; then
@@ -117,8 +149,8 @@ cases | while read -r family m n s; do
       model_s="$model_s(DIFFERS)"
     fi
   fi
-  printf '%-10s %8s %7s %5s %9.2f %-13s %9s %8s %9s %9s' \
-    "$family" "$deps" "$n" "$(grep -c -v -- '->' "$file" || true)" \
+  printf '%-26s %-10s %8s %7s %7s %9.2f %-13s %9s %8s %9s %9s' \
+    "$case_name" "$family" "$deps" "$n" "$(grep -c -v -- '->' "$file" || true)" \
     "$(awk -v b="$bytes" 'BEGIN { print b / 1e6 }')" "$verdict" \
     "$tool_s" "$tool_rss" "$load_s" "$model_s"
   if [ "$explain" = 1 ]; then

@@ -2,9 +2,8 @@
 // arrays one after another; by default glibc hands every freed block of
 // more than 128 KiB back to the system and maps fresh pages for the next
 // one, each page zeroed again when first touched. Keeping freed memory for
-// reuse took chain-10000 from 8.05 to 6.80 ms and synthesis-100000-1000
-// from 64.0 to 61.2 ms of processor time (fastest of 25 runs each), with
-// no higher peak. A no-op elsewhere.
+// reuse spares those faults without raising the peak (bench/RESULTS.md,
+// History). A no-op elsewhere.
 #ifndef FDPRESERVE_ALLOCATION_H
 #define FDPRESERVE_ALLOCATION_H
 

@@ -8,10 +8,10 @@
 //    is reached; then it moves its watch to a left-side id not yet reached
 //    or, when there is none, is applied. Watches stay where they are from
 //    one closure to the next, so that ids found on many left sides cost
-//    little once the dependencies watch rarer ones. On the benchmark's
-//    bound-100-200-100 (100 names on every list) the whole analysis takes
-//    0.14 ms with watching and 1.2 ms counting only (fastest of 30 runs);
-//    on the other families the two are within the noise.
+//    little once the dependencies watch rarer ones. Watching pays where
+//    every list holds the same many names (the benchmark's bound family);
+//    elsewhere the two ways take the same time (bench/RESULTS.md,
+//    History).
 // A closure can be stopped after any dependency application and resumed
 // later, so that a caller can stop once it has seen what it needs.
 #ifndef FDPRESERVE_CLOSER_H

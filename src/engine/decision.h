@@ -152,7 +152,7 @@ bool decide(const compiled& c, const tuning& settings, R& r) {
     part.assign(rest.begin() + static_cast<std::ptrdiff_t>(first),
                 rest.begin() + static_cast<std::ptrdiff_t>(end));
     // 2. Those that the kept Z of a shared name of their left side holds
-    // pass one by one: where most left sides hold a key (star 10^6), few
+    // pass one by one: where most left sides hold a key (a star schema), few
     // dependencies are left to group.
     if constexpr (!R::tellsKept) dropReachedFromSharedNames(c, part, caches, z);
     if (!keptByGroups(c, part, caches, z, wanted, want, r)) {

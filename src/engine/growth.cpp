@@ -97,8 +97,8 @@ bool growth::run(const int* first, const int* last, const std::vector<int>& want
     else
       gain(a, watch);
   // Z holds only start ids and names of schemas: once it holds them all, no
-  // visit can add to it (on synthesis 100,000, the first full growth has
-  // all 1,000 names after 2,992 of its 51,654 visits).
+  // visit can add to it, and where Z soon holds every name (synthesis)
+  // most of the visits are left out.
   std::size_t most = schemaNames;
   for (const int* a = first; a != last; ++a) most += c.schemasOf.length(at(*a)) == 0;
   while ((full || missing > 0) && inOrder.size() < most && !queue.empty()) {

@@ -10,13 +10,10 @@ bool looksNearby(const compiled& c, const tuning& settings) {
 }
 
 // The lookups miss the caches; the one a few dependencies ahead is started
-// while this one is answered. In two measurements of the analysis alone
-// (fastest of 30 runs each), that took synthesis-100000 from 47 and 98 ms
-// to 40 and 76 ms, synthesis-200000 from 136 and 134 ms to 126 and 119 ms;
-// on chain, star and random only the first showed a gain. Each union is
-// made in one reused buffer (none for the bit masks): kept for all
-// dependencies at once, the unions took a fifth of the memory of star 10^6
-// and most of the time of this step.
+// while this one is answered, which pays where the schemas are many
+// (synthesis; bench/RESULTS.md, History). Each union is made in one
+// reused buffer (none for the bit masks): unions kept for all dependencies
+// at once would hold every dependency's names a second time.
 std::vector<int> notInOneSchema(const compiled& c, const schemaIndex& index,
                                 const std::vector<int>& ds) {
   std::vector<int> rest, both;

@@ -86,8 +86,8 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
 
   // A filter in front of the table: bit b % 64 of partners[a] is set when
   // some declared pair is (a, b). Where few pairs are declared, most pairs
-  // of the schemas are passed over without a probe (on synthesis-100000
-  // the walk took 9 % of the run).
+  // of the schemas are passed over without a probe of the table, whose
+  // slots miss the caches.
   std::vector<std::uint64_t> partners(names, 0);
   for (const slot& t : table)
     if (t.key != empty)

@@ -46,10 +46,8 @@ struct tuning {
   // The dependencies left after the first step are taken in parts, the
   // first of this many, each next one twice as large: a dependency lost
   // near the start ends the test before the reached sets of every shared
-  // name are computed. Measured taking turns in one process (fastest of
-  // 15): random-10000-1000-50, lost, 1.8 ms with parts from 16, 4.9 ms in
-  // one part; on the preserved inputs of the benchmark the two are within
-  // 2 %.
+  // name are computed; on inputs that are preserved the parts cost next
+  // to nothing (bench/RESULTS.md, History).
   std::size_t firstPart = 16;
 
   // A schema of more than residentWidth names that a growth of Z visits
@@ -57,16 +55,17 @@ struct tuning {
   // residentSchemas closers of its own: each later visit hands it only the
   // names that Z gained since and resumes it, where a plain visit looks at
   // every name of the schema on a right side and closes all of Z * R
-  // again. One schema of 9,800 names that Z gains one at a time (the
-  // benchmark's wide-19601-0-1) took 1.18 s, and takes 0.015 s. Each such
-  // closer holds a counter per dependency.
+  // again, so that a wide schema which Z gains a name at a time would cost
+  // the square of its width (the benchmark's wide family listed last).
+  // Each such closer holds a counter per dependency.
   std::size_t residentWidth = 64;
   std::size_t residentSchemas = 2;
 
   // A closure watches one left-side name per dependency instead of
   // counting when its start set would release more than
-  // watchPerDependency * |F| + watchFixed index entries: ten times faster
-  // where every left side holds the same many names (closer.h).
+  // watchPerDependency * |F| + watchFixed index entries: where every left
+  // side holds the same many names, counting would visit each dependency
+  // once for each of them (closer.h).
   std::size_t watchPerDependency = 2;
   std::size_t watchFixed = 64;
 };
