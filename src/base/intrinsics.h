@@ -1,7 +1,8 @@
 // Compiler intrinsics behind plain functions, each with a portable fallback
 // for compilers that lack it: the index of the lowest set bit of a word,
 // hints that fetch memory into the cache ahead of its use (no-ops where
-// there is no such hint; they never change a result), and the places of
+// there is no such hint; they never change a result), a mark that forces
+// a function inline, and the places of
 // three given bytes in a block of 64 (SSE2 where the compiler targets it,
 // plain word arithmetic otherwise; the same masks either way).
 #ifndef FDPRESERVE_INTRINSICS_H
@@ -17,6 +18,16 @@
 #if defined(_M_X64) || defined(_M_IX86)
 #include <xmmintrin.h>
 #endif
+#endif
+
+// Marks a function that is called on every byte or name of a hot loop and
+// must be inlined there, whatever the compiler's own weighing says.
+#if defined(__GNUC__) || defined(__clang__)
+#define FDPRESERVE_ALWAYS_INLINE inline __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define FDPRESERVE_ALWAYS_INLINE __forceinline
+#else
+#define FDPRESERVE_ALWAYS_INLINE inline
 #endif
 
 // The index (0 to 63) of the lowest bit set in word.

@@ -27,7 +27,14 @@ constexpr std::ptrdiff_t shortList = 16;
 
 // Sorts [first, last) and drops its repeats; returns the end of the
 // distinct ids.
-int* sortedDistinct(int* first, int* last) {
+// Most lists hold one or two names.
+inline int* sortedDistinct(int* first, int* last) {
+  if (last - first <= 2) {
+    if (last - first < 2) return last;
+    if (first[0] == first[1]) return first + 1;
+    if (first[0] > first[1]) std::swap(first[0], first[1]);
+    return last;
+  }
   if (last - first > shortList) {
     std::sort(first, last);
     return std::unique(first, last);
@@ -44,30 +51,6 @@ int* sortedDistinct(int* first, int* last) {
   }
   return out;
 }
-
-// The first pass: how many lists of each kind the text has and how many
-// names they hold, so that every list is made at its size.
-struct counter {
-  std::size_t names = 0;  // on the line so far, since its arrow if it has one
-  std::size_t schemas = 0, dependencies = 0;
-  std::size_t schemaNames = 0, leftNames = 0, rightNames = 0;
-  void name(const char*, const char*) { ++names; }
-  void arrow() {
-    leftNames += names;
-    names = 0;
-  }
-  void schemaEnd() {
-    ++schemas;
-    schemaNames += names;
-    names = 0;
-  }
-  void dependencyEnd() {
-    ++dependencies;
-    rightNames += names;
-    names = 0;
-  }
-  void ignoredEnd() {}
-};
 
 void reserve(idLists& lists, std::size_t count, std::size_t items) {
   lists.start.reserve(count + 1);
@@ -87,13 +70,18 @@ struct compiler {
   bool right = false;      // past the line's arrow
   std::size_t number = 0;  // the lines so far
 
-  void name(const char* first, const char* last) {
+  FDPRESERVE_ALWAYS_INLINE void name(const char* first, const char* last) {
     const std::string_view n = trimmed(first, last);
-    const int before = ids.size();
-    const int id = ids.idOfWithin(n, readable);
     if constexpr (noting) {
+      const int before = ids.size();
+      const int id = ids.idOfWithin(n, readable);
       if (id == before) places->names.push_back(n);
+      add(id);
+    } else {
+      add(ids.idOfWithin(n, readable));
     }
+  }
+  FDPRESERVE_ALWAYS_INLINE void add(int id) {
     if (right)
       c.rights.items.push_back(id);
     else
@@ -106,7 +94,7 @@ struct compiler {
       asWritten->close();
     }
     int* const distinct = sortedDistinct(front.data(), front.data() + front.size());
-    to.items.insert(to.items.end(), front.data(), distinct);
+    for (const int* id = front.data(); id != distinct; ++id) to.items.push_back(*id);
     to.close();
     front.clear();
   }
@@ -140,8 +128,7 @@ struct compiler {
 
 template <bool noting>
 compiled compileLines(std::string_view text, textPlaces* places) {
-  counter count;
-  scanText(text, count);
+  const listCounts count = countLists(text);
   compiled c;
   reserve(c.schemas, count.schemas, count.schemaNames);
   reserve(c.lefts, count.dependencies, count.leftNames);

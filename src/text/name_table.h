@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/ids.h"
+#include "base/intrinsics.h"
 
 class nameTable {
  public:
@@ -27,15 +28,14 @@ class nameTable {
   // The same, where the bytes from name's start up to readable may be read
   // (reading a whole word at once is faster than reading the name's bytes).
   // REQUIRES: readable >= name.data() + name.size()
-  int idOfWithin(std::string_view name, const char* readable) {
+  FDPRESERVE_ALWAYS_INLINE int idOfWithin(std::string_view name, const char* readable) {
     const std::size_t n = name.size();
-    const bool inlined = n <= inlineLength;
-    const std::uint64_t word = inlined ? shortWord(name.data(), n, readable) : longHash(name);
-    const std::uint32_t length = inlined ? static_cast<std::uint32_t>(n) : longMark;
+    if (n > inlineLength) return idOfLong(name);
+    const std::uint64_t word = shortWord(name.data(), n, readable);
+    const auto length = static_cast<std::uint32_t>(n);
     for (std::size_t i = place(word, length);; i = (i + 1) & mask) {
       slot& s = slots[i];
-      if (s.word == word && s.length == length && (inlined || sameBytes(names[at(s.id)], name)))
-        return s.id;
+      if (s.word == word && s.length == length) return s.id;
       if (s.length == emptyMark) return added(s, word, length, name);
     }
   }
@@ -85,6 +85,14 @@ class nameTable {
       h = mix(h ^ middle);
     }
     return h ^ h >> 29;
+  }
+  int idOfLong(std::string_view name) {
+    const std::uint64_t hash = longHash(name);
+    for (std::size_t i = place(hash, longMark);; i = (i + 1) & mask) {
+      slot& s = slots[i];
+      if (s.word == hash && s.length == longMark && sameBytes(names[at(s.id)], name)) return s.id;
+      if (s.length == emptyMark) return added(s, hash, longMark, name);
+    }
   }
   static bool sameBytes(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
