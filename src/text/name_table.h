@@ -45,7 +45,7 @@ class nameTable {
   std::string_view nameOf(int id) const { return names[at(id)]; }
 
  private:
-  static constexpr std::uint32_t longMark = inlineLength + 1;  // the length of every long name
+  static constexpr std::uint32_t longMark = inlineLength + 1;    // the length of every long name
   static constexpr std::uint32_t emptyMark = ~std::uint32_t{0};  // the length of an empty slot
   struct slot {
     std::uint64_t word = 0;            // an inline name's bytes, or a long name's hash
@@ -127,7 +127,7 @@ class nameTable {
   static constexpr std::size_t firstSlots = 64;
   std::vector<slot> slots = std::vector<slot>(firstSlots);
   std::size_t mask = firstSlots - 1;
-  int shift = 64 - 6;                  // 64 - log2(slots)
+  int shift = 64 - 6;                   // 64 - log2(slots)
   std::vector<std::string_view> names;  // by id
 };
 
