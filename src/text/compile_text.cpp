@@ -88,7 +88,7 @@ struct compiler {
       front.push_back(id);
   }
   // The line's names so far are those of a schema or a left side.
-  void closeFront(idLists& to, idLists* asWritten) {
+  FDPRESERVE_ALWAYS_INLINE void closeFront(idLists& to, idLists* asWritten) {
     if constexpr (noting) {
       asWritten->items.insert(asWritten->items.end(), front.begin(), front.end());
       asWritten->close();
@@ -102,12 +102,12 @@ struct compiler {
     closeFront(c.lefts, noting ? &places->leftsAsWritten : nullptr);
     right = true;
   }
-  void schemaEnd() {
+  FDPRESERVE_ALWAYS_INLINE void schemaEnd() {
     closeFront(c.schemas, noting ? &places->schemasAsWritten : nullptr);
     ++number;
     if constexpr (noting) places->schemaLines.push_back(number);
   }
-  void dependencyEnd() {
+  FDPRESERVE_ALWAYS_INLINE void dependencyEnd() {
     std::vector<int>& items = c.rights.items;
     const std::size_t first = c.rights.start.back();
     if constexpr (noting) {

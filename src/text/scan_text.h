@@ -29,7 +29,7 @@ void forEachBlock(std::string_view text, Visit visit) {
 
 // Tells r the kind of the line that has ended; a new line begins.
 template <typename Reader>
-void ended(Reader& r, bool& comma, bool& arrow) {
+FDPRESERVE_ALWAYS_INLINE void ended(Reader& r, bool& comma, bool& arrow) {
   if (arrow)
     r.dependencyEnd();
   else if (comma)
