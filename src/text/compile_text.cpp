@@ -1,3 +1,6 @@
+// compileText in two passes over the blocks of the text: the first counts
+// the lists and their names from the byte masks alone, so that every list
+// is made at its size; the second interns each name and closes each list.
 #include <algorithm>
 #include <string_view>
 
@@ -26,8 +29,8 @@ namespace {
 constexpr std::ptrdiff_t shortList = 16;
 
 // Sorts [first, last) and drops its repeats; returns the end of the
-// distinct ids.
-// Most lists hold one or two names.
+// distinct ids. Most lists hold one or two names, which take a branch or
+// two.
 inline int* sortedDistinct(int* first, int* last) {
   if (last - first <= 2) {
     if (last - first < 2) return last;
@@ -52,6 +55,7 @@ inline int* sortedDistinct(int* first, int* last) {
   return out;
 }
 
+// Room for count lists of items ids in all.
 void reserve(idLists& lists, std::size_t count, std::size_t items) {
   lists.start.reserve(count + 1);
   lists.items.reserve(items);
