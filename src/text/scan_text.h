@@ -96,18 +96,19 @@ struct listCounts {
 };
 
 inline listCounts countLists(std::string_view text) {
-  listCounts counts;
+  // Plain locals, so that the loop keeps them in registers.
+  std::size_t schemas = 0, dependencies = 0, schemaNames = 0, leftNames = 0, rightNames = 0;
   const char* const begin = text.data();
   std::size_t commas = 0, before = 0;  // on the line, since its arrow if it has one
   bool arrow = false;
   const auto lineEnd = [&] {
     if (arrow) {
-      ++counts.dependencies;
-      counts.leftNames += before + 1;
-      counts.rightNames += commas + 1;
+      ++dependencies;
+      leftNames += before + 1;
+      rightNames += commas + 1;
     } else if (commas != 0) {
-      ++counts.schemas;
-      counts.schemaNames += commas + 1;
+      ++schemas;
+      schemaNames += commas + 1;
     }
     commas = 0;
     arrow = false;
@@ -133,7 +134,7 @@ inline listCounts countLists(std::string_view text) {
     for (; left != 0; left &= left - 1) ++commas;
   });
   if (!text.empty() && text.back() != '\n') lineEnd();
-  return counts;
+  return {schemas, dependencies, schemaNames, leftNames, rightNames};
 }
 
 #endif  // FDPRESERVE_SCAN_TEXT_H
