@@ -75,6 +75,10 @@ std::string readInput(const std::string& name) {
   errno = 0;
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(openFile(name, "rb"), &std::fclose);
   if (!file) cannotRead(name, errno);
+  // Unbuffered: a read of the file's size goes to the system as one read
+  // straight into the text, not as a read of whole buffers and a copy of
+  // the rest through the stream's own buffer.
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);
   // A regular file is read at its size; anything else (a pipe, a FIFO, a
   // device) from nothing expected.
   std::size_t expected = 0;

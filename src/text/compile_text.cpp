@@ -1,11 +1,14 @@
+// compileText in two passes over the blocks of the text: the first counts
+// the lists and their names from the byte masks alone, so that every list
+// is made at its size; the second interns each name and closes each list.
 #include <algorithm>
 #include <string_view>
 
 #include "text/compiled.h"
 #include "text/input_format.h"
 #include "text/name_table.h"
+#include "text/scan_text.h"
 
-// Closes the list being appended to, its ids sorted and distinct.
 void closeSorted(idLists& lists, std::size_t first) {
   const auto begin = lists.items.begin() + static_cast<std::ptrdiff_t>(first);
   std::sort(begin, lists.items.end());
@@ -13,7 +16,6 @@ void closeSorted(idLists& lists, std::size_t first) {
   lists.close();
 }
 
-// The indexes, once every list is in.
 void finishCompiled(compiled& c, int names) {
   c.names = names;
   c.schemasOf = invert(c.schemas, c.names);
@@ -23,48 +25,134 @@ void finishCompiled(compiled& c, int names) {
 
 namespace {
 
-// The one pass from the text to the compiled form; when noting, places is
-// filled in too. The plain instantiation keeps the fast path free of it.
+// Lists up to this long are sorted by insertion, longer ones by std::sort.
+constexpr std::ptrdiff_t shortList = 16;
+
+// Sorts [first, last) and drops its repeats; returns the end of the
+// distinct ids. Most lists hold one or two names, which take a branch or
+// two.
+inline int* sortedDistinct(int* first, int* last) {
+  if (last - first <= 2) {
+    if (last - first < 2) return last;
+    if (first[0] == first[1]) return first + 1;
+    if (first[0] > first[1]) std::swap(first[0], first[1]);
+    return last;
+  }
+  if (last - first > shortList) {
+    std::sort(first, last);
+    return std::unique(first, last);
+  }
+  int* out = first;  // [first, out) is sorted and distinct
+  for (int* p = first; p != last; ++p) {
+    const int id = *p;
+    int* q = out;
+    while (q != first && q[-1] > id) --q;
+    if (q != first && q[-1] == id) continue;
+    std::move_backward(q, out, out + 1);
+    *q = id;
+    ++out;
+  }
+  return out;
+}
+
+// Room for count lists of items ids in all.
+void reserve(idLists& lists, std::size_t count, std::size_t items) {
+  lists.start.reserve(count + 1);
+  lists.items.reserve(items);
+}
+
+// The second pass: interns every name and closes each list. When noting,
+// places is filled in too; the plain instantiation keeps the fast path free
+// of it.
+template <bool noting>
+struct compiler {
+  compiled& c;
+  textPlaces* places;
+  const char* readable;  // the end of the text: names may be read up to it
+  nameTable ids;
+  std::vector<int> front;  // the ids of the line's names before its arrow
+  bool right = false;      // past the line's arrow
+  std::size_t number = 0;  // the lines so far
+
+  FDPRESERVE_ALWAYS_INLINE void name(const char* first, const char* last) {
+    const std::string_view n = trimmed(first, last);
+    if constexpr (noting) {
+      const int before = ids.size();
+      const int id = ids.idOfWithin(n, readable);
+      if (id == before) places->names.push_back(n);
+      add(id);
+    } else {
+      add(ids.idOfWithin(n, readable));
+    }
+  }
+  FDPRESERVE_ALWAYS_INLINE void add(int id) {
+    if (right)
+      c.rights.items.push_back(id);
+    else
+      front.push_back(id);
+  }
+  // The line's names so far are those of a schema or a left side.
+  FDPRESERVE_ALWAYS_INLINE void closeFront(idLists& to, idLists* asWritten) {
+    if constexpr (noting) {
+      asWritten->items.insert(asWritten->items.end(), front.begin(), front.end());
+      asWritten->close();
+    }
+    int* const distinct = sortedDistinct(front.data(), front.data() + front.size());
+    for (const int* id = front.data(); id != distinct; ++id) to.items.push_back(*id);
+    to.close();
+    front.clear();
+  }
+  void arrow() {
+    closeFront(c.lefts, noting ? &places->leftsAsWritten : nullptr);
+    right = true;
+  }
+  FDPRESERVE_ALWAYS_INLINE void schemaEnd() {
+    closeFront(c.schemas, noting ? &places->schemasAsWritten : nullptr);
+    ++number;
+    if constexpr (noting) places->schemaLines.push_back(number);
+  }
+  FDPRESERVE_ALWAYS_INLINE void dependencyEnd() {
+    std::vector<int>& items = c.rights.items;
+    const std::size_t first = c.rights.start.back();
+    if constexpr (noting) {
+      places->rightsAsWritten.items.insert(places->rightsAsWritten.items.end(),
+                                           items.begin() + static_cast<std::ptrdiff_t>(first),
+                                           items.end());
+      places->rightsAsWritten.close();
+    }
+    items.resize(static_cast<std::size_t>(
+        sortedDistinct(items.data() + first, items.data() + items.size()) - items.data()));
+    c.rights.close();
+    right = false;
+    ++number;
+    if constexpr (noting) places->dependencyLines.push_back(number);
+  }
+  void ignoredEnd() { ++number; }
+};
+
 template <bool noting>
 compiled compileLines(std::string_view text, textPlaces* places) {
+  const listCounts count = countLists(text);
   compiled c;
-  nameTable ids;
-  // Appends the sorted distinct ids of the names of a comma-separated list.
-  const auto add = [&](idLists& lists, std::string_view list, idLists* asWritten) {
-    const std::size_t first = lists.items.size();
-    forEachName(list, [&](std::string_view name) {
-      if constexpr (noting) {
-        const int before = ids.size();
-        const int id = ids.idOf(name);
-        if (id == before) places->names.push_back(name);
-        lists.items.push_back(id);
-        asWritten->items.push_back(id);
-      } else {
-        lists.items.push_back(ids.idOf(name));
-      }
-    });
-    if constexpr (noting) asWritten->close();
-    closeSorted(lists, first);
-  };
-  std::size_t number = 0;
-  forEachLine(withoutByteOrderMark(text), [&](std::string_view line) {
-    ++number;
-    const classified k = classify(line);
-    if (k.kind == lineKind::schema) {
-      add(c.schemas, line, noting ? &places->schemasAsWritten : nullptr);
-      if constexpr (noting) places->schemaLines.push_back(number);
-    } else if (k.kind == lineKind::dependency) {
-      add(c.lefts, line.substr(0, k.arrow), noting ? &places->leftsAsWritten : nullptr);
-      add(c.rights, line.substr(k.arrow + 2), noting ? &places->rightsAsWritten : nullptr);
-      if constexpr (noting) places->dependencyLines.push_back(number);
-    }
-  });
-  finishCompiled(c, ids.size());
+  reserve(c.schemas, count.schemas, count.schemaNames);
+  reserve(c.lefts, count.dependencies, count.leftNames);
+  reserve(c.rights, count.dependencies, count.rightNames);
+  if constexpr (noting) {
+    reserve(places->schemasAsWritten, count.schemas, count.schemaNames);
+    reserve(places->leftsAsWritten, count.dependencies, count.leftNames);
+    reserve(places->rightsAsWritten, count.dependencies, count.rightNames);
+    places->schemaLines.reserve(count.schemas);
+    places->dependencyLines.reserve(count.dependencies);
+  }
+  compiler<noting> reader{c, places, text.data() + text.size(), {}, {}, false, 0};
+  scanText(text, reader);
+  finishCompiled(c, reader.ids.size());
   return c;
 }
 
 }  // namespace
 
 compiled compileText(std::string_view text, textPlaces* places) {
-  return places != nullptr ? compileLines<true>(text, places) : compileLines<false>(text, nullptr);
+  const std::string_view body = withoutByteOrderMark(text);
+  return places != nullptr ? compileLines<true>(body, places) : compileLines<false>(body, nullptr);
 }

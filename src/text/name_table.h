@@ -1,119 +1,134 @@
 // Interning of attribute names to dense ids 0, 1, ... in the order they are
-// first given, in one open-addressing table of views. The views are not
-// copied: the bytes they point to must outlive the table.
+// first given, in one open-addressing table. The names are not copied: the
+// bytes they point to must outlive the table.
 //
-// A name is keyed by its length and two words loaded from its two ends,
-// which together hold every byte of a name of up to 16 bytes, so that most
-// lookups compare three numbers and never call memcmp; only the middle
-// bytes of a longer name are compared as bytes.
+// A slot is 16 bytes: a name of up to inlineLength bytes lies in the slot
+// itself (its bytes, zero-padded, and its length), so that looking it up
+// reads one slot and compares two numbers; a longer name's slot holds its
+// hash, and its bytes are compared only when the hashes agree.
 #ifndef FDPRESERVE_NAME_TABLE_H
 #define FDPRESERVE_NAME_TABLE_H
 
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "base/ids.h"
+#include "base/intrinsics.h"
 
 class nameTable {
  public:
+  // Names of up to this many bytes are held inline.
+  static constexpr std::size_t inlineLength = 8;
+
   // The id of name, a new one (the number of names so far) when it is new.
-  int idOf(std::string_view name) {
-    if (2 * (names.size() + 1) > slots.size()) grow();
-    const key k = keyOf(name);
-    const auto tag = static_cast<std::uint32_t>(k.hash >> 32);
-    for (std::size_t i = k.hash & mask;; i = (i + 1) & mask) {
+  int idOf(std::string_view name) { return idOfWithin(name, name.data() + name.size()); }
+  // The same, where the bytes from name's start up to readable may be read
+  // (reading a whole word at once is faster than reading the name's bytes).
+  // REQUIRES: readable >= name.data() + name.size()
+  FDPRESERVE_ALWAYS_INLINE int idOfWithin(std::string_view name, const char* readable) {
+    const std::size_t n = name.size();
+    if (n > inlineLength) return idOfLong(name);
+    const std::uint64_t word = shortWord(name.data(), n, readable);
+    const auto length = static_cast<std::uint32_t>(n);
+    for (std::size_t i = place(word, length);; i = (i + 1) & mask) {
       slot& s = slots[i];
-      if (s.id == noId) {
-        s = {tag, static_cast<int>(names.size())};
-        names.push_back({k.head, k.tail, name.data(), k.size});
-        return s.id;
-      }
-      if (s.tag != tag) continue;
-      const entry& e = names[at(s.id)];
-      if (e.head == k.head && e.tail == k.tail && e.size == k.size &&
-          (k.size <= 16 || std::memcmp(e.data + 8, name.data() + 8, k.size - 16) == 0))
-        return s.id;
+      if (s.word == word && s.length == length) return s.id;
+      if (s.length == emptyMark) return added(s, word, length, name);
     }
   }
   // The number of distinct names so far.
   int size() const { return static_cast<int>(names.size()); }
+  // The name of id, as it was first given.
+  std::string_view nameOf(int id) const { return names[at(id)]; }
 
  private:
-  struct key {
-    std::uint64_t head = 0, tail = 0;  // the first and the last bytes
-    std::uint64_t hash = 0;
-    std::size_t size = 0;
-  };
-  // 8 bytes a slot, so that the table stays in the caches; the names' keys
-  // lie in a second array, read only when the hash's high half agrees.
+  static constexpr std::uint32_t longMark = inlineLength + 1;    // the length of every long name
+  static constexpr std::uint32_t emptyMark = ~std::uint32_t{0};  // the length of an empty slot
   struct slot {
-    std::uint32_t tag = 0;
+    std::uint64_t word = 0;            // an inline name's bytes, or a long name's hash
+    std::uint32_t length = emptyMark;  // an inline name's length, longMark or emptyMark
     int id = noId;
   };
-  struct entry {
-    std::uint64_t head, tail;
-    const char* data;
-    std::size_t size;
-  };
 
-  static std::uint64_t load8(const char* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
+  // The n bytes at p in a word, in memory order, the rest zero.
+  static std::uint64_t shortWord(const char* p, std::size_t n, const char* readable) {
+    std::uint64_t word = 0;
+    if (readable - p >= 8) {
+      std::memcpy(&word, p, 8);
+      return word & keptBytes(n);
+    }
+    std::memcpy(&word, p, n);
     return word;
   }
-  static std::uint64_t load4(const char* p) {
-    std::uint32_t word;
-    std::memcpy(&word, p, 4);
-    return word;
+  // The mask that keeps the first n bytes of a word in memory order.
+  static std::uint64_t keptBytes(std::size_t n) {
+    static constexpr unsigned char ones[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    std::uint64_t kept;
+    std::memcpy(&kept, ones + 8 - n, 8);
+    return kept;
   }
-
-  // head and tail overlap where the name is shorter than 16 bytes (8, 4 or
-  // 1 bytes from each end); with the length they still tell every byte.
-  static key keyOf(std::string_view name) {
+  // A hash of a name longer than a word: its two end words and every
+  // whole word between them.
+  static std::uint64_t longHash(std::string_view name) {
     const char* p = name.data();
     const std::size_t n = name.size();
-    key k;
-    k.size = n;
-    if (n >= 8) {
-      k.head = load8(p);
-      k.tail = load8(p + n - 8);
-    } else if (n >= 4) {
-      k.head = load4(p);
-      k.tail = load4(p + n - 4);
-    } else if (n > 0) {
-      k.head = static_cast<unsigned char>(p[0]) |
-               std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
-               std::uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
+    std::uint64_t head, tail;
+    std::memcpy(&head, p, 8);
+    std::memcpy(&tail, p + n - 8, 8);
+    std::uint64_t h = head * 0x9e3779b97f4a7c15ULL ^ (tail + n) * 0xc2b2ae3d27d4eb4fULL;
+    for (std::size_t i = 8; i + 8 < n; i += 8) {
+      std::uint64_t middle;
+      std::memcpy(&middle, p + i, 8);
+      h = mix(h ^ middle);
     }
-    // Two products side by side and a fold of the high bits down: on the
-    // path of every lookup, so short (the slot and the tag take low and
-    // high bits of the fold).
-    std::uint64_t h = k.head * 0x9e3779b97f4a7c15ULL ^ (k.tail + n) * 0xc2b2ae3d27d4eb4fULL;
-    // The middle of a long name, in whole words (the last may overlap the
-    // tail).
-    for (std::size_t i = 8; i + 8 < n; i += 8) h = mix(h ^ load8(p + i));
-    k.hash = h ^ h >> 29;
-    return k;
+    return h ^ h >> 29;
+  }
+  int idOfLong(std::string_view name) {
+    const std::uint64_t hash = longHash(name);
+    for (std::size_t i = place(hash, longMark);; i = (i + 1) & mask) {
+      slot& s = slots[i];
+      if (s.word == hash && s.length == longMark && sameBytes(names[at(s.id)], name)) return s.id;
+      if (s.length == emptyMark) return added(s, hash, longMark, name);
+    }
+  }
+  static bool sameBytes(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
+  }
+  // The first slot to probe: the high bits of a product, which depend on
+  // every bit of the word and the length.
+  std::size_t place(std::uint64_t word, std::uint32_t length) const {
+    return static_cast<std::size_t>(((word ^ length) * 0x9e3779b97f4a7c15ULL) >> shift);
+  }
+
+  int added(slot& s, std::uint64_t word, std::uint32_t length, std::string_view name) {
+    s = {word, length, size()};
+    names.push_back(name);
+    // At most half the slots full, so that a probe ends soon.
+    if (2 * names.size() > slots.size()) grow();
+    return size() - 1;
   }
 
   void grow() {
-    slots.assign(std::max<std::size_t>(64, 2 * slots.size()), slot{});
+    std::vector<slot> old(2 * slots.size());
+    old.swap(slots);
     mask = slots.size() - 1;
-    for (std::size_t id = 0; id < names.size(); ++id) {
-      const entry& e = names[id];
-      const std::uint64_t hash = keyOf(std::string_view(e.data, e.size)).hash;
-      std::size_t i = hash & mask;
-      while (slots[i].id != noId) i = (i + 1) & mask;
-      slots[i] = {static_cast<std::uint32_t>(hash >> 32), static_cast<int>(id)};
+    --shift;
+    for (const slot& s : old) {
+      if (s.length == emptyMark) continue;
+      std::size_t i = place(s.word, s.length);
+      while (slots[i].length != emptyMark) i = (i + 1) & mask;
+      slots[i] = s;
     }
   }
 
-  std::vector<slot> slots;
-  std::size_t mask = 0;
-  std::vector<entry> names;  // by id
+  static constexpr std::size_t firstSlots = 64;
+  std::vector<slot> slots = std::vector<slot>(firstSlots);
+  std::size_t mask = firstSlots - 1;
+  int shift = 64 - 6;                   // 64 - log2(slots)
+  std::vector<std::string_view> names;  // by id
 };
 
 #endif  // FDPRESERVE_NAME_TABLE_H

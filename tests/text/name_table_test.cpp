@@ -75,4 +75,26 @@ TEST(NameTable, ViewsIntoOneTextKeepTheirIds) {
   EXPECT_EQ(table.size(), 4);
 }
 
+TEST(NameTable, NamesReadAsWholeWordsWithinTheText) {
+  // Every view of up to 12 bytes of a text over three bytes, interned with
+  // the whole text readable: an inline name is read as a word that takes
+  // in the bytes after it (which must not count), except within a word of
+  // the text's end; 8 bytes are inline, 9 are not.
+  std::mt19937 rng(3);
+  std::string text(300, 'a');
+  for (char& ch : text) ch = "ab\0"[rng() % 3];
+  nameTable table;
+  std::map<std::string, int> model;
+  const char* const end = text.data() + text.size();
+  for (std::size_t at = 0; at < text.size(); ++at)
+    for (std::size_t length = 0; length <= 12 && at + length <= text.size(); ++length) {
+      const std::string_view name(text.data() + at, length);
+      const int expected =
+          model.emplace(std::string(name), static_cast<int>(model.size())).first->second;
+      ASSERT_EQ(table.idOfWithin(name, end), expected) << "at " << at << ", length " << length;
+      ASSERT_EQ(table.nameOf(expected), name);
+    }
+  EXPECT_EQ(table.size(), static_cast<int>(model.size()));
+}
+
 }  // namespace

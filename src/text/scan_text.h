@@ -1,0 +1,140 @@
+// The block scanner of an input text: finds its line ends, commas and
+// arrows 64 bytes at a time and hands the names of each line to a reader,
+// under the rules of input_format.h (lines, CR LF, kinds, the first "->"),
+// in one pass and in text order; and the counts of its lists, from the
+// same blocks.
+#ifndef FDPRESERVE_SCAN_TEXT_H
+#define FDPRESERVE_SCAN_TEXT_H
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "base/intrinsics.h"
+
+// Calls visit(block, masks) for each 64 bytes of text in order, where
+// masks tells the '\n', ',' and '>' bytes of the block; the last bytes
+// come in a block padded with zeros (which match none of the three), and
+// block always points into text.
+template <typename Visit>
+void forEachBlock(std::string_view text, Visit visit) {
+  const char* block = text.data();
+  const char* const end = block + text.size();
+  for (; end - block >= 64; block += 64) visit(block, findBytes64(block, '\n', ',', '>'));
+  if (block == end) return;
+  char last[64] = {};
+  std::memcpy(last, block, static_cast<std::size_t>(end - block));
+  visit(block, findBytes64(last, '\n', ',', '>'));
+}
+
+// Tells r the kind of the line that has ended; a new line begins.
+template <typename Reader>
+FDPRESERVE_ALWAYS_INLINE void ended(Reader& r, bool& comma, bool& arrow) {
+  if (arrow)
+    r.dependencyEnd();
+  else if (comma)
+    r.schemaEnd();
+  else
+    r.ignoredEnd();
+  comma = arrow = false;
+}
+
+// Calls, for each line of text in order (text without its byte-order
+// mark):
+//  - on a schema: r.name(first, last) for each of its names, then
+//    r.schemaEnd();
+//  - on a dependency: r.name for each name of the left side, r.arrow(),
+//    r.name for each name of the right side, then r.dependencyEnd();
+//  - on any other line: r.ignoredEnd() alone.
+// [first, last) is a name as it stands, not yet trimmed. A line's kind is
+// known only once a comma or an arrow is seen, but a name before one of
+// them is never on an ignored line, so every name is handed over as soon
+// as it ends.
+template <typename Reader>
+void scanText(std::string_view text, Reader& r) {
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* piece = begin;  // where the name being read starts
+  bool comma = false, arrow = false;
+  forEachBlock(text, [&](const char* block, const byteMasks& m) {
+    for (std::uint64_t bits = m.first | m.second | m.third; bits != 0; bits &= bits - 1) {
+      const char* const p = block + lowestSetBit(bits);
+      const char c = *p;
+      // A '>' ends a name only as the line's first arrow.
+      if (c == '>' && (arrow || p == piece || p[-1] != '-')) continue;
+      const bool lineEnd = c == '\n';
+      // A name ends before the separator, before the arrow's '-', or
+      // before the CR of a CR LF pair (a CR right after a comma or an
+      // arrow is p - 1 == piece, still stripped; a lone LF has p ==
+      // piece). The one name of a line with neither comma nor arrow is
+      // not one.
+      const char* const last = c == ',' ? p : !lineEnd || (p > piece && p[-1] == '\r') ? p - 1 : p;
+      if (!lineEnd || comma || arrow) r.name(piece, last);
+      piece = p + 1;
+      if (c == ',') {
+        comma = true;
+      } else if (!lineEnd) {
+        r.arrow();
+        arrow = true;
+      } else {
+        ended(r, comma, arrow);
+      }
+    }
+  });
+  // A last line without its LF keeps a CR at its end.
+  if (begin != end && end[-1] != '\n') {
+    if (comma || arrow) r.name(piece, end);
+    ended(r, comma, arrow);
+  }
+}
+
+// The schemas and dependencies of a text and the names they list, repeats
+// included: what scanText hands over, counted from the masks alone.
+struct listCounts {
+  std::size_t schemas = 0, dependencies = 0;
+  std::size_t schemaNames = 0, leftNames = 0, rightNames = 0;
+};
+
+inline listCounts countLists(std::string_view text) {
+  // Plain locals, so that the loop keeps them in registers.
+  std::size_t schemas = 0, dependencies = 0, schemaNames = 0, leftNames = 0, rightNames = 0;
+  const char* const begin = text.data();
+  std::size_t commas = 0, before = 0;  // on the line, since its arrow if it has one
+  bool arrow = false;
+  const auto lineEnd = [&] {
+    if (arrow) {
+      ++dependencies;
+      leftNames += before + 1;
+      rightNames += commas + 1;
+    } else if (commas != 0) {
+      ++schemas;
+      schemaNames += commas + 1;
+    }
+    commas = 0;
+    arrow = false;
+  };
+  forEachBlock(text, [&](const char* block, const byteMasks& m) {
+    std::uint64_t left = m.second;  // the commas not counted yet
+    for (std::uint64_t bits = m.first | m.third; bits != 0; bits &= bits - 1) {
+      const int i = lowestSetBit(bits);
+      // The commas before the event, one at a time: a line has few.
+      for (const std::uint64_t below = (std::uint64_t{1} << i) - 1; (left & below) != 0;
+           left &= left - 1)
+        ++commas;
+      const char* const p = block + i;
+      if (*p == '\n') {
+        lineEnd();
+      } else if (!arrow && p > begin && p[-1] == '-') {
+        // (p - 1 is on the line: a line's first byte follows an LF.)
+        arrow = true;
+        before = commas;
+        commas = 0;
+      }
+    }
+    for (; left != 0; left &= left - 1) ++commas;
+  });
+  if (!text.empty() && text.back() != '\n') lineEnd();
+  return {schemas, dependencies, schemaNames, leftNames, rightNames};
+}
+
+#endif  // FDPRESERVE_SCAN_TEXT_H

@@ -1,0 +1,179 @@
+// The one-pass compiler against a plain reading of the same text by the
+// rules of input_format.h (forEachLine, classify, forEachName and a map),
+// with every line moved across the scanner's 16- and 64-byte blocks: each
+// separator, CR, arrow half and name end falls on each side of a block
+// edge, and on the padded last block.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "test_util.h"
+#include "text/compiled.h"
+#include "text/input_format.h"
+#include "text/name_table.h"
+#include "text/scan_text.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+std::vector<std::vector<int>> listsOf(const idLists& lists) {
+  std::vector<std::vector<int>> out;
+  for (std::size_t i = 0; i < lists.size(); ++i) out.emplace_back(lists.begin(i), lists.end(i));
+  return out;
+}
+
+// What compileText must give, from the reference readers.
+struct expected {
+  std::vector<std::string> names;
+  std::vector<std::vector<int>> schemas, lefts, rights;  // as written
+  std::vector<std::size_t> schemaLines, dependencyLines;
+};
+
+expected readPlainly(std::string_view text) {
+  expected e;
+  std::map<std::string, int> ids;
+  const auto list = [&](std::string_view names) {
+    std::vector<int> out;
+    forEachName(names, [&](std::string_view n) {
+      const auto it = ids.emplace(std::string(n), static_cast<int>(ids.size()));
+      if (it.second) e.names.emplace_back(n);
+      out.push_back(it.first->second);
+    });
+    return out;
+  };
+  std::size_t number = 0;
+  forEachLine(withoutByteOrderMark(text), [&](std::string_view line) {
+    ++number;
+    const classified k = classify(line);
+    if (k.kind == lineKind::schema) {
+      e.schemas.push_back(list(line));
+      e.schemaLines.push_back(number);
+    } else if (k.kind == lineKind::dependency) {
+      e.lefts.push_back(list(line.substr(0, k.arrow)));
+      e.rights.push_back(list(line.substr(k.arrow + 2)));
+      e.dependencyLines.push_back(number);
+    }
+  });
+  return e;
+}
+
+std::vector<std::vector<int>> sortedDistinct(std::vector<std::vector<int>> lists) {
+  for (std::vector<int>& l : lists) {
+    std::sort(l.begin(), l.end());
+    l.erase(std::unique(l.begin(), l.end()), l.end());
+  }
+  return lists;
+}
+
+std::size_t total(const std::vector<std::vector<int>>& lists) {
+  std::size_t n = 0;
+  for (const std::vector<int>& l : lists) n += l.size();
+  return n;
+}
+
+void expectAsRead(const std::string& text) {
+  SCOPED_TRACE("text \"" + visible(text) + "\"");
+  const expected e = readPlainly(text);
+  textPlaces places;
+  const compiled noted = compileText(text, &places);
+  const compiled plain = compileText(text);
+  ASSERT_EQ(std::vector<std::string>(places.names.begin(), places.names.end()), e.names);
+  ASSERT_EQ(listsOf(places.schemasAsWritten), e.schemas);
+  ASSERT_EQ(listsOf(places.leftsAsWritten), e.lefts);
+  ASSERT_EQ(listsOf(places.rightsAsWritten), e.rights);
+  ASSERT_EQ(places.schemaLines, e.schemaLines);
+  ASSERT_EQ(places.dependencyLines, e.dependencyLines);
+  for (const compiled* c : {&noted, &plain}) {
+    ASSERT_EQ(c->names, static_cast<int>(e.names.size()));
+    ASSERT_EQ(listsOf(c->schemas), sortedDistinct(e.schemas));
+    ASSERT_EQ(listsOf(c->lefts), sortedDistinct(e.lefts));
+    ASSERT_EQ(listsOf(c->rights), sortedDistinct(e.rights));
+  }
+  const listCounts n = countLists(withoutByteOrderMark(text));
+  ASSERT_EQ(n.schemas, e.schemas.size());
+  ASSERT_EQ(n.dependencies, e.lefts.size());
+  ASSERT_EQ(n.schemaNames, total(e.schemas));
+  ASSERT_EQ(n.leftNames, total(e.lefts));
+  ASSERT_EQ(n.rightNames, total(e.rights));
+}
+
+// A schema of count names a0, a1, ..., with a0 again at its end: count + 1
+// names, sorted by insertion up to 16, by std::sort beyond.
+std::string longSchema(int count) {
+  std::string line;
+  for (int i = 0; i < count; ++i) line += "a" + std::to_string(i) + ", ";
+  return line + "a0\n";
+}
+
+TEST(CompileText, LinesAcrossBlockEdges) {
+  const std::string bodies[] = {
+      "a,b\r\nc -> d\r\n",
+      "abcdefgh, abcdefghi -> abcdefgh, abcdefg\nabcdefghi,abcdefgh\n",  // 8 bytes inline, 9 not
+      "A->B->C, D\nA-->B\n->,->\n-->->\n",                               // the first "->" splits
+      "x-\r\n>y,z\nx-,>\n- >\n",                                         // no arrow across lines
+      "  , ,\n,\n ->  \n\n\r\n\r\r\n",                                   // empty names and lines
+      " a b , a  b ,a b\n",                                              // inner spaces stay
+      "a\0,b\n\0->\0\0\n"s,                                              // zero bytes are no ends
+      "\xEF\xBB\xBF"
+      "a,b\n",  // a mark past the start is a name's
+      longSchema(15) + longSchema(16) + "a3, a1, a2, a1 -> a5, a4, a5\n",  // sorted two ways
+      "a,b\r",                                                             // a last CR is kept
+      "a -> b",
+      "a, b\r\n-",
+  };
+  for (const std::string& body : bodies)
+    for (std::size_t shift = 0; shift <= 130; ++shift) {
+      // An ignored line of shift - 1 bytes (none at 0), or as many blanks
+      // before the first name: both move every byte of body.
+      expectAsRead((shift == 0 ? "" : std::string(shift - 1, 'x') + "\n") + body);
+      expectAsRead(std::string(shift, ' ') + body);
+    }
+}
+
+TEST(CompileText, ByteOrderMarkBeforeBlocks) {
+  const std::string mark = "\xEF\xBB\xBF";
+  for (std::size_t shift = 0; shift <= 70; ++shift)
+    for (const std::string& body : {"a,b\n"s, "a -> b\r\n"s, mark + "a,b\n", "\r\n"s, ""s})
+      expectAsRead(mark + std::string(shift, ' ') + body);
+  expectAsRead(mark);
+  expectAsRead(mark.substr(0, 2) + ",b\n");
+}
+
+TEST(CompileText, ManyNamesGrowTheTable) {
+  // Names of 1 to 12 bytes, thousands of them, so that the table grows
+  // several times with inline and long names in it; repeated in a second
+  // round in another order.
+  std::string text;
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 5000; ++i) {
+      const int k = round == 0 ? i : (i * 7919) % 5000;
+      const std::string name =
+          std::string(static_cast<std::size_t>(k % 8), 'n') + std::to_string(k);
+      text += name + (k % 3 == 0 ? " -> " : ", ") + "x" + std::to_string(k % 97) + "\n";
+    }
+  expectAsRead(text);
+  expectAsRead(text.substr(0, text.size() - 1));
+}
+
+TEST(CompileText, RandomTexts) {
+  std::mt19937 random(15);
+  const char* const pieces[] = {"A",  "B",  " ", ",",        "->",        "-",    ">",
+                                "\r", "\n", "a", "abcdefgh", "abcdefghi", "\r\n", "\0"};
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int length = std::uniform_int_distribution<int>(0, 60)(random);
+    for (int i = 0; i < length; ++i) {
+      const int p = std::uniform_int_distribution<int>(0, 13)(random);
+      text += p == 13 ? std::string(1, '\0') : std::string(pieces[p]);
+    }
+    expectAsRead(text);
+  }
+}
+
+}  // namespace
