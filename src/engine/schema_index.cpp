@@ -92,28 +92,25 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
   for (const slot& t : table)
     if (t.key != empty) partners[t.key / names] |= std::uint64_t{1} << (t.key % names % 64);
 
-  // The small schemas that hold each wanted pair.
-  struct hit {
-    std::uint32_t slot, schema;
-  };
-  std::vector<hit> hits;
-  largeOf.start.assign(names + 1, 0);
-  for (std::size_t r = 0; r < schemas; ++r) {
-    const int* first = c.schemas.begin(r);
-    const int* last = c.schemas.end(r);
-    if (sizes[r] > limit) {
-      for (const int* a = first; a != last; ++a) ++largeOf.start[static_cast<std::size_t>(*a) + 1];
-      continue;
+  // The small schemas that hold each wanted pair, counted in a first walk
+  // over their pairs and filled in a second, so that no list of hits grows
+  // as it is filled (such a list was the largest of the index).
+  std::vector<bool> large(schemas);
+  for (std::size_t r = 0; r < schemas; ++r) large[r] = sizes[r] > limit;
+  const auto eachHit = [&](auto&& f) {
+    for (std::size_t r = 0; r < schemas; ++r) {
+      if (large[r]) continue;
+      const int* first = c.schemas.begin(r);
+      const int* last = c.schemas.end(r);
+      for (const int* a = first; a != last; ++a)
+        for (const int* b = a + 1; b != last; ++b) {
+          if (((partners[at(*a)] >> (at(*b) % 64)) & 1) == 0) continue;  // not declared
+          const std::size_t i = find(pairKey(*a, *b));
+          if (table[i].key != empty) f(table[i], static_cast<int>(r));
+        }
     }
-    for (const int* a = first; a != last; ++a)
-      for (const int* b = a + 1; b != last; ++b) {
-        if (((partners[at(*a)] >> (at(*b) % 64)) & 1) == 0) continue;  // not declared
-        const std::size_t i = find(pairKey(*a, *b));
-        if (table[i].key == empty) continue;
-        ++table[i].count;
-        hits.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(r)});
-      }
-  }
+  };
+  eachHit([](slot& s, int) { ++s.count; });
   std::uint32_t offset = 0;
   for (slot& s : table) {
     s.start = offset;
@@ -121,18 +118,8 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
     s.count = 0;
   }
   pairSchemas.resize(offset);
-  for (const hit& h : hits) {
-    slot& s = table[h.slot];
-    pairSchemas[s.start + s.count++] = static_cast<int>(h.schema);
-  }
-
-  for (std::size_t i = 1; i <= names; ++i) largeOf.start[i] += largeOf.start[i - 1];
-  largeOf.items.resize(largeOf.start[names]);
-  std::vector<std::uint32_t> fill(largeOf.start.begin(), largeOf.start.end() - 1);
-  for (std::size_t r = 0; r < schemas; ++r)
-    if (sizes[r] > limit)
-      for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
-        largeOf.items[fill[static_cast<std::size_t>(*a)]++] = static_cast<int>(r);
+  eachHit([&](slot& s, int r) { pairSchemas[s.start + s.count++] = r; });
+  largeOnes = largeSchemas(c, large, settings);
 }
 
 void schemaIndex::prefetchUnion(const int* a, const int* aEnd, const int* b,
@@ -163,23 +150,6 @@ bool schemaIndex::smallSchemaHolds(int schema, const int* first, const int* last
   return std::includes(c.schemas.begin(r), c.schemas.end(r), first, last);
 }
 
-bool schemaHoldsAll(const idLists& schemas, std::size_t r, const int* first, const int* last) {
-  const int* from = schemas.begin(r);
-  const int* end = schemas.end(r);
-  if (end - from < last - first) return false;
-  for (const int* a = first; a != last; ++a, ++from) {
-    const int* near = from + std::min<std::ptrdiff_t>(8, end - from);
-    while (from != near && *from < *a) ++from;
-    if (from == near && from != end) {
-      std::ptrdiff_t step = 1;
-      while (step < end - from && from[step] < *a) step *= 2;
-      from = std::lower_bound(from + step / 2, from + std::min(step + 1, end - from), *a);
-    }
-    if (from == end || *from != *a) return false;
-  }
-  return true;
-}
-
 bool schemaIndex::holdsUnion(const int* a, const int* aEnd, const int* b, const int* bEnd,
                              std::vector<int>& both) const {
   if (words > 0 && (aEnd - a) + (bEnd - b) >= 2) {
@@ -197,10 +167,6 @@ bool schemaIndex::holdsUnion(const int* a, const int* aEnd, const int* b, const 
   both.clear();
   std::set_union(a, aEnd, b, bEnd, std::back_inserter(both));
   return holdsAll(both.data(), both.data() + both.size());
-}
-
-bool schemaIndex::holdsAll(const int* first, const int* last) const {
-  return firstHolding(first, last) != noId;
 }
 
 int schemaIndex::firstHolding(const int* first, const int* last) const {
@@ -221,37 +187,40 @@ int schemaIndex::firstHolding(const int* first, const int* last) const {
     return noId;
   }
 
-  // The large schemas: through the shortest of the attributes' lists. Each
-  // list is ascending, so its first hit is its least.
-  int found = noId;
-  const int* shortest = first;
-  for (const int* a = first; a != last; ++a)
-    if (largeOf.length(static_cast<std::size_t>(*a)) <
-        largeOf.length(static_cast<std::size_t>(*shortest)))
-      shortest = a;
-  const std::size_t s = static_cast<std::size_t>(*shortest);
-  for (const int* r = largeOf.begin(s); r != largeOf.end(s) && found == noId; ++r)
-    if (schemaHolds(*r, first, last)) found = *r;
+  // The small schemas first, through the pair table: where they hold the
+  // names, the large ones are asked only about schemas before that one.
+  const int small = firstSmallHolding(first, last);
+  if (small == undeclared) return firstOfEach(first, last);
+  const int found = largeOnes.firstHolding(first, last, small);
+  return found != noId ? found : small;
+}
 
-  // The small ones: every schema that holds all of them holds the first
-  // pair. When that pair is widely shared, the least shared of the
-  // consecutive pairs gives fewer schemas to check. A question about a pair
-  // that no dependency holds has no slot: the schemas of its least shared
-  // id are checked one by one.
+bool schemaIndex::holdsAll(const int* first, const int* last) const {
+  if (c.schemas.size() == 0) return false;
+  if (words > 0 || last - first < 2) return firstHolding(first, last) != noId;
+  const int small = firstSmallHolding(first, last);
+  if (small == undeclared) return firstOfEach(first, last) != noId;
+  return small != noId || largeOnes.firstHolding(first, last, noId) != noId;
+}
+
+// Every schema that holds all of them holds the first pair. When that pair
+// is widely shared, the least shared of the consecutive pairs gives fewer
+// schemas to check. A question about a pair that no dependency holds has
+// no slot: undeclared.
+int schemaIndex::firstSmallHolding(const int* first, const int* last) const {
   const slot* best = &table[find(pairKey(first[0], first[1]))];
-  if (best->key == empty) return firstOfEach(first, last);
+  if (best->key == empty) return undeclared;
   for (const int* a = first + 1; best->count > 4 && a + 1 != last; ++a) {
     const slot& candidate = table[find(pairKey(a[0], a[1]))];
-    if (candidate.key == empty) return firstOfEach(first, last);
+    if (candidate.key == empty) return undeclared;
     if (candidate.count < best->count) best = &candidate;
   }
   for (std::uint32_t i = 0; i < best->count; ++i) {
     const int r = pairSchemas[best->start + i];
-    if (found != noId && r > found) break;
     // Each schema in a pair's slot holds the pair.
     if (last - first == 2 || smallSchemaHolds(r, first, last)) return r;
   }
-  return found;
+  return noId;
 }
 
 int schemaIndex::firstOfEach(const int* first, const int* last) const {
