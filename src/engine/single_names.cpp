@@ -70,7 +70,7 @@ std::size_t rowWords(const compiled& c, const tuning& t) {
 singleNameCaches::singleNameCaches(const compiled& c, const schemaIndex& index,
                                    const tuning& settings, const std::vector<int>* notHeld)
     : t(settings), kept(c.names, rowWords(c, settings)) {
-  const singleNameGraphs graphs = singleNameEdges(c, index, notHeld);
+  singleNameGraphs graphs = singleNameEdges(c, index, notHeld);
   closureComponent = stronglyConnected(graphs.closure);
   reachedComponent = stronglyConnected(graphs.reached);
   const std::size_t n = static_cast<std::size_t>(c.names);
@@ -78,6 +78,15 @@ singleNameCaches::singleNameCaches(const compiled& c, const schemaIndex& index,
   reachedRow.assign(n, noId);
   holders.assign(n, 0);
   aroundRow.assign(n, noId);
+  // The edges into each component from other ones, where the component
+  // reaches further: a Z that several growths pass through.
+  reachedBy.assign(n, 0);
+  for (std::size_t a = 0; a < n; ++a)
+    for (const int* b = graphs.reached.begin(a); b != graphs.reached.end(a); ++b)
+      if (reachedComponent[a] != reachedComponent[at(*b)] && graphs.reached.length(at(*b)) > 0)
+        ++reachedBy[at(reachedComponent[at(*b)])];
+  reached = std::move(graphs.reached);
+  explored.assign(n, 0);
 }
 
 void singleNameCaches::keepClosure(int a, int base, const std::vector<int>& more) {
@@ -122,5 +131,6 @@ void singleNameCaches::countHolders(const idLists& lefts, const int* first, cons
 
 bool singleNameCaches::worthSharing(int a) const {
   const std::size_t component = at(reachedComponent[at(a)]);
-  return reachedRow[component] != noId || holders[component] >= t.shareWhenHeldBy;
+  return reachedRow[component] != noId || holders[component] >= t.shareWhenHeldBy ||
+         reachedBy[component] >= t.shareWhenReachedBy;
 }

@@ -77,8 +77,17 @@ class singleNameCaches {
   // counted again (equal left sides elsewhere are).
   void countHolders(const idLists& lefts, const int* first, const int* last);
   // True when Z({a}) is kept, or worth computing: at least
-  // tuning::shareWhenHeldBy of the counted left sides hold a's component.
+  // tuning::shareWhenHeldBy of the counted left sides hold a's component,
+  // or at least tuning::shareWhenReachedBy edges of the reached graph
+  // enter it from other components and it has edges of its own.
   bool worthSharing(int a) const;
+
+  // The names b with an edge a -> b in the reached graph.
+  const int* reachedFrom(int a) const { return reached.begin(at(a)); }
+  const int* reachedFromEnd(int a) const { return reached.end(at(a)); }
+  // True the first time it is asked about a, false after: the names whose
+  // descendants in the reached graph have been looked at.
+  bool explore(int a) { return explored[at(a)] == 0 && (explored[at(a)] = 1) != 0; }
 
  private:
   const tuning& t;
@@ -86,7 +95,9 @@ class singleNameCaches {
   // Per component: the row of its closure, of its Z (see closureOf and
   // reachedOf), and the number of counted left sides that hold it.
   std::vector<int> closureRow, reachedRow;
-  std::vector<std::size_t> holders;
+  std::vector<std::size_t> holders, reachedBy;
+  idLists reached;  // the reached graph
+  std::vector<std::uint8_t> explored;
   // Per id: see closureAround. Per row: its number of ids.
   std::vector<int> aroundRow;
   std::vector<std::size_t> rowSize;

@@ -51,6 +51,11 @@ struct tuning {
   // The reached set of a single name is computed once and shared when at
   // least this many distinct left sides hold its component.
   std::size_t shareWhenHeldBy = 2;
+  // It is also shared when at least this many edges of the reached graph
+  // enter its component from others: growths from the names before it
+  // then absorb it instead of each walking on through what it reaches (a
+  // chain entered from many names took time quadratic in its length).
+  std::size_t shareWhenReachedBy = 2;
   // The dependencies left after the first step are taken in parts, the
   // first of this many, each next one twice as large: a dependency lost
   // near the start ends the test before the reached sets of every shared
