@@ -6,10 +6,11 @@
 namespace {
 
 // Grows and keeps Z of every shared name that a reaches in the reached
-// graph, descendants before ancestors: each growth then absorbs the kept Z
-// of the shared names after it instead of walking through them again.
-// Every name is looked at once in a test, whatever the order of the
-// dependencies.
+// graph and that reaches further, descendants before ancestors: each
+// growth then absorbs the kept Z of the shared names after it instead of
+// walking through them again. A name that reaches no further is passed
+// over, its Z is what a growth through it adds anyway. Every name is looked
+// at once in a test, whatever the order of the dependencies.
 void keepSharedBelow(int a, singleNameCaches& caches, growth& z) {
   if (!caches.explore(a)) return;
   std::vector<std::pair<int, const int*>> path{{a, caches.reachedFrom(a)}};
@@ -22,7 +23,8 @@ void keepSharedBelow(int a, singleNameCaches& caches, growth& z) {
     }
     const int done = name;
     path.pop_back();
-    if (done != a && caches.worthSharing(done) && caches.reachedOf(done) == noId) {
+    if (done != a && caches.reachedFrom(done) != caches.reachedFromEnd(done) &&
+        caches.worthSharing(done) && caches.reachedOf(done) == noId) {
       caches.beginReached(done);
       z.grow(&done, &done + 1, {}, true);
       caches.keepReached(done, z.zWords());
