@@ -78,13 +78,7 @@ singleNameCaches::singleNameCaches(const compiled& c, const schemaIndex& index,
   reachedRow.assign(n, noId);
   holders.assign(n, 0);
   aroundRow.assign(n, noId);
-  // The edges into each component from other ones, where the component
-  // reaches further: a Z that several growths pass through.
   reachedBy.assign(n, 0);
-  for (std::size_t a = 0; a < n; ++a)
-    for (const int* b = graphs.reached.begin(a); b != graphs.reached.end(a); ++b)
-      if (reachedComponent[a] != reachedComponent[at(*b)] && graphs.reached.length(at(*b)) > 0)
-        ++reachedBy[at(reachedComponent[at(*b)])];
   reached = std::move(graphs.reached);
   explored.assign(n, 0);
 }
@@ -125,6 +119,15 @@ void singleNameCaches::countHolders(const idLists& lefts, const int* first, cons
     for (const int* a = lefts.begin(at(*d)); a != lefts.end(at(*d)); ++a) {
       const std::size_t component = at(reachedComponent[at(*a)]);
       if (countedBy[component] != *d) countedBy[component] = *d, ++holders[component];
+    }
+    // A growth from a one-name left side enters the components that its
+    // edges lead to; those that reach further are counted.
+    if (lefts.length(at(*d)) != 1) continue;
+    const int a = *lefts.begin(at(*d));
+    for (const int* b = reached.begin(at(a)); b != reached.end(at(a)); ++b) {
+      const std::size_t component = at(reachedComponent[at(*b)]);
+      if (component != at(reachedComponent[at(a)]) && reached.length(at(*b)) > 0)
+        ++reachedBy[component];
     }
   }
 }

@@ -72,14 +72,14 @@ class singleNameCaches {
   int keepReached(int a, const std::uint64_t* z);
 
   // Counts, for each component of the reached graph, the left sides of the
-  // dependencies [first, last) that hold one of its names; a dependency
-  // with the same left side as the one before it in [first, last) is not
-  // counted again (equal left sides elsewhere are).
+  // dependencies [first, last) that hold one of its names, and the edges
+  // into it from their one-name left sides where it has edges of its own;
+  // a dependency with the same left side as the one before it in
+  // [first, last) is not counted again (equal left sides elsewhere are).
   void countHolders(const idLists& lefts, const int* first, const int* last);
   // True when Z({a}) is kept, or worth computing: at least
   // tuning::shareWhenHeldBy of the counted left sides hold a's component,
-  // or at least tuning::shareWhenReachedBy edges of the reached graph
-  // enter it from other components and it has edges of its own.
+  // or at least tuning::shareWhenReachedBy counted edges enter it.
   bool worthSharing(int a) const;
 
   // The names b with an edge a -> b in the reached graph.
@@ -95,7 +95,8 @@ class singleNameCaches {
   // Per component: the row of its closure, of its Z (see closureOf and
   // reachedOf), and the number of counted left sides that hold it.
   std::vector<int> closureRow, reachedRow;
-  std::vector<std::size_t> holders, reachedBy;
+  std::vector<std::size_t> holders;
+  std::vector<std::uint32_t> reachedBy;
   idLists reached;  // the reached graph
   std::vector<std::uint8_t> explored;
   // Per id: see closureAround. Per row: its number of ids.

@@ -52,9 +52,10 @@ struct tuning {
   // least this many distinct left sides hold its component.
   std::size_t shareWhenHeldBy = 2;
   // It is also shared when at least this many edges of the reached graph
-  // enter its component from others: growths from the names before it
-  // then absorb it instead of each walking on through what it reaches (a
-  // chain entered from many names took time quadratic in its length).
+  // enter its component from one-name left sides of other components and
+  // it has edges of its own: growths from those names then absorb it
+  // instead of each walking on through what it reaches (a chain entered
+  // from many names took time quadratic in its length).
   std::size_t shareWhenReachedBy = 2;
   // The dependencies left after the first step are taken in parts, the
   // first of this many, each next one twice as large: a dependency lost
