@@ -8,6 +8,7 @@ largeSchemas::largeSchemas(const compiled& c, const std::vector<bool>& large,
                            const tuning& settings)
     : schemas(&c.schemas) {
   const std::size_t names = static_cast<std::size_t>(c.names);
+  numbers.reserve(static_cast<std::size_t>(std::count(large.begin(), large.end(), true)));
   for (std::size_t r = 0; r < c.schemas.size(); ++r)
     if (large[r]) numbers.push_back(static_cast<int>(r));
   if (numbers.empty()) return;

@@ -1,6 +1,7 @@
 #include "engine/schema_index.h"
 
 #include <algorithm>
+#include <deque>
 #include <iterator>
 
 #include "base/intrinsics.h"
@@ -92,12 +93,14 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
   for (const slot& t : table)
     if (t.key != empty) partners[t.key / names] |= std::uint64_t{1} << (t.key % names % 64);
 
-  // The small schemas that hold each wanted pair, counted in a first walk
-  // over their pairs and filled in a second, so that no list of hits grows
-  // as it is filled (such a list was the largest of the index).
+  // The small schemas that hold each wanted pair, in one walk over their
+  // pairs. The hits are kept in blocks that are never moved: a vector grown
+  // by doubling was the largest piece of the index at its peak, and a
+  // second walk to count them first took longer than the walk itself
+  // saved.
   std::vector<bool> large(schemas);
   for (std::size_t r = 0; r < schemas; ++r) large[r] = sizes[r] > limit;
-  const auto eachHit = [&](auto&& f) {
+  const auto eachHit = [&](auto&& f) {  // f(slot, schema) for every hit
     for (std::size_t r = 0; r < schemas; ++r) {
       if (large[r]) continue;
       const int* first = c.schemas.begin(r);
@@ -110,7 +113,14 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
         }
     }
   };
-  eachHit([](slot& s, int) { ++s.count; });
+  struct hit {
+    std::uint32_t slot, schema;
+  };
+  std::deque<hit> hits;
+  eachHit([&](slot& s, int r) {
+    ++s.count;
+    hits.push_back({static_cast<std::uint32_t>(&s - table.data()), static_cast<std::uint32_t>(r)});
+  });
   std::uint32_t offset = 0;
   for (slot& s : table) {
     s.start = offset;
@@ -118,7 +128,10 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
     s.count = 0;
   }
   pairSchemas.resize(offset);
-  eachHit([&](slot& s, int r) { pairSchemas[s.start + s.count++] = r; });
+  for (const hit& h : hits) {
+    slot& s = table[h.slot];
+    pairSchemas[s.start + s.count++] = static_cast<int>(h.schema);
+  }
   largeOnes = largeSchemas(c, large, settings);
 }
 
