@@ -85,13 +85,21 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
     declareOneName(d);
   }
 
-  // A filter in front of the table: bit b % 64 of partners[a] is set when
-  // some declared pair is (a, b). Where few pairs are declared, most pairs
-  // of the schemas are passed over without a probe (on synthesis-100000
-  // the walk took 9 % of the run).
-  std::vector<std::uint64_t> partners(names, 0);
+  // A filter in front of the table: a bit per pair hashed to it, eight
+  // bits or more per declared pair, so that most pairs of the schemas that
+  // are not declared are passed over without a probe of the table. It is
+  // a sixteenth of the table's size and is read where the table would
+  // miss the caches; a bit mask of partners per name filled up where
+  // names take part in many dependencies.
+  std::size_t filterBits = 64;
+  while (filterBits < 8 * declared) filterBits *= 2;
+  std::vector<std::uint64_t> filter(filterBits / 64, 0);
+  const auto filterBit = [&](std::uint64_t key) { return (mix(key) >> 32) & (filterBits - 1); };
   for (const slot& t : table)
-    if (t.key != empty) partners[t.key / names] |= std::uint64_t{1} << (t.key % names % 64);
+    if (t.key != empty) {
+      const std::uint64_t bit = filterBit(t.key);
+      filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
 
   // The small schemas that hold each wanted pair, in one walk over their
   // pairs. The hits are kept in blocks that are never moved: a vector grown
@@ -107,8 +115,10 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
       const int* last = c.schemas.end(r);
       for (const int* a = first; a != last; ++a)
         for (const int* b = a + 1; b != last; ++b) {
-          if (((partners[at(*a)] >> (at(*b) % 64)) & 1) == 0) continue;  // not declared
-          const std::size_t i = find(pairKey(*a, *b));
+          const std::uint64_t key = pairKey(*a, *b);
+          const std::uint64_t bit = filterBit(key);
+          if (((filter[bit / 64] >> (bit % 64)) & 1) == 0) continue;  // not declared
+          const std::size_t i = find(key);
           if (table[i].key != empty) f(table[i], static_cast<int>(r));
         }
     }
