@@ -1,6 +1,7 @@
 #include "engine/reaching.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -13,12 +14,14 @@ namespace {
 // at once in a test, whatever the order of the dependencies.
 void keepSharedBelow(int a, singleNameCaches& caches, growth& z) {
   if (!caches.explore(a)) return;
-  std::vector<std::pair<int, const int*>> path{{a, caches.reachedFrom(a)}};
+  // Each step of the path: a name and how many of its edges are taken.
+  std::vector<std::pair<int, std::uint32_t>> path{{a, 0}};
   while (!path.empty()) {
-    auto& [name, next] = path.back();
+    auto& [name, taken] = path.back();
+    const int* next = caches.reachedFrom(name) + taken;
     if (next != caches.reachedFromEnd(name)) {
-      const int b = *next++;
-      if (caches.explore(b)) path.push_back({b, caches.reachedFrom(b)});
+      ++taken;
+      if (caches.explore(*next)) path.push_back({*next, 0});
       continue;
     }
     const int done = name;
