@@ -27,6 +27,16 @@ inline const setting settings[] = {
      [](tuning& t) { t.maskSchemas = 0, t.pairsPerMember = 0, t.pairsFixed = 0; }},
     {"pairs of the smallest schemas only",
      [](tuning& t) { t.maskSchemas = 0, t.pairsPerMember = 0, t.pairsFixed = 3; }},
+    {"large schemas through lists",
+     [](tuning& t) {
+       t.maskSchemas = 0, t.pairsPerMember = 0, t.pairsFixed = 3;
+       t.largeMaskWordsFixed = 0, t.largeMaskWordsPerId = 0;
+     }},
+    {"masks over large schemas in proportion to the input only",
+     [](tuning& t) {
+       t.maskSchemas = 0, t.pairsPerMember = 0, t.pairsFixed = 0;
+       t.largeMaskWordsFixed = 0, t.largeMaskWordsPerId = 1;
+     }},
     {"keep every single-name closure", [](tuning& t) { t.keepPerName = 0, t.keepFixed = 0; }},
     {"keep no closure", [](tuning& t) { t.keepPerName = 0, t.keepFixed = never; }},
     {"no room for kept sets", [](tuning& t) { t.rowWordsBudget = 0, t.rowWordsPerId = 0; }},
@@ -42,7 +52,12 @@ inline const setting settings[] = {
        t.rowWordsBudget = 0, t.rowWordsPerId = 1, t.keepPerName = 0, t.keepFixed = 0;
      }},
     {"share every reached set", [](tuning& t) { t.shareWhenHeldBy = 0; }},
-    {"share no reached set", [](tuning& t) { t.shareWhenHeldBy = never; }},
+    {"share no reached set",
+     [](tuning& t) { t.shareWhenHeldBy = never, t.shareWhenReachedBy = never; }},
+    {"share reached sets that two left sides hold only",
+     [](tuning& t) { t.shareWhenReachedBy = never; }},
+    {"share every reached set that another one enters",
+     [](tuning& t) { t.shareWhenHeldBy = never, t.shareWhenReachedBy = 1; }},
     {"a part of one dependency at first", [](tuning& t) { t.firstPart = 1; }},
     {"one part", [](tuning& t) { t.firstPart = never; }},
     {"every schema visited again keeps its closure",
@@ -96,6 +111,20 @@ inline const shape shapes[] = {
      // Past the bit-mask limit of schemas; few dependencies, so that the
      // textbook test stays quick.
      [](shaper& g) { return g.inOrder(g.between(530, 560), 400, 1); }},
+    // Medium: past the bit-mask limit of schemas, with hub schemas too large
+    // for the pair budget.
+    {"schemas in any order",
+     [](shaper& g) { return g.anyOrder(g.between(1, 3), 4, g.between(2, 6), 8); },
+     [](shaper& g) { return g.anyOrder(g.between(3, 5), 300, 520, 3000); }},
+    // Medium: more than 64 hub schemas that share names; under the settings
+    // that leave only the smallest schemas to the pair budget, the masks
+    // over the large ones take several words.
+    {"many large schemas",
+     [](shaper& g) { return g.anyOrder(g.between(3, 5), 6, g.between(1, 3), 10); },
+     [](shaper& g) { return g.anyOrder(g.between(70, 80), 40, 20, 400); }},
+    {"chain entered from many names",
+     [](shaper& g) { return g.enteredChain(g.between(2, 4), g.between(3, 6)); },
+     [](shaper& g) { return g.enteredChain(g.between(40, 60), g.between(60, 90)); }},
 };
 
 #endif  // FDPRESERVE_TESTS_FORCED_PATHS_H

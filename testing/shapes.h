@@ -4,10 +4,10 @@
 // again, cycles of one-name dependencies, left sides holding nearly every
 // name, many left sides sharing names, and chains through padded schemas
 // whose kept closures outgrow the budget of kept sets, a wide schema
-// that Z gains names in one at a time, and schemas listed in the order of
-// their dependencies. Each takes a scale: small
-// scales keep every schema small enough for the explicit projections,
-// large ones cross the default settings.
+// that Z gains names in one at a time, schemas listed in the order of
+// their dependencies and in no order, and a chain entered from many names. Each takes a scale:
+// small scales keep every schema small enough for the explicit projections, large ones cross the
+// default settings.
 //
 // Every shape mixes dependencies whose schema is kept with some whose
 // schema is dropped, so that both verdicts occur.
@@ -287,6 +287,72 @@ class shaper {
       held.clear();
     }
     for (const set<std::string>& later : held) in.D.push(later);
+    return in;
+  }
+
+  // Schemas in no order: `hubs` names each with dependencies hub -> y
+  // into a schema of the hub and `width` names or so (as synthesis makes
+  // them, the schema of a left side holds all of its right sides), and
+  // small schemas of two-name left sides, all of them shuffled, so that the
+  // schema a dependency lies in is nowhere near the one before. Many hub
+  // schemas are too large for the pair budget; their names repeat among
+  // them. Half of the time one schema is left out.
+  input anyOrder(int hubs, int width, int small, int names) {
+    input in;
+    const auto name = [&] { return "n" + std::to_string(below(names)); };
+    std::vector<set<std::string>> schemas;
+    for (int h = 0; h < hubs; ++h) {
+      const std::string hub = "h" + std::to_string(h);
+      set<std::string> schema(hub);
+      for (int k = between(width / 2, width); k > 0; --k) schema.push(name());
+      for (int k = between(1, 3); k > 0; --k)
+        in.F.push(
+            dependancy(set<std::string>(hub), set<std::string>(schema[below(schema.getN())])));
+      schemas.push_back(schema);
+      if (chance(30)) {
+        // hub -> another hub, inside a pair schema.
+        const dependancy d(hub + "->h" + std::to_string(below(hubs)));
+        in.F.push(d);
+        schemas.push_back(d.getA() + d.getB());
+      }
+    }
+    for (int i = 0; i < small; ++i) {
+      set<std::string> left(name());
+      left.push(chance(20) ? "h" + std::to_string(below(hubs)) : name());
+      set<std::string> schema = left;
+      for (int k = between(1, 2); k > 0; --k) {
+        const set<std::string> right(name());
+        in.F.push(dependancy(left, right));
+        schema = schema + right;
+      }
+      schemas.push_back(schema);
+    }
+    std::shuffle(schemas.begin(), schemas.end(), rng);
+    const int dropped = chance(50) ? below(static_cast<int>(schemas.size())) : -1;
+    for (int i = 0; i < static_cast<int>(schemas.size()); ++i)
+      if (i != dropped) in.D.push(schemas[static_cast<std::size_t>(i)]);
+    return in;
+  }
+
+  // A chain c0 -> c1 -> ... of `links` one-name dependencies, a schema per
+  // link, listed forwards, with jumps ci -> ci+2 in no schema, entered
+  // through c0 from `stars` names ai (ai -> c0 inside {ai, c0}) that each
+  // ask for a name far down the chain. Listed forwards, each growth from a
+  // link or a star walked the rest of the chain again. Half of the time
+  // one link's schema is left out.
+  input enteredChain(int stars, int links) {
+    input in;
+    const auto c = [](int j) { return "c" + std::to_string(j); };
+    const int dropped = chance(50) ? below(links) : -1;
+    for (int i = 0; i < stars; ++i) in.D.push(set<std::string>("a" + std::to_string(i) + ",c0"));
+    for (int j = 0; j < links; ++j)
+      if (j != dropped) in.D.push(set<std::string>(c(j) + "," + c(j + 1)));
+    for (int i = 0; i < stars; ++i) in.F.push(dependancy("a" + std::to_string(i) + "->c0"));
+    for (int j = 0; j < links; ++j) in.F.push(dependancy(c(j) + "->" + c(j + 1)));
+    for (int j = 0; j + 2 <= links; ++j)
+      if (chance(50)) in.F.push(dependancy(c(j) + "->" + c(j + 2)));
+    for (int i = 0; i < stars; ++i)
+      in.F.push(dependancy("a" + std::to_string(i) + "->" + c(between(links / 2, links))));
     return in;
   }
 

@@ -78,6 +78,8 @@ bool growth::run(const int* first, const int* last, const std::vector<int>& want
   needed.clear();
   missing = 0;
   for (int b : want) missing += needed.add(b);
+  wanting = &want;
+  growingFull = full;
   queued.clear();
   queue.clear();
   visited.clear();
@@ -157,6 +159,15 @@ void growth::gain(int a, W& watch) {
 // those names are queued again, and those of K's names are not.
 void growth::absorb(int row) {
   const bitRows& rows = caches.rows();
+  // A growth that only asks for want ends here when K holds what it
+  // lacks, without adding K's names one by one: K may be far larger than
+  // what the growth walked to reach it.
+  if (!growingFull && missing > 0 &&
+      covered(*wanting, [&](int b) { return inZ(b) || rows.has(row, b); })) {
+    needed.clear();  // nothing that joins later counts against missing
+    missing = 0;
+    return;
+  }
   const std::size_t before = inOrder.size();
   for (std::size_t i = 0; i < before; ++i)
     if (!rows.has(row, inOrder[i])) enqueueSchemasOf(inOrder[i], true);

@@ -71,7 +71,8 @@ class growth {
   // Grows Z from the distinct ids [first, last) until it holds every id of
   // want or, when full, to the end. True when Z holds every id of want.
   // A full growth gives Z itself; a growth that is not full may stop with
-  // a part of Z that holds want.
+  // a part of Z, which need not hold want when a kept Z that holds it
+  // joins (z() is then only a part of Z).
   bool grow(const int* first, const int* last, const std::vector<int>& want, bool full);
   // The ids of Z as the last grow left it, in order of arrival.
   const std::vector<int>& z() const { return inOrder; }
@@ -150,9 +151,11 @@ class growth {
   stampSet queued;   // schemas queued, or being visited
   stampSet startIn;  // schemas that hold a start id on no right side
   std::vector<int> inOrder, w, open, queue;
-  std::size_t missing = 0;  // wanted ids not in Z yet
-  int contributing = noId;  // the schema being visited
-  bool revisit = false;     // it must be visited once more
+  std::size_t missing = 0;                    // wanted ids not in Z yet
+  const std::vector<int>* wanting = nullptr;  // want of this call
+  bool growingFull = false;                   // full of this call
+  int contributing = noId;                    // the schema being visited
+  bool revisit = false;                       // it must be visited once more
   // Schemas that keep their closure: residentOf[schema] is the index in
   // residents, or noId; the first `residing` closers are in use.
   struct resident {

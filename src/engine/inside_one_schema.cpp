@@ -17,6 +17,7 @@ bool looksNearby(const compiled& c, const tuning& settings) {
 std::vector<int> notInOneSchema(const compiled& c, const schemaIndex& index,
                                 const std::vector<int>& ds) {
   std::vector<int> rest, both;
+  rest.reserve(ds.size());
   const std::size_t ahead = 8;
   for (std::size_t k = 0; k < ds.size(); ++k) {
     if (k + ahead < ds.size()) {
@@ -37,6 +38,7 @@ std::vector<int> notInOneSchema(const compiled& c, const schemaIndex& index,
 // a binary search.
 std::vector<int> notTrivial(const compiled& c, bool near) {
   std::vector<int> rest, both;
+  rest.reserve(c.lefts.size());
   int recent = noId;  // the schema that held the last dependency it was asked about
   const auto holds = [&](int r) {
     return schemaHoldsAll(c.schemas, at(r), both.data(), both.data() + both.size());

@@ -1,6 +1,7 @@
 #include "engine/schema_index.h"
 
 #include <algorithm>
+#include <deque>
 #include <iterator>
 
 #include "base/intrinsics.h"
@@ -84,37 +85,54 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
     declareOneName(d);
   }
 
-  // A filter in front of the table: bit b % 64 of partners[a] is set when
-  // some declared pair is (a, b). Where few pairs are declared, most pairs
-  // of the schemas are passed over without a probe of the table, whose
-  // slots miss the caches.
-  std::vector<std::uint64_t> partners(names, 0);
+  // A filter in front of the table: a bit per pair hashed to it, eight
+  // bits or more per declared pair, so that most pairs of the schemas that
+  // are not declared are passed over without a probe of the table. It is
+  // a sixteenth of the table's size and is read where the table would
+  // miss the caches; a bit mask of partners per name filled up where
+  // names take part in many dependencies.
+  std::size_t filterBits = 64;
+  while (filterBits < 8 * declared) filterBits *= 2;
+  std::vector<std::uint64_t> filter(filterBits / 64, 0);
+  const auto filterBit = [&](std::uint64_t key) {
+    return static_cast<std::size_t>(mix(key) >> 32) & (filterBits - 1);
+  };
   for (const slot& t : table)
-    if (t.key != empty)
-      partners[static_cast<std::size_t>(t.key / names)] |= std::uint64_t{1} << (t.key % names % 64);
+    if (t.key != empty) {
+      const std::uint64_t bit = filterBit(t.key);
+      filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
 
-  // The small schemas that hold each wanted pair.
+  // The small schemas that hold each wanted pair, in one walk over their
+  // pairs. The hits are kept in blocks that are never moved: a vector grown
+  // by doubling was the largest piece of the index at its peak, and a
+  // second walk to count them first took longer than the walk itself
+  // saved.
+  std::vector<bool> large(schemas);
+  for (std::size_t r = 0; r < schemas; ++r) large[r] = sizes[r] > limit;
+  const auto eachHit = [&](auto&& f) {  // f(slot, schema) for every hit
+    for (std::size_t r = 0; r < schemas; ++r) {
+      if (large[r]) continue;
+      const int* first = c.schemas.begin(r);
+      const int* last = c.schemas.end(r);
+      for (const int* a = first; a != last; ++a)
+        for (const int* b = a + 1; b != last; ++b) {
+          const std::uint64_t key = pairKey(*a, *b);
+          const std::uint64_t bit = filterBit(key);
+          if (((filter[bit / 64] >> (bit % 64)) & 1) == 0) continue;  // not declared
+          const std::size_t i = find(key);
+          if (table[i].key != empty) f(table[i], static_cast<int>(r));
+        }
+    }
+  };
   struct hit {
     std::uint32_t slot, schema;
   };
-  std::vector<hit> hits;
-  largeOf.start.assign(names + 1, 0);
-  for (std::size_t r = 0; r < schemas; ++r) {
-    const int* first = c.schemas.begin(r);
-    const int* last = c.schemas.end(r);
-    if (sizes[r] > limit) {
-      for (const int* a = first; a != last; ++a) ++largeOf.start[static_cast<std::size_t>(*a) + 1];
-      continue;
-    }
-    for (const int* a = first; a != last; ++a)
-      for (const int* b = a + 1; b != last; ++b) {
-        if (((partners[at(*a)] >> (at(*b) % 64)) & 1) == 0) continue;  // not declared
-        const std::size_t i = find(pairKey(*a, *b));
-        if (table[i].key == empty) continue;
-        ++table[i].count;
-        hits.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(r)});
-      }
-  }
+  std::deque<hit> hits;
+  eachHit([&](slot& s, int r) {
+    ++s.count;
+    hits.push_back({static_cast<std::uint32_t>(&s - table.data()), static_cast<std::uint32_t>(r)});
+  });
   std::uint32_t offset = 0;
   for (slot& s : table) {
     s.start = offset;
@@ -126,14 +144,7 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
     slot& s = table[h.slot];
     pairSchemas[s.start + s.count++] = static_cast<int>(h.schema);
   }
-
-  for (std::size_t i = 1; i <= names; ++i) largeOf.start[i] += largeOf.start[i - 1];
-  largeOf.items.resize(largeOf.start[names]);
-  std::vector<std::uint32_t> fill(largeOf.start.begin(), largeOf.start.end() - 1);
-  for (std::size_t r = 0; r < schemas; ++r)
-    if (sizes[r] > limit)
-      for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
-        largeOf.items[fill[static_cast<std::size_t>(*a)]++] = static_cast<int>(r);
+  largeOnes = largeSchemas(c, large, settings);
 }
 
 void schemaIndex::prefetchUnion(const int* a, const int* aEnd, const int* b,
@@ -164,23 +175,6 @@ bool schemaIndex::smallSchemaHolds(int schema, const int* first, const int* last
   return std::includes(c.schemas.begin(r), c.schemas.end(r), first, last);
 }
 
-bool schemaHoldsAll(const idLists& schemas, std::size_t r, const int* first, const int* last) {
-  const int* from = schemas.begin(r);
-  const int* end = schemas.end(r);
-  if (end - from < last - first) return false;
-  for (const int* a = first; a != last; ++a, ++from) {
-    const int* near = from + std::min<std::ptrdiff_t>(8, end - from);
-    while (from != near && *from < *a) ++from;
-    if (from == near && from != end) {
-      std::ptrdiff_t step = 1;
-      while (step < end - from && from[step] < *a) step *= 2;
-      from = std::lower_bound(from + step / 2, from + std::min(step + 1, end - from), *a);
-    }
-    if (from == end || *from != *a) return false;
-  }
-  return true;
-}
-
 bool schemaIndex::holdsUnion(const int* a, const int* aEnd, const int* b, const int* bEnd,
                              std::vector<int>& both) const {
   if (words > 0 && (aEnd - a) + (bEnd - b) >= 2) {
@@ -198,10 +192,6 @@ bool schemaIndex::holdsUnion(const int* a, const int* aEnd, const int* b, const 
   both.clear();
   std::set_union(a, aEnd, b, bEnd, std::back_inserter(both));
   return holdsAll(both.data(), both.data() + both.size());
-}
-
-bool schemaIndex::holdsAll(const int* first, const int* last) const {
-  return firstHolding(first, last) != noId;
 }
 
 int schemaIndex::firstHolding(const int* first, const int* last) const {
@@ -222,37 +212,40 @@ int schemaIndex::firstHolding(const int* first, const int* last) const {
     return noId;
   }
 
-  // The large schemas: through the shortest of the attributes' lists. Each
-  // list is ascending, so its first hit is its least.
-  int found = noId;
-  const int* shortest = first;
-  for (const int* a = first; a != last; ++a)
-    if (largeOf.length(static_cast<std::size_t>(*a)) <
-        largeOf.length(static_cast<std::size_t>(*shortest)))
-      shortest = a;
-  const std::size_t s = static_cast<std::size_t>(*shortest);
-  for (const int* r = largeOf.begin(s); r != largeOf.end(s) && found == noId; ++r)
-    if (schemaHolds(*r, first, last)) found = *r;
+  // The small schemas first, through the pair table: where they hold the
+  // names, the large ones are asked only about schemas before that one.
+  const int small = firstSmallHolding(first, last);
+  if (small == undeclared) return firstOfEach(first, last);
+  const int found = largeOnes.firstHolding(first, last, small);
+  return found != noId ? found : small;
+}
 
-  // The small ones: every schema that holds all of them holds the first
-  // pair. When that pair is widely shared, the least shared of the
-  // consecutive pairs gives fewer schemas to check. A question about a pair
-  // that no dependency holds has no slot: the schemas of its least shared
-  // id are checked one by one.
+bool schemaIndex::holdsAll(const int* first, const int* last) const {
+  if (c.schemas.size() == 0) return false;
+  if (words > 0 || last - first < 2) return firstHolding(first, last) != noId;
+  const int small = firstSmallHolding(first, last);
+  if (small == undeclared) return firstOfEach(first, last) != noId;
+  return small != noId || largeOnes.firstHolding(first, last, noId) != noId;
+}
+
+// Every schema that holds all of them holds the first pair. When that pair
+// is widely shared, the least shared of the consecutive pairs gives fewer
+// schemas to check. A question about a pair that no dependency holds has
+// no slot: undeclared.
+int schemaIndex::firstSmallHolding(const int* first, const int* last) const {
   const slot* best = &table[find(pairKey(first[0], first[1]))];
-  if (best->key == empty) return firstOfEach(first, last);
+  if (best->key == empty) return undeclared;
   for (const int* a = first + 1; best->count > 4 && a + 1 != last; ++a) {
     const slot& candidate = table[find(pairKey(a[0], a[1]))];
-    if (candidate.key == empty) return firstOfEach(first, last);
+    if (candidate.key == empty) return undeclared;
     if (candidate.count < best->count) best = &candidate;
   }
   for (std::uint32_t i = 0; i < best->count; ++i) {
     const int r = pairSchemas[best->start + i];
-    if (found != noId && r > found) break;
     // Each schema in a pair's slot holds the pair.
     if (last - first == 2 || smallSchemaHolds(r, first, last)) return r;
   }
-  return found;
+  return noId;
 }
 
 int schemaIndex::firstOfEach(const int* first, const int* last) const {

@@ -5,23 +5,18 @@
 // consecutive ids of the names of each dependency asked about, and the
 // names of each such one-name dependency) map to the smaller schemas that
 // hold both, and only those are checked; other questions check the schemas
-// of their least shared attribute. Schemas too large for the pair budget are checked
-// through the lists of large schemas only. Memory grows with the input.
+// of their least shared attribute. Schemas too large for the pair budget are
+// asked through large_schemas.h, after the small ones. Memory grows with the
+// input.
 #ifndef FDPRESERVE_SCHEMA_INDEX_H
 #define FDPRESERVE_SCHEMA_INDEX_H
 
 #include <cstdint>
 #include <vector>
 
+#include "engine/large_schemas.h"
 #include "engine/tuning.h"
 #include "text/compiled.h"
-
-// Whether schema r of schemas holds every id of the sorted distinct ids
-// [first, last), by a search for each id: a few steps forward in what is
-// left of the schema, as a walk through a small schema would take, then
-// strides that double and a binary search, so that a wide schema asked
-// about a few ids costs what is asked, not its width.
-bool schemaHoldsAll(const idLists& schemas, std::size_t r, const int* first, const int* last);
 
 class schemaIndex {
  public:
@@ -68,6 +63,11 @@ class schemaIndex {
   bool smallSchemaHolds(int schema, const int* first, const int* last) const;
   // The first schema of the least shared id that holds them, or noId.
   int firstOfEach(const int* first, const int* last) const;
+  // The least schema of the pair table that holds the sorted distinct ids
+  // [first, last) (at least two), noId when none does, or undeclared when
+  // the table has no slot for a pair of them.
+  static constexpr int undeclared = noId - 1;
+  int firstSmallHolding(const int* first, const int* last) const;
 
   const compiled& c;
   std::size_t words = 0;  // mask words per attribute; 0: pairs
@@ -75,7 +75,7 @@ class schemaIndex {
   std::vector<slot> table;  // wanted pair -> range of pairSchemas
   std::size_t mask = 0;
   std::vector<int> pairSchemas;
-  idLists largeOf;  // for each id, the large schemas holding it
+  largeSchemas largeOnes;  // the schemas too large for the pair table
 };
 
 #endif  // FDPRESERVE_SCHEMA_INDEX_H

@@ -70,7 +70,7 @@ std::size_t rowWords(const compiled& c, const tuning& t) {
 singleNameCaches::singleNameCaches(const compiled& c, const schemaIndex& index,
                                    const tuning& settings, const std::vector<int>* notHeld)
     : t(settings), kept(c.names, rowWords(c, settings)) {
-  const singleNameGraphs graphs = singleNameEdges(c, index, notHeld);
+  singleNameGraphs graphs = singleNameEdges(c, index, notHeld);
   closureComponent = stronglyConnected(graphs.closure);
   reachedComponent = stronglyConnected(graphs.reached);
   const std::size_t n = static_cast<std::size_t>(c.names);
@@ -78,6 +78,9 @@ singleNameCaches::singleNameCaches(const compiled& c, const schemaIndex& index,
   reachedRow.assign(n, noId);
   holders.assign(n, 0);
   aroundRow.assign(n, noId);
+  reachedBy.assign(n, 0);
+  reached = std::move(graphs.reached);
+  explored.assign(n, 0);
 }
 
 void singleNameCaches::keepClosure(int a, int base, const std::vector<int>& more) {
@@ -117,10 +120,20 @@ void singleNameCaches::countHolders(const idLists& lefts, const int* first, cons
       const std::size_t component = at(reachedComponent[at(*a)]);
       if (countedBy[component] != *d) countedBy[component] = *d, ++holders[component];
     }
+    // A growth from a one-name left side enters the components that its
+    // edges lead to; those that reach further are counted.
+    if (lefts.length(at(*d)) != 1) continue;
+    const int a = *lefts.begin(at(*d));
+    for (const int* b = reached.begin(at(a)); b != reached.end(at(a)); ++b) {
+      const std::size_t component = at(reachedComponent[at(*b)]);
+      if (component != at(reachedComponent[at(a)]) && reached.length(at(*b)) > 0)
+        ++reachedBy[component];
+    }
   }
 }
 
 bool singleNameCaches::worthSharing(int a) const {
   const std::size_t component = at(reachedComponent[at(a)]);
-  return reachedRow[component] != noId || holders[component] >= t.shareWhenHeldBy;
+  return reachedRow[component] != noId || holders[component] >= t.shareWhenHeldBy ||
+         reachedBy[component] >= t.shareWhenReachedBy;
 }

@@ -72,13 +72,22 @@ class singleNameCaches {
   int keepReached(int a, const std::uint64_t* z);
 
   // Counts, for each component of the reached graph, the left sides of the
-  // dependencies [first, last) that hold one of its names; a dependency
-  // with the same left side as the one before it in [first, last) is not
-  // counted again (equal left sides elsewhere are).
+  // dependencies [first, last) that hold one of its names, and the edges
+  // into it from their one-name left sides where it has edges of its own;
+  // a dependency with the same left side as the one before it in
+  // [first, last) is not counted again (equal left sides elsewhere are).
   void countHolders(const idLists& lefts, const int* first, const int* last);
   // True when Z({a}) is kept, or worth computing: at least
-  // tuning::shareWhenHeldBy of the counted left sides hold a's component.
+  // tuning::shareWhenHeldBy of the counted left sides hold a's component,
+  // or at least tuning::shareWhenReachedBy counted edges enter it.
   bool worthSharing(int a) const;
+
+  // The names b with an edge a -> b in the reached graph.
+  const int* reachedFrom(int a) const { return reached.begin(at(a)); }
+  const int* reachedFromEnd(int a) const { return reached.end(at(a)); }
+  // True the first time it is asked about a, false after: the names whose
+  // descendants in the reached graph have been looked at.
+  bool explore(int a) { return explored[at(a)] == 0 && (explored[at(a)] = 1) != 0; }
 
  private:
   const tuning& t;
@@ -87,6 +96,9 @@ class singleNameCaches {
   // reachedOf), and the number of counted left sides that hold it.
   std::vector<int> closureRow, reachedRow;
   std::vector<std::size_t> holders;
+  std::vector<std::uint32_t> reachedBy;
+  idLists reached;  // the reached graph
+  std::vector<std::uint8_t> explored;
   // Per id: see closureAround. Per row: its number of ids.
   std::vector<int> aroundRow;
   std::vector<std::size_t> rowSize;

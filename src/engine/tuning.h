@@ -19,6 +19,14 @@ struct tuning {
   // whose pairs do not fit are checked one by one through their names.
   std::size_t pairsPerMember = 4;
   std::size_t pairsFixed = std::size_t{1} << 16;
+  // The schemas too large for the pair index have a bit mask per name
+  // while the masks take at most largeMaskWordsFixed (2 MiB) plus
+  // largeMaskWordsPerId words per id of the schemas: a question then costs
+  // a few words per name, where the lists of large schemas per name, which
+  // grow with the input, were walked for every dependency. Above that, the
+  // lists.
+  std::size_t largeMaskWordsFixed = std::size_t{1} << 18;
+  std::size_t largeMaskWordsPerId = 1;
   // With more schemas than maskSchemas, each dependency is first checked
   // against the schema that held the one before it and the schema after
   // that one, and the pair index is made for the others only: where the
@@ -43,6 +51,12 @@ struct tuning {
   // The reached set of a single name is computed once and shared when at
   // least this many distinct left sides hold its component.
   std::size_t shareWhenHeldBy = 2;
+  // It is also shared when at least this many edges of the reached graph
+  // enter its component from one-name left sides of other components and
+  // it has edges of its own: growths from those names then absorb it
+  // instead of each walking on through what it reaches (a chain entered
+  // from many names took time quadratic in its length).
+  std::size_t shareWhenReachedBy = 2;
   // The dependencies left after the first step are taken in parts, the
   // first of this many, each next one twice as large: a dependency lost
   // near the start ends the test before the reached sets of every shared

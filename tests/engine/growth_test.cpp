@@ -63,8 +63,16 @@ TEST(Growth, MatchesModelZInAnyOrderOfCalls) {
       for (int a : x) ASSERT_TRUE(std::binary_search(got.begin(), got.end(), a)) << a;
       const std::vector<std::uint64_t> words = wordsOf(got, c.names);
       ASSERT_TRUE(std::equal(words.begin(), words.end(), z.zWords())) << "Z as bits";
+      // What Z lacks of want is in a kept Z that joined it.
       if (reached) {
-        for (int b : want) ASSERT_TRUE(std::binary_search(got.begin(), got.end(), b)) << b;
+        for (int b : want)
+          ASSERT_TRUE(std::binary_search(got.begin(), got.end(), b) ||
+                      std::any_of(got.begin(), got.end(),
+                                  [&](int a) {
+                                    const int row = caches.reachedOf(a);
+                                    return row >= 0 && caches.rows().has(row, b);
+                                  }))
+              << b;
       }
       if (full) {
         ASSERT_EQ(got, idsIn(expected));
