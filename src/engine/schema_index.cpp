@@ -99,7 +99,7 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
   };
   for (const slot& t : table)
     if (t.key != empty) {
-      const std::uint64_t bit = filterBit(t.key);
+      const std::size_t bit = filterBit(t.key);
       filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
 
@@ -118,7 +118,7 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
       for (const int* a = first; a != last; ++a)
         for (const int* b = a + 1; b != last; ++b) {
           const std::uint64_t key = pairKey(*a, *b);
-          const std::uint64_t bit = filterBit(key);
+          const std::size_t bit = filterBit(key);
           if (((filter[bit / 64] >> (bit % 64)) & 1) == 0) continue;  // not declared
           const std::size_t i = find(key);
           if (table[i].key != empty) f(table[i], static_cast<int>(r));
