@@ -43,7 +43,7 @@ const utf8 = (bytes) => new TextDecoder().decode(bytes);
 function native(bytes, name, options) {
   const dir = fs.mkdtempSync(path.join(work, 'run-'));
   fs.writeFileSync(path.join(dir, name), bytes);
-  const run = spawnSync(tool, [...options, name, 'out.report'], {cwd: dir});
+  const run = spawnSync(tool, [...options, name, 'out.report'], {cwd: dir, maxBuffer: 1 << 30});
   if (run.status !== 0) throw new Error(`${tool} ${name}: ${run.stderr}`);
   return {
     report: fs.readFileSync(path.join(dir, 'out.report')),
