@@ -7,8 +7,9 @@
 #   fuzz/run.sh SECONDS
 #
 # Environment: JOBS (workers of the quick target, default 1), CROSS_JOBS
-# (workers of the thorough one, default 1), MAX_LEN (largest input, default
-# 16384), BUILD (build directory, default build-fuzz), MERGE=1 (afterwards fuzz/corpus becomes the smallest set of
+# (workers of the thorough one, default 1), MAX_LEN (largest input made by
+# mutation, default 16384), BUILD (build directory, default build-fuzz),
+# SEEDS (a folder of more seeds), MERGE=1 (afterwards fuzz/corpus becomes the smallest set of
 # the seeds and the inputs found that keeps every feature either target
 # reached, through -merge=1). Prints each target's runs and inputs a second
 # per worker.
@@ -29,6 +30,7 @@ work=$(mktemp -d)
 seeds=$work/seeds
 mkdir -p "$seeds" "$work/artifacts"
 cp fuzz/corpus/* "$seeds/"
+[ -z "${SEEDS:-}" ] || cp "$SEEDS"/* "$seeds/"
 for f in tests/fixtures/*.txt examples/*.txt; do
   cp "$f" "$seeds/$(echo "${f%.txt}" | tr / -)"
 done
@@ -78,8 +80,10 @@ fi
 if [ "${MERGE:-0}" = 1 ]; then
   merged=$work/merged
   mkdir -p "$merged"
+  # Inputs longer than the run's limit are kept whole.
   for target in fdpreserve_fuzz fdpreserve_fuzz_cross; do
-    "$build/fuzz/$target" -merge=1 -max_len="$max_len" "$merged" fuzz/corpus "$work"/*/found \
+    "$build/fuzz/$target" -merge=1 -max_len=$((max_len > 16384 ? max_len : 16384)) "$merged" \
+      fuzz/corpus ${SEEDS:+"$SEEDS"} "$work"/*/found \
       >"$work/merge-$target.log" 2>&1
   done
   rm -f fuzz/corpus/*

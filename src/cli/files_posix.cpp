@@ -77,16 +77,17 @@ class signalsHeld {
   sigset_t old;
 };
 
-// A signal that the caller ignores (nohup, a background job) stays ignored.
+// A signal that the caller ignores (nohup, a background job) stays ignored;
+// the caught signals are held while this runs.
 void arm(const char* name) {
   pending = name;
   struct sigaction handler = {};
   handler.sa_handler = removeAndStop;
   sigemptyset(&handler.sa_mask);
   for (int i = 0; i < caughtCount; ++i) {
-    sigaction(caught[i], nullptr, &before[i]);
+    sigaction(caught[i], &handler, &before[i]);
     replaced[i] = (before[i].sa_flags & SA_SIGINFO) != 0 || before[i].sa_handler != SIG_IGN;
-    if (replaced[i]) sigaction(caught[i], &handler, nullptr);
+    if (!replaced[i]) sigaction(caught[i], &before[i], nullptr);
   }
 }
 
