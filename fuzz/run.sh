@@ -74,6 +74,10 @@ for target in fdpreserve_fuzz fdpreserve_fuzz_cross; do
 done
 
 if [ $status -ne 0 ]; then
+  for target in fdpreserve_fuzz fdpreserve_fuzz_cross; do
+    grep -h -A 40 -E "^==[0-9]+==ERROR|property violated|runtime error" "$work/$target/all.log" |
+      head -n 80 || true
+  done
   echo "fuzzing found a fault; the inputs are kept in $work/artifacts"
   exit 1
 fi
