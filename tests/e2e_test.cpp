@@ -509,8 +509,8 @@ const replacementCase replacementCases[] = {
     {"null device", standing::nullDevice, event::none, 0, 0, nullptr, false, false},
     {"FIFO", standing::fifo, event::none, 0, 0, nullptr, false, true},
     {"FIFO, SIGTERM part-way", standing::fifo, event::stopped, -1, SIGTERM, nullptr, false, true},
-    {"write past the file-size limit", standing::file, event::fileSizeLimit, 1, 0,
-     "File too large", false, true},
+    {"write past the file-size limit", standing::file, event::fileSizeLimit, 1, 0, "File too large",
+     false, true},
     {"write past the file-size limit, new report", standing::missing, event::fileSizeLimit, 1, 0,
      "File too large", false, true},
     {"write past the file-size limit through a symbolic link", standing::symbolicLink,
@@ -594,7 +594,8 @@ void E2e::runReplacementCases(bool posixOnly, std::vector<std::string>& skipped)
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, c.status) << "signal " << r.signal << ", stderr: " << r.err;
     EXPECT_EQ(r.signal, c.signal);
-    EXPECT_EQ(r.err, c.reason ? "fdpreserve: cannot write '" + report + "': " + c.reason + eol : "");
+    EXPECT_EQ(r.err,
+              c.reason ? "fdpreserve: cannot write '" + report + "': " + c.reason + eol : "");
     EXPECT_EQ(namesIn(path("out")), inOut);
     EXPECT_EQ(namesIn(path("elsewhere")), inElsewhere);
     if (c.before == standing::fifo) {

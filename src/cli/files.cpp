@@ -16,8 +16,8 @@ namespace filesDetail {
 // clock and the attempt, so that an attempt that meets a leftover file
 // tries a name far from it. Hidden on POSIX systems.
 std::filesystem::path uniqueName(unsigned long processId, unsigned attempt) {
-  static const std::uint64_t start = static_cast<std::uint64_t>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  static const std::uint64_t start =
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   std::uint64_t mixed = start + 0x9E3779B97F4A7C15u * (attempt + 1);
   mixed ^= mixed >> 31;
   mixed *= 0xBF58476D1CE4E5B9u;

@@ -107,8 +107,8 @@ int replacementFile::create(const fs::path& target) {
   {
     const signalsHeld held;
     for (unsigned attempt = 0; fd < 0; ++attempt) {
-      fs::path candidate = target.parent_path() / filesDetail::uniqueName(
-                                                      static_cast<unsigned long>(getpid()), attempt);
+      fs::path candidate = target.parent_path() /
+                           filesDetail::uniqueName(static_cast<unsigned long>(getpid()), attempt);
       fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd < 0 && (errno != EEXIST || attempt == 99)) return errno;
       if (fd >= 0) name = std::move(candidate);

@@ -128,8 +128,9 @@ bool replaceableFile(const std::string& name, fs::path& file) {
     return true;
   }
   // A symbolic link: the file it leads to takes the new bytes.
-  const HANDLE handle = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle =
+      CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   const DWORD size = GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED);
   std::wstring target(size, L'\0');
@@ -148,7 +149,8 @@ int replacementFile::create(const fs::path& target) {
     return errno;
   HANDLE handle = INVALID_HANDLE_VALUE;
   for (unsigned attempt = 0; handle == INVALID_HANDLE_VALUE; ++attempt) {
-    fs::path candidate = target.parent_path() / filesDetail::uniqueName(GetCurrentProcessId(), attempt);
+    fs::path candidate =
+        target.parent_path() / filesDetail::uniqueName(GetCurrentProcessId(), attempt);
     handle = CreateFileW(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
