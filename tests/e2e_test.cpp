@@ -580,7 +580,7 @@ void E2e::runReplacementCases(bool posixOnly, std::vector<std::string>& skipped)
       report = "out/fifo";
       inOut = {"fifo"};
       const bool stop = c.during == event::stopped;
-      how.whileRunning = [&](long pid) {
+      how.whileRunning = [this, &fromFifo, stop](long pid) {
         fromFifo = readFifoSlowly(path("out/fifo"), stop ? pid : 0);
       };
     }
