@@ -84,12 +84,14 @@ fi
 if [ "${MERGE:-0}" = 1 ]; then
   merged=$work/merged
   mkdir -p "$merged"
-  # Inputs longer than the run's limit are kept whole.
-  for target in fdpreserve_fuzz fdpreserve_fuzz_cross; do
-    "$build/fuzz/$target" -merge=1 -max_len=$((max_len > 16384 ? max_len : 16384)) "$merged" \
-      fuzz/corpus ${SEEDS:+"$SEEDS"} "$work"/*/found \
-      >"$work/merge-$target.log" 2>&1
-  done
+  # The quick target picks from everything; the thorough one then adds
+  # those of its own finds that reach what the quick one cannot. Inputs
+  # longer than the run's limit are kept whole.
+  len=$((max_len > 16384 ? max_len : 16384))
+  "$build/fuzz/fdpreserve_fuzz" -merge=1 -max_len=$len "$merged" fuzz/corpus \
+    ${SEEDS:+"$SEEDS"} "$work"/*/found >"$work/merge-quick.log" 2>&1
+  "$build/fuzz/fdpreserve_fuzz_cross" -merge=1 -max_len=$len "$merged" \
+    "$work/fdpreserve_fuzz_cross/found" >"$work/merge-cross.log" 2>&1
   rm -f fuzz/corpus/*
   cp "$merged"/* fuzz/corpus/
   echo "fuzz/corpus: $(ls fuzz/corpus | wc -l) inputs, $(du -sk fuzz/corpus | cut -f1) KiB"
