@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -156,6 +157,7 @@ class E2e : public testing::Test {
     EXPECT_EQ(r.err, "fdpreserve: " + message + eol);
   }
   void expectUnreadable(const std::string& input, const std::string& reason) const;
+  void runReplacementCases(bool posixOnly, std::vector<std::string>& skipped) const;
 
   tempDir dir;
 };
@@ -510,6 +512,233 @@ TEST_F(E2e, ReportThatIsTheInputFifo) {
   const outcome r = run(how);
   writer.join();
   expectFailure(r, "cannot write 'fifo': it is the input file 'fifo'");
+#endif
+}
+
+#ifndef _WIN32
+// Reads the FIFO at path as a slow reader does, 4 KiB at a time, until its
+// writer has closed it; with a process id, ends that process with SIGTERM
+// once 16 KiB have come. Gives up after 20 s.
+std::string readFifoSlowly(const std::string& path, long stop) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return "";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::string bytes;
+  bool writing = false;  // a writer has come
+  char buffer[4096];
+  while (std::chrono::steady_clock::now() < deadline) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got == 0 && writing) break;
+    if (got > 0) {
+      const bool before = bytes.size() < 16384;
+      bytes.append(buffer, static_cast<std::size_t>(got));
+      if (stop != 0 && before && bytes.size() >= 16384) kill(static_cast<pid_t>(stop), SIGTERM);
+    }
+    writing = writing || got > 0 || (got < 0 && errno == EAGAIN);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  close(fd);
+  return bytes;
+}
+#endif
+
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(pathOf(folder)))
+    names.push_back(nameOf(entry.path().filename()));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// How REPORT stands before a run, and what befalls the run while it writes.
+enum class standing { missing, file, hardLinked, symbolicLink, fifo, nullDevice };
+enum class event { none, fileSizeLimit, fileSizeSignal, stopped };
+
+struct replacementCase {
+  const char* name;
+  standing before;
+  event during;
+  int status;          // -1: ended by signal
+  int signal;          // that signal
+  const char* reason;  // of the failure
+  bool replaced;       // the report holds the new bytes
+  bool posixOnly;      // FIFOs, signals, file-size limits
+};
+
+// A report that is a regular file is replaced whole: a write that fails or
+// a run that is stopped leaves it byte for byte and no other file beside it,
+// it keeps its permission bits, a symbolic link keeps leading to it, and a
+// hard link keeps the old bytes. A FIFO or a device is written directly.
+const replacementCase replacementCases[] = {
+    {"new report", standing::missing, event::none, 0, 0, nullptr, true, false},
+    {"old report", standing::file, event::none, 0, 0, nullptr, true, false},
+    {"old report with a hard link", standing::hardLinked, event::none, 0, 0, nullptr, true, false},
+    {"symbolic link to the old report", standing::symbolicLink, event::none, 0, 0, nullptr, true,
+     false},
+    {"null device", standing::nullDevice, event::none, 0, 0, nullptr, false, false},
+    {"FIFO", standing::fifo, event::none, 0, 0, nullptr, false, true},
+    {"FIFO, SIGTERM part-way", standing::fifo, event::stopped, -1, SIGTERM, nullptr, false, true},
+    {"write past the file-size limit", standing::file, event::fileSizeLimit, 1, 0, "File too large",
+     false, true},
+    {"write past the file-size limit, new report", standing::missing, event::fileSizeLimit, 1, 0,
+     "File too large", false, true},
+    {"write past the file-size limit through a symbolic link", standing::symbolicLink,
+     event::fileSizeLimit, 1, 0, "File too large", false, true},
+#ifndef _WIN32
+    {"SIGXFSZ at the file-size limit", standing::file, event::fileSizeSignal, -1, SIGXFSZ, nullptr,
+     false, true},
+#endif
+};
+
+// Runs the cases of replacementCases that apply everywhere or, with
+// posixOnly, those that need a POSIX system; the names of those that cannot
+// be set up here go to skipped.
+void E2e::runReplacementCases(bool posixOnly, std::vector<std::string>& skipped) const {
+  std::string inputText = "A, B\n";
+  for (int i = 0; i < 20000; ++i) inputText += "A -> B\n";  // a report of 140 kB
+  make("in.txt", inputText);
+  const std::string newReport = reportOf(inputText, true);
+  const std::string oldReport = "old report\n";
+  for (const replacementCase& c : replacementCases) {
+    if (c.posixOnly != posixOnly) continue;
+    SCOPED_TRACE(c.name);
+    for (const char* folder : {"out", "elsewhere"}) {
+      fs::remove_all(pathOf(path(folder)));
+      fs::create_directory(pathOf(path(folder)));
+    }
+    // REPORT, the file it names or leads to, and what the folders hold after.
+    std::string report = "out/report.txt", file = path("out/report.txt");
+    std::vector<std::string> inOut = {"report.txt"}, inElsewhere;
+    if (c.before == standing::file || c.before == standing::hardLinked ||
+        c.before == standing::symbolicLink)
+      make("out/report.txt", oldReport);
+    if (c.before == standing::missing && !c.replaced) inOut = {};
+    if (c.before == standing::hardLinked) {
+      fs::create_hard_link(pathOf(file), pathOf(path("out/hard.txt")));
+      inOut = {"hard.txt", "report.txt"};
+    }
+    if (c.before == standing::symbolicLink) {
+      fs::rename(pathOf(file), pathOf(path("elsewhere/report.txt")));
+      std::error_code error;
+      fs::create_symlink(pathOf("../elsewhere/report.txt"), pathOf(path("out/link.txt")), error);
+      if (error) {
+        skipped.push_back(std::string(c.name) + ": " + error.message());
+        continue;
+      }
+      report = "out/link.txt", file = path("elsewhere/report.txt");
+      inOut = {"link.txt"}, inElsewhere = {"report.txt"};
+    }
+    if (c.before == standing::nullDevice) {
+#ifdef _WIN32
+      report = "NUL";
+#else
+      report = "/dev/null";
+#endif
+      inOut = {};
+    }
+    launch how;
+    std::string fromFifo;
+#ifndef _WIN32
+    const mode_t umaskNow = umask(0);
+    umask(umaskNow);
+    if (c.before == standing::file) {
+      ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    }
+    if (c.before == standing::fifo) {
+      ASSERT_EQ(mkfifo(path("out/fifo").c_str(), 0600), 0);
+      report = "out/fifo";
+      inOut = {"fifo"};
+      const bool stop = c.during == event::stopped;
+      how.whileRunning = [this, &fromFifo, stop](long pid) {
+        fromFifo = readFifoSlowly(path("out/fifo"), stop ? pid : 0);
+      };
+    }
+    if (c.during == event::fileSizeLimit || c.during == event::fileSizeSignal)
+      how.fileSizeLimit = 65536;
+    how.fileSizeSignalIgnored = c.during == event::fileSizeLimit;
+#endif
+    how.args = {"in.txt", report};
+    const outcome r = run(how);
+
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, c.status) << "signal " << r.signal << ", stderr: " << r.err;
+    EXPECT_EQ(r.signal, c.signal);
+    EXPECT_EQ(r.err,
+              c.reason ? "fdpreserve: cannot write '" + report + "': " + c.reason + eol : "");
+    EXPECT_EQ(namesIn(path("out")), inOut);
+    EXPECT_EQ(namesIn(path("elsewhere")), inElsewhere);
+    if (c.before == standing::fifo) {
+      if (c.status == 0) {
+        EXPECT_TRUE(sameBytes(newReport, fromFifo));
+      } else {
+        EXPECT_LT(fromFifo.size(), newReport.size());
+      }
+    }
+    const bool fileReport = c.before != standing::fifo && c.before != standing::nullDevice &&
+                            (c.before != standing::missing || c.replaced);
+    if (fileReport) {
+      EXPECT_TRUE(sameBytes(c.replaced ? textMode(newReport) : oldReport, readFile(file)));
+    }
+    if (c.before == standing::hardLinked) {
+      EXPECT_TRUE(sameBytes(oldReport, readFile(path("out/hard.txt"))));
+    }
+    if (c.before == standing::symbolicLink) {
+      EXPECT_EQ(fs::read_symlink(pathOf(path("out/link.txt"))), pathOf("../elsewhere/report.txt"));
+    }
+#ifndef _WIN32
+    struct stat info;
+    if (c.before == standing::nullDevice) {
+      EXPECT_TRUE(stat("/dev/null", &info) == 0 && S_ISCHR(info.st_mode));
+    }
+    // A new report under the umask; an old one keeps its bits.
+    if ((c.before == standing::missing && c.replaced) || c.before == standing::file) {
+      const mode_t expected = c.before == standing::missing ? 0666 & ~umaskNow : 0640;
+      ASSERT_EQ(stat(file.c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, expected) << std::oct << "mode " << info.st_mode;
+    }
+#endif
+  }
+}
+
+void skipIfAny(const std::vector<std::string>& skipped) {
+  if (skipped.empty()) return;
+  std::string list;
+  for (const std::string& name : skipped) list += "\n  " + name;
+  GTEST_SKIP() << "cases that cannot be set up here:" << list;
+}
+
+TEST_F(E2e, ReportReplacedWhole) {
+  std::vector<std::string> skipped;
+  runReplacementCases(false, skipped);
+  skipIfAny(skipped);
+}
+
+TEST_F(E2e, ReportReplacedWholeUnderLimitsAndSignals) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no FIFO, file-size limit or signal to send";
+#else
+  std::vector<std::string> skipped;
+  runReplacementCases(true, skipped);
+  skipIfAny(skipped);
+#endif
+}
+
+// Where no new file may be made beside the report, it is written in place
+// as before.
+TEST_F(E2e, ReportInAFolderThatTakesNoNewFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no permission bits that keep a folder from taking files";
+#else
+  if (geteuid() == 0) GTEST_SKIP() << "root writes every folder";
+  const std::string inputText = "A, B\nA -> B\n";
+  make("in.txt", inputText);
+  fs::create_directory(pathOf(path("out")));
+  make("out/report.txt", "old report\n");
+  ASSERT_EQ(chmod(path("out").c_str(), 0555), 0);
+  const outcome r = run({"in.txt", "out/report.txt"});
+  chmod(path("out").c_str(), 0755);
+  expectReport(r, path("out/report.txt"), reportOf(inputText, true));
+  EXPECT_EQ(namesIn(path("out")), std::vector<std::string>{"report.txt"});
 #endif
 }
 

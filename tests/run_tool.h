@@ -26,6 +26,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -52,6 +53,15 @@ struct launch {
   // The time guard: a run that takes longer is ended (SIGALRM; on Windows
   // terminated), so that a hang fails its test instead of stalling the suite.
   unsigned timeoutSeconds = 30;
+  // POSIX only. The largest file the child may write, in bytes (0: no
+  // limit; with a limit it writes no core file either), and whether
+  // SIGXFSZ is ignored, so that a write beyond the limit fails with EFBIG
+  // instead of ending the child.
+  std::uint64_t fileSizeLimit = 0;
+  bool fileSizeSignalIgnored = false;
+  // POSIX only. Called with the child's process id once it has started,
+  // before it is waited for.
+  std::function<void(long)> whileRunning;
 };
 
 #ifdef _WIN32
@@ -307,6 +317,14 @@ inline outcome runTool(const std::string& binary, const launch& how) {
                             static_cast<rlim_t>(how.addressSpace)};
       setrlimit(RLIMIT_AS, &limit);
     }
+    if (how.fileSizeLimit != 0) {
+      const rlimit noCore = {0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      const rlimit limit = {static_cast<rlim_t>(how.fileSizeLimit),
+                            static_cast<rlim_t>(how.fileSizeLimit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (how.fileSizeSignalIgnored) signal(SIGXFSZ, SIG_IGN);
     alarm(how.timeoutSeconds);
     execv(binary.c_str(), argv.data());
     _exit(127);
@@ -324,6 +342,7 @@ inline outcome runTool(const std::string& binary, const launch& how) {
     }
     close(feed[1]);
   }
+  if (how.whileRunning) how.whileRunning(static_cast<long>(pid));
   int raw = 0;
   while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
   }

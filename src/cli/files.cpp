@@ -1,59 +1,49 @@
+// What the two systems share in the handling of files: the name of the
+// standard streams, the names of replacement files and the closing of
+// their stream. files_posix.cpp and files_win32.cpp hold the rest.
 #include "cli/files.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <string>
 
 const char* const standardStream = "-";
 
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <stdio.h>
-#include <windows.h>
+namespace filesDetail {
 
-#include <cerrno>
-#include <cwchar>
-
-namespace {
-
-std::wstring toUtf16(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int size = static_cast<int>(text.size());
-  const int wide = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(wide), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, out.data(), wide);
-  return out;
+// A name no other run picks: the process id and a number mixed from the
+// clock and the attempt, so that an attempt that meets a leftover file
+// tries a name far from it. Hidden on POSIX systems.
+std::filesystem::path uniqueName(unsigned long processId, unsigned attempt) {
+  static const std::uint64_t start =
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  std::uint64_t mixed = start + 0x9E3779B97F4A7C15u * (attempt + 1);
+  mixed ^= mixed >> 31;
+  mixed *= 0xBF58476D1CE4E5B9u;
+  mixed ^= mixed >> 29;
+  static const char digits[] = "0123456789abcdef";
+  std::string name = ".fdpreserve-" + std::to_string(processId) + "-";
+  for (int shift = 44; shift >= 0; shift -= 4) name += digits[(mixed >> shift) & 15];
+  return name + ".tmp";
 }
 
-}  // namespace
+}  // namespace filesDetail
 
-std::FILE* openFile(const std::string& name, const char* mode) {
-  const std::wstring wideName = toUtf16(name);
-  if (wideName.empty() && !name.empty()) {
-    errno = EINVAL;  // not UTF-8
-    return nullptr;
-  }
-  std::wstring wideMode;
-  for (const char* at = mode; *at != '\0'; ++at) wideMode += static_cast<wchar_t>(*at);
-  return _wfopen(wideName.c_str(), wideMode.c_str());
+replacementFile::~replacementFile() {
+  if (out != nullptr) std::fclose(out);
+  remove();
 }
 
-std::filesystem::path pathOf(const std::string& name) { return toUtf16(name); }
-
-std::string toUtf8(const wchar_t* text) {
-  const int size = static_cast<int>(std::wcslen(text));
-  if (size == 0) return std::string();
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, size, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, size, out.data(), bytes, nullptr, nullptr);
-  return out;
+int replacementFile::close() {
+  errno = 0;
+  const bool written = std::fflush(out) == 0 && !std::ferror(out);
+  const int writeError = errno;
+  errno = 0;
+  const bool closed = std::fclose(out) == 0;
+  const int closeError = errno;
+  out = nullptr;
+  if (!written) return writeError != 0 ? writeError : EIO;
+  if (!closed) return closeError != 0 ? closeError : EIO;
+  return 0;
 }
-
-#else
-
-std::FILE* openFile(const std::string& name, const char* mode) {
-  return std::fopen(name.c_str(), mode);
-}
-
-std::filesystem::path pathOf(const std::string& name) { return name; }
-
-#endif

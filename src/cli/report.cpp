@@ -96,14 +96,11 @@ void writeReport(std::FILE* out, std::string_view text, bool verdict) {
   put(out, verdict ? preservedText : notPreservedText);
 }
 
-void write(bool verdict, std::string_view text, const std::string& input,
-           const std::string& report) {
-  if (report == standardStream) {
-    writeToStandardOutput(text, verdict);
-    return;
-  }
-  if (input != standardStream && sameFile(input, report))
-    cannotWrite(report, "it is the input file '" + input + "'");
+namespace {
+
+// The report written into the file itself: for what is not a regular file
+// (a FIFO, a device), and where no new file can be made beside it.
+void writeInPlace(std::string_view text, bool verdict, const std::string& report) {
   errno = 0;
   std::FILE* out = openFile(report, "w");
   if (out == nullptr) cannotWrite(report, errno);
@@ -116,4 +113,36 @@ void write(bool verdict, std::string_view text, const std::string& input,
   const bool closed = std::fclose(out) == 0;
   if (!written) cannotWrite(report, writeError);
   if (!closed) cannotWrite(report, errno);
+}
+
+}  // namespace
+
+void write(bool verdict, std::string_view text, const std::string& input,
+           const std::string& report) {
+  if (report == standardStream) {
+    writeToStandardOutput(text, verdict);
+    return;
+  }
+  if (input != standardStream && sameFile(input, report))
+    cannotWrite(report, "it is the input file '" + input + "'");
+  std::filesystem::path file;
+  if (!replaceableFile(report, file)) {
+    writeInPlace(text, verdict, report);
+    return;
+  }
+  // The new report beside the old one, which stays as it was until the
+  // new one is complete; the file is removed on every way out.
+  replacementFile next;
+  int error = next.create(file);
+  if (error == EACCES || error == EPERM || error == EROFS) {
+    // No new file in that folder (or the report may not be written): the
+    // file itself, which gives the system's own answer.
+    writeInPlace(text, verdict, report);
+    return;
+  }
+  if (error != 0) cannotWrite(report, error);
+  writeReport(next.stream(), text, verdict);
+  error = next.close();
+  if (error == 0) error = next.moveOver(file);
+  if (error != 0) cannotWrite(report, error);
 }

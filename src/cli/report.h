@@ -16,13 +16,18 @@ extern const std::string_view notPreservedText;  // "nem függőségőrző"
 // to out, in large blocks. Errors show in out's error indicator.
 void writeReport(std::FILE* out, std::string_view text, bool verdict);
 
-// Writes the report to the file named report, in text mode, replacing an
-// existing file. Throws failure "cannot write 'REPORT': REASON" when the
+// Writes the report to the file named report, in text mode. A regular file
+// (or one that a symbolic link leads to, or none yet) is replaced whole: the
+// report is written to a new file beside it, which is renamed over it once
+// complete, so that a failed or stopped run leaves it as it was; a FIFO or a
+// device is written directly, and so is a file in a folder where no new
+// file may be made. Throws failure "cannot write 'REPORT': REASON" when the
 // report would be the file named input itself, or cannot be created,
-// written, flushed or closed. text is the whole input. The report "-"
-// (standardStream) goes to standard output, in binary (LF newlines on every
-// system), and fails as "cannot write standard output: REASON"; the input
-// "-" is standard input, which no report file can be taken for.
+// written, flushed, closed or put in place. text is the whole input. The
+// report "-" (standardStream) goes to standard output, in binary (LF
+// newlines on every system), and fails as "cannot write standard output:
+// REASON"; the input "-" is standard input, which no report file can be
+// taken for.
 void write(bool verdict, std::string_view text, const std::string& input,
            const std::string& report);
 
