@@ -83,29 +83,48 @@ slipMasks findSlipMasks(const char* block) {
 #endif
 }
 
+namespace {
+
+int bitCount(std::uint64_t word) {
+#if defined(__GNUC__) || defined(__clang__)
+  return __builtin_popcountll(word);
+#else
+  int count = 0;
+  for (; word != 0; word &= word - 1) ++count;
+  return count;
+#endif
+}
+
+// For each bit of from, the first bit after it that is not in over (the
+// bytes passed over; no bit of from is in over); carry is such a bit not
+// yet seen, from the blocks before, and is left so for the next.
+std::uint64_t landings(std::uint64_t over, std::uint64_t from, std::uint64_t& carry) {
+  const std::uint64_t start = from << 1 | carry;
+  const std::uint64_t sum = over + start;
+  carry = (from >> 63) | std::uint64_t{sum < over};
+  return sum & ~over;
+}
+
+}  // namespace
+
 slipLines findSlipLines(std::string_view body) {
   slipLines found;
   const char* const begin = body.data();
   const std::size_t size = body.size();
-  std::size_t number = 0, lineBegin = 0;
-  // On the line so far: a comma, the first arrow, a slip; and whether the
-  // name being read holds a byte other than blanks, '-' and '>'.
-  bool comma = false, arrow = false, flagged = false, named = false;
-  const auto lineEnd = [&](std::size_t end) {  // end: the LF, or the end of the text
-    ++number;
-    flagged |= (comma || arrow) && !named;
-    if (arrow)
-      ++found.dependencies;
-    else if (comma)
-      ++found.schemas;
-    if (flagged) {
-      std::size_t last = end;
-      if (end < size && last > lineBegin && begin[last - 1] == '\r') --last;
-      found.lines.push_back({number, lineBegin, last});
-    }
-    lineBegin = end + 1;
-    comma = arrow = flagged = named = false;
+  std::size_t linesBefore = 0;  // the LFs before the block
+  const auto flag = [&](std::size_t at, std::size_t number) {
+    if (!found.lines.empty() && found.lines.back().number == number) return;
+    std::size_t first = at;
+    while (first != 0 && begin[first - 1] != '\n') --first;
+    if (begin[at] == '\n') --at;  // a name that ends the line empty ends at its LF
+    std::size_t end = at;
+    while (end != size && begin[end] != '\n') ++end;
+    if (end != size && end > first && begin[end - 1] == '\r') --end;
+    found.lines.push_back({number, first, end});
   };
+  // Runs not ended yet: after a comma or an arrow, after a line's start,
+  // after an arrow, and up to the LF after a comma and after an arrow.
+  std::uint64_t afterSeparator = 0, afterStart = 1, afterArrow = 0, commaLine = 0, arrowLine = 0;
   std::uint64_t dashBefore = 0;  // bit 0: the byte before the block is a '-'
   char padded[64];
   for (std::size_t at = 0; at < size; at += 64) {
@@ -118,36 +137,47 @@ slipLines findSlipLines(std::string_view body) {
     }
     const slipMasks m = findSlipMasks(block);
     const std::uint64_t valid = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-    const std::uint64_t arrows = m.gt & (m.dash << 1 | dashBefore);
-    dashBefore = m.dash >> 63;
-    // A CR that ends no line and a '-' before a blank are slips too (the
-    // byte after the block tells for its last byte).
+    // The byte after the block tells for its last byte.
     const char next = at + 64 < size ? begin[at + 64] : '\0';
-    const std::uint64_t lfAfter = m.lf >> 1 | std::uint64_t{next == '\n'} << 63;
-    const std::uint64_t spaceAfter = m.space >> 1 | std::uint64_t{next == ' '} << 63;
-    const std::uint64_t odd = (m.odd | (m.cr & ~lfAfter) | (m.dash & spaceAfter)) & valid;
-    std::uint64_t pending = valid & ~(m.space | m.comma | m.lf | m.cr | m.dash | m.gt);
-    for (std::uint64_t events = m.lf | m.comma | arrows | odd; events != 0; events &= events - 1) {
-      const int i = lowestSetBit(events);
-      const std::uint64_t bit = std::uint64_t{1} << i;
-      named |= (pending & (bit - 1)) != 0;
-      pending &= ~(bit - 1);
-      if (odd & bit) {
-        flagged = true;
-      } else if (m.lf & bit) {
-        lineEnd(at + static_cast<std::size_t>(i));
-      } else {
-        // A comma or an arrow ends a name; a second arrow is a slip.
-        flagged |= !named || (arrow && (m.comma & bit) == 0);
-        named = false;
-        if (m.comma & bit)
-          comma = true;
-        else
-          arrow = true;
-      }
+    const auto after = [&](std::uint64_t mask, char ch) {
+      return mask >> 1 | std::uint64_t{next == ch} << 63;
+    };
+    const std::uint64_t arrows = m.gt & (m.dash << 1 | dashBefore);  // their '>'
+    const std::uint64_t arrowDashes = m.dash & after(m.gt, '>');
+    dashBefore = m.dash >> 63;
+    // A CR that ends no line and a '-' before a blank are slips too.
+    const std::uint64_t odd =
+        (m.odd | (m.cr & ~after(m.lf, '\n')) | (m.dash & after(m.space, ' '))) & valid;
+    // A name is empty when the next separator or line end follows its own
+    // start with nothing but blanks (and a CR) between: a line's first
+    // name when it ends at a comma or an arrow, any other name always.
+    const std::uint64_t separators = m.comma | arrows;
+    const std::uint64_t named =
+        (valid & ~(m.space | m.comma | m.lf | m.cr | arrowDashes | arrows)) | separators | m.lf;
+    const std::uint64_t empty =
+        (landings(~named, separators, afterSeparator) & (separators | m.lf)) |
+        (landings(~named, m.lf, afterStart) & separators);
+    const std::uint64_t secondArrows = landings(~(arrows | m.lf), arrows, afterArrow) & arrows;
+    // The kind of each line, at its LF: the last comma or arrow before it.
+    const std::uint64_t withComma = landings(~(m.lf | m.comma), m.comma, commaLine) & m.lf;
+    const std::uint64_t withArrow = landings(~(m.lf | arrows), arrows, arrowLine) & m.lf;
+    found.dependencies += static_cast<std::size_t>(bitCount(withArrow));
+    found.schemas += static_cast<std::size_t>(bitCount(withComma & ~withArrow));
+    for (std::uint64_t slips = odd | empty | secondArrows; slips != 0; slips &= slips - 1) {
+      const int i = lowestSetBit(slips);
+      const std::uint64_t below = (std::uint64_t{1} << i) - 1;
+      flag(at + static_cast<std::size_t>(i),
+           linesBefore + static_cast<std::size_t>(bitCount(m.lf & below)) + 1);
     }
-    named |= pending != 0;
+    linesBefore += static_cast<std::size_t>(bitCount(m.lf));
   }
-  if (size != 0 && begin[size - 1] != '\n') lineEnd(size);
+  // A last line without its LF: the runs still open end with it.
+  if (size != 0 && begin[size - 1] != '\n') {
+    if (arrowLine != 0)
+      ++found.dependencies;
+    else if (commaLine != 0)
+      ++found.schemas;
+    if (afterSeparator != 0) flag(size - 1, linesBefore + 1);
+  }
   return found;
 }
