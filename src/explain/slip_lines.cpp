@@ -107,7 +107,7 @@ std::uint64_t landings(std::uint64_t over, std::uint64_t from, std::uint64_t& ca
 
 }  // namespace
 
-slipLines findSlipLines(std::string_view body) {
+slipLines findSlipLines(std::string_view body, bool notes) {
   slipLines found;
   const char* const begin = body.data();
   const std::size_t size = body.size();
@@ -125,7 +125,8 @@ slipLines findSlipLines(std::string_view body) {
   // Runs not ended yet: after a comma or an arrow, after a line's start,
   // after an arrow, and up to the LF after a comma and after an arrow.
   std::uint64_t afterSeparator = 0, afterStart = 1, afterArrow = 0, commaLine = 0, arrowLine = 0;
-  std::uint64_t dashBefore = 0;  // bit 0: the byte before the block is a '-'
+  std::uint64_t afterName = 0;
+  std::uint64_t dashBefore = 0, lfBefore = 1;  // bit 0: the byte before the block is a '-', an LF
   char padded[64];
   for (std::size_t at = 0; at < size; at += 64) {
     const std::size_t n = std::min<std::size_t>(64, size - at);
@@ -152,8 +153,8 @@ slipLines findSlipLines(std::string_view body) {
     // start with nothing but blanks (and a CR) between: a line's first
     // name when it ends at a comma or an arrow, any other name always.
     const std::uint64_t separators = m.comma | arrows;
-    const std::uint64_t named =
-        (valid & ~(m.space | m.comma | m.lf | m.cr | arrowDashes | arrows)) | separators | m.lf;
+    const std::uint64_t inName = valid & ~(m.space | m.comma | m.lf | m.cr | arrowDashes | arrows);
+    const std::uint64_t named = inName | separators | m.lf;
     const std::uint64_t empty =
         (landings(~named, separators, afterSeparator) & (separators | m.lf)) |
         (landings(~named, m.lf, afterStart) & separators);
@@ -163,7 +164,15 @@ slipLines findSlipLines(std::string_view body) {
     const std::uint64_t withArrow = landings(~(m.lf | arrows), arrows, arrowLine) & m.lf;
     found.dependencies += static_cast<std::size_t>(bitCount(withArrow));
     found.schemas += static_cast<std::size_t>(bitCount(withComma & ~withArrow));
-    for (std::uint64_t slips = odd | empty | secondArrows; slips != 0; slips &= slips - 1) {
+    std::uint64_t slips = odd | empty | secondArrows;
+    if (notes) {
+      // A blank with a name's bytes on both sides, and the LF of a line
+      // that has neither comma nor arrow and is not empty.
+      slips |= landings(m.space, inName & after(m.space, ' '), afterName) & inName;
+      slips |= m.lf & ~withComma & ~withArrow & ~(m.lf << 1 | lfBefore);
+    }
+    lfBefore = m.lf >> 63;
+    for (; slips != 0; slips &= slips - 1) {
       const int i = lowestSetBit(slips);
       const std::uint64_t below = (std::uint64_t{1} << i) - 1;
       flag(at + static_cast<std::size_t>(i),
@@ -177,7 +186,8 @@ slipLines findSlipLines(std::string_view body) {
       ++found.dependencies;
     else if (commaLine != 0)
       ++found.schemas;
-    if (afterSeparator != 0) flag(size - 1, linesBefore + 1);
+    if (afterSeparator != 0 || (notes && arrowLine == 0 && commaLine == 0))
+      flag(size - 1, linesBefore + 1);
   }
   return found;
 }

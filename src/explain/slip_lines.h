@@ -1,4 +1,5 @@
-// The lines of an input text that may hold a slip that warns, found 64
+// The lines of an input text that may hold a slip that warns (or any note
+// but on names in no schema), found 64
 // bytes at a time from masks of a few bytes, and the counts of its schemas
 // and dependencies. A line that is not among them gets no warning (the
 // notes in their warnings form write nothing on it), so only these few
@@ -35,8 +36,9 @@ struct slipLines {
 
 // Flags a line that holds an odd byte, a CR that ends no line, a '-'
 // before a blank, a second "->", or (on a schema or a dependency) a name
-// with nothing but blanks, '-' and '>' in it. body is the text without
-// its byte-order mark.
-slipLines findSlipLines(std::string_view body);
+// with nothing but blanks in it; for every note (notes), also a name with
+// a blank inside and an ignored line that is not empty. body is the text
+// without its byte-order mark.
+slipLines findSlipLines(std::string_view body, bool notes = false);
 
 #endif  // FDPRESERVE_SLIP_LINES_H

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "explain/explanation.h"
 #include "explain/line_notes.h"
 #include "explain/warnings.h"
 #include "text/input_format.h"
@@ -115,6 +117,83 @@ TEST(SlipLines, WarningsEqualTheNotesOnEveryLine) {
     for (int k = 0; k < length; ++k)
       text += pieces[rng() % 3 == 0 ? rng() % pieces.size() : rng() % 9];
     EXPECT_EQ(warningsText(text, "t"), everyLineWarned(text)) << "round " << round << ":\n" << text;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The notes of the explanation, from the notes of every line: the names
+// in no schema found from the text.
+std::string everyLineNoted(std::string_view text) {
+  const std::string prefix = "t";
+  const std::string_view body = withoutByteOrderMark(text);
+  std::vector<std::string_view> inSchemas;
+  forEachLine(body, [&](std::string_view line) {
+    if (classify(line).kind == lineKind::schema)
+      forEachName(line, [&](std::string_view n) { inSchemas.push_back(n); });
+  });
+  const auto outsideAll = [&](std::string_view n) {
+    return std::find(inSchemas.begin(), inSchemas.end(), n) == inSchemas.end();
+  };
+  std::string out;
+  lineNotes notes(prefix, out, text);
+  std::size_t number = 0, schemas = 0, dependencies = 0;
+  forEachLine(body, [&](std::string_view line) {
+    const classified k = classify(line);
+    (k.kind == lineKind::schema ? schemas : dependencies) += k.kind != lineKind::ignored;
+  });
+  std::vector<std::string_view> names, outside;
+  const auto collect = [&](std::string_view n) { names.push_back(n); };
+  forEachLine(body, [&](std::string_view line) {
+    ++number;
+    if (number == 1 && body.size() != text.size()) notes.byteOrderMark(1);
+    if (number == 1) notes.wholeInput(schemas, dependencies);
+    names.clear();
+    outside.clear();
+    const classified k = classify(line);
+    if (k.kind == lineKind::ignored) return notes.ignored(number, line);
+    if (k.kind == lineKind::schema) {
+      forEachName(line, collect);
+      return notes.schema(number, line, names);
+    }
+    forEachName(line.substr(0, k.arrow), collect);
+    forEachName(line.substr(k.arrow + 2), collect);
+    for (const std::string_view n : names)
+      if (outsideAll(n) && std::find(outside.begin(), outside.end(), n) == outside.end())
+        outside.push_back(n);
+    notes.names(number, names, outside);
+  });
+  return out;
+}
+
+std::string notesOf(const std::string& explanation) {
+  std::string kept;
+  std::size_t from = 0;
+  for (std::size_t end; (end = explanation.find('\n', from)) != std::string::npos; from = end + 1) {
+    const std::string line = explanation.substr(from, end + 1 - from);
+    const std::size_t colon = line.find(':', 2);
+    if (colon != std::string::npos && line.compare(colon, 8, ": note: ") == 0) kept += line;
+  }
+  return kept;
+}
+
+TEST(SlipLines, ExplanationNotesEqualTheNotesOnEveryLine) {
+  const std::vector<std::string> pieces = {
+      "A",    "Bcd",      "AB",   " ",    ",",   ", ",           "->",
+      " -> ", "\n",       "c",    "a b",  "\t",  "\r",           "\x1a",
+      "\xA0", "\xC2\xA0", "(",    "=",    "#",   "=>",           "- ",
+      "\r\n", "x",        "\n\n", "  \n", "   ", "\xE2\x86\x92", "\xEF\xBB\xBF"};
+  std::mt19937 rng(16);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text = round % 5 == 0 ? "\xEF\xBB\xBF" : "";
+    // Odd rounds have only the common pieces, where few lines are flagged.
+    const int length = static_cast<int>(rng() % 120);
+    for (int k = 0; k < length; ++k)
+      text += pieces[round % 2 == 0 && rng() % 3 == 0 ? rng() % pieces.size() : rng() % 11];
+    EXPECT_EQ(notesOf(explain(text, "t", true)), everyLineNoted(text)) << "round " << round << ":\n"
+                                                                       << text;
   }
 }
 
