@@ -53,7 +53,7 @@ TEST(SlipLines, BlockMasksEqualTheWalkOverTheBytes) {
   std::string block(64, '\0');
   for (int round = 0; round < 2000; ++round) {
     for (char& ch : block)
-      ch = static_cast<char>(rng() % 8 == 0 ? rng() % 256 : " ,->\r\nA"[rng() % 7]);
+      ch = rng() % 8 == 0 ? static_cast<char>(rng() % 256) : " ,->\r\nA"[rng() % 7];
     const slipMasks fast = findSlipMasks(block.data()), walked = portableSlipMasks(block.data());
     EXPECT_EQ(fast.lf, walked.lf) << round;
     EXPECT_EQ(fast.comma, walked.comma) << round;
