@@ -12,6 +12,7 @@
 #include "base/ids.h"
 #include "explain/line_notes.h"
 #include "explain/outcomes.h"
+#include "explain/slip_lines.h"
 #include "explain/summary.h"
 #include "explain/text_buffer.h"
 #include "explain/written_names.h"
@@ -163,57 +164,67 @@ void explained::decided::appendDerivation(textBuffer& out, std::size_t d) const 
 
 // The text, through a buffer that goes to sink each time it fills. The
 // notes of a line are made in a string of their own and then moved in.
+// Only the lines that the blocks' masks flag can have notes on their text,
+// and only dependencies with a name in no schema have one on that: the
+// others are passed by line number.
 void explained::decided::writeTo(const std::function<void(std::string_view)>& sink) const {
   textBuffer out(sink);
   std::string noted;
   lineNotes notes(name, noted, text);
-  const auto start = [&](std::size_t line) {
-    notes.start(line);
+  const auto flush = [&] {
     out.put(noted);
     noted.clear();
   };
+  const auto start = [&](std::size_t line) {
+    notes.start(line);
+    flush();
+  };
   const std::string_view body = withoutByteOrderMark(text);
-  std::size_t number = 0, schema = 0, dependency = 0, lost = 0, distinct = 0;
+  if (!body.empty()) {
+    if (body.size() != text.size()) notes.byteOrderMark(1);
+    notes.wholeInput(places.schemaLines.size(), places.dependencyLines.size());
+    flush();
+  }
+  const slipLines flagged = findSlipLines(body, true);
+  bool anyOutside = false;
+  for (int a = 0; a < c.names && !anyOutside; ++a) anyOutside = c.schemasOf.length(at(a)) == 0;
+  std::size_t lost = 0, distinct = 0;
   std::vector<std::string_view> names, outside;
-  stampSet seen(at(c.names));
-  forEachLine(body, [&](std::string_view line) {
-    ++number;
-    if (number == 1 && body.size() != text.size()) notes.byteOrderMark(number);
-    if (number == 1) notes.wholeInput(places.schemaLines.size(), places.dependencyLines.size());
+  const auto collect = [&](std::string_view n) { names.push_back(n); };
+  // The notes of a flagged line that is no dependency.
+  const auto onLine = [&](const slipLines::line& l) {
+    const std::string_view line = body.substr(l.begin, l.end - l.begin);
     names.clear();
-    outside.clear();
-    const classified k = classify(line);
-    // The names of the line as written, trimmed, from the ids that the
-    // compiled form keeps of it.
-    const auto collect = [&](const idLists& lists, std::size_t i) {
-      for (const int* a = lists.begin(i); a != lists.end(i); ++a)
-        names.push_back(places.names[at(*a)]);
-    };
-    if (k.kind == lineKind::ignored) {
-      notes.ignored(number, line);
-      out.put(noted);
-      noted.clear();
-      return;
+    if (classify(line).kind == lineKind::ignored) {
+      notes.ignored(l.number, line);
+    } else {
+      forEachName(line, collect);
+      notes.schema(l.number, line, names);
     }
-    if (k.kind == lineKind::schema) {
-      collect(places.schemasAsWritten, schema++);
-      notes.schema(number, line, names);
-      out.put(noted);
-      noted.clear();
-      return;
+    flush();
+  };
+  stampSet seen(at(c.names));
+  std::size_t next = 0;  // the first flagged line not passed yet
+  for (std::size_t d = 0; d < places.dependencyLines.size(); ++d) {
+    const std::size_t number = places.dependencyLines[d];
+    for (; next < flagged.lines.size() && flagged.lines[next].number < number; ++next)
+      onLine(flagged.lines[next]);
+    const bool onText = next < flagged.lines.size() && flagged.lines[next].number == number;
+    next += onText ? 1 : 0;
+    if (onText || anyOutside) {
+      names.clear();
+      outside.clear();
+      seen.clear();
+      for (const idLists* side : {&places.leftsAsWritten, &places.rightsAsWritten})
+        for (const int* b = side->begin(d); b != side->end(d); ++b) {
+          names.push_back(places.names[at(*b)]);
+          if (c.schemasOf.length(at(*b)) == 0 && seen.add(*b))
+            outside.push_back(places.names[at(*b)]);
+        }
+      if (onText || !outside.empty()) notes.names(number, names, outside);
+      flush();
     }
-    const std::size_t d = dependency++;
-    collect(places.leftsAsWritten, d);
-    collect(places.rightsAsWritten, d);
-    seen.clear();
-    for (const idLists* side : {&places.leftsAsWritten, &places.rightsAsWritten})
-      for (const int* b = side->begin(d); b != side->end(d); ++b)
-        if (c.schemasOf.length(at(*b)) == 0 && seen.add(*b))
-          outside.push_back(places.names[at(*b)]);
-    notes.names(number, names, outside);
-    out.put(noted);
-    noted.clear();
-    if (firstDependency[d] != static_cast<int>(d)) return;
+    if (firstDependency[d] != static_cast<int>(d)) continue;
     ++distinct;
     const std::uint8_t kind = told.kinds[d];
     if (kind == outcomes::lost) {
@@ -231,9 +242,9 @@ void explained::decided::writeTo(const std::function<void(std::string_view)>& si
       out.put("missing: ");
       appendPacked(out, at);
       out.put('\n');
-      return;
+      continue;
     }
-    if (!all) return;
+    if (!all) continue;
     start(number);
     out.put("kept: ");
     appendDependency(out, d);
@@ -247,7 +258,8 @@ void explained::decided::writeTo(const std::function<void(std::string_view)>& si
       appendDerivation(out, d);
     }
     out.put('\n');
-  });
+  }
+  for (; next < flagged.lines.size(); ++next) onLine(flagged.lines[next]);
   out.put(summaryLine(name, lost, distinct));
   out.flush();
 }

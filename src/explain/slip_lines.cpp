@@ -1,0 +1,193 @@
+#include "explain/slip_lines.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "base/intrinsics.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+enum kindBit : unsigned {
+  lfBit = 1,
+  commaBit = 2,
+  gtBit = 4,
+  dashBit = 8,
+  spaceBit = 16,
+  crBit = 32,
+  oddBit = 64
+};
+
+constexpr std::array<unsigned char, 256> kinds() {
+  std::array<unsigned char, 256> table{};
+  for (unsigned byte = 0; byte < 0x20; ++byte) table[byte] = oddBit;
+  for (const char ch : std::string_view("\x7F\xA0\xE2(){}=#"))
+    table[static_cast<unsigned char>(ch)] = oddBit;
+  table['\n'] = lfBit;
+  table[','] = commaBit;
+  table['>'] = gtBit;
+  table['-'] = dashBit;
+  table[' '] = spaceBit;
+  table['\r'] = crBit;
+  return table;
+}
+constexpr std::array<unsigned char, 256> kindOf = kinds();
+
+}  // namespace
+
+slipMasks portableSlipMasks(const char* block) {
+  slipMasks m{};
+  for (unsigned i = 0; i < 64; ++i) {
+    const std::uint64_t k = kindOf[static_cast<unsigned char>(block[i])];
+    m.lf |= (k & lfBit) << i;
+    m.comma |= (k & commaBit) >> 1 << i;
+    m.gt |= (k & gtBit) >> 2 << i;
+    m.dash |= (k & dashBit) >> 3 << i;
+    m.space |= (k & spaceBit) >> 4 << i;
+    m.cr |= (k & crBit) >> 5 << i;
+    m.odd |= (k & oddBit) >> 6 << i;
+  }
+  return m;
+}
+
+slipMasks findSlipMasks(const char* block) {
+#if defined(__SSE2__)
+  const auto eq = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  const auto bits = [](__m128i v, int shift) {
+    return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v))} << shift;
+  };
+  slipMasks m{};
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * k));
+    const int shift = 16 * k;
+    // The bytes up to 0x1F, LF and CR among them (taken out below).
+    __m128i odd = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+    for (const char ch : {'\x7F', '\xA0', '\xE2', '(', ')', '{', '}', '=', '#'})
+      odd = _mm_or_si128(odd, eq(v, ch));
+    m.lf |= bits(eq(v, '\n'), shift);
+    m.comma |= bits(eq(v, ','), shift);
+    m.gt |= bits(eq(v, '>'), shift);
+    m.dash |= bits(eq(v, '-'), shift);
+    m.space |= bits(eq(v, ' '), shift);
+    m.cr |= bits(eq(v, '\r'), shift);
+    m.odd |= bits(odd, shift);
+  }
+  m.odd &= ~(m.lf | m.cr);
+  return m;
+#else
+  return portableSlipMasks(block);
+#endif
+}
+
+namespace {
+
+int bitCount(std::uint64_t word) {
+#if defined(__GNUC__) || defined(__clang__)
+  return __builtin_popcountll(word);
+#else
+  int count = 0;
+  for (; word != 0; word &= word - 1) ++count;
+  return count;
+#endif
+}
+
+// For each bit of from, the first bit after it that is not in over (the
+// bytes passed over; no bit of from is in over); carry is such a bit not
+// yet seen, from the blocks before, and is left so for the next.
+std::uint64_t landings(std::uint64_t over, std::uint64_t from, std::uint64_t& carry) {
+  const std::uint64_t start = from << 1 | carry;
+  const std::uint64_t sum = over + start;
+  carry = (from >> 63) | std::uint64_t{sum < over};
+  return sum & ~over;
+}
+
+}  // namespace
+
+slipLines findSlipLines(std::string_view body, bool notes) {
+  slipLines found;
+  const char* const begin = body.data();
+  const std::size_t size = body.size();
+  std::size_t linesBefore = 0;  // the LFs before the block
+  const auto flag = [&](std::size_t at, std::size_t number) {
+    if (!found.lines.empty() && found.lines.back().number == number) return;
+    std::size_t first = at;
+    while (first != 0 && begin[first - 1] != '\n') --first;
+    if (begin[at] == '\n') --at;  // a name that ends the line empty ends at its LF
+    std::size_t end = at;
+    while (end != size && begin[end] != '\n') ++end;
+    if (end != size && end > first && begin[end - 1] == '\r') --end;
+    found.lines.push_back({number, first, end});
+  };
+  // Runs not ended yet: after a comma or an arrow, after a line's start,
+  // after an arrow, and up to the LF after a comma and after an arrow.
+  std::uint64_t afterSeparator = 0, afterStart = 1, afterArrow = 0, commaLine = 0, arrowLine = 0;
+  std::uint64_t afterName = 0;
+  std::uint64_t dashBefore = 0, lfBefore = 1;  // bit 0: the byte before the block is a '-', an LF
+  char padded[64];
+  for (std::size_t at = 0; at < size; at += 64) {
+    const std::size_t n = std::min<std::size_t>(64, size - at);
+    const char* block = begin + at;
+    if (n < 64) {
+      std::memset(padded, 0, sizeof padded);
+      std::memcpy(padded, block, n);
+      block = padded;
+    }
+    const slipMasks m = findSlipMasks(block);
+    const std::uint64_t valid = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+    // The byte after the block tells for its last byte.
+    const char next = at + 64 < size ? begin[at + 64] : '\0';
+    const auto after = [&](std::uint64_t mask, char ch) {
+      return mask >> 1 | std::uint64_t{next == ch} << 63;
+    };
+    const std::uint64_t arrows = m.gt & (m.dash << 1 | dashBefore);  // their '>'
+    const std::uint64_t arrowDashes = m.dash & after(m.gt, '>');
+    dashBefore = m.dash >> 63;
+    // A CR that ends no line and a '-' before a blank are slips too.
+    const std::uint64_t odd =
+        (m.odd | (m.cr & ~after(m.lf, '\n')) | (m.dash & after(m.space, ' '))) & valid;
+    // A name is empty when the next separator or line end follows its own
+    // start with nothing but blanks (and a CR) between: a line's first
+    // name when it ends at a comma or an arrow, any other name always.
+    const std::uint64_t separators = m.comma | arrows;
+    const std::uint64_t inName = valid & ~(m.space | m.comma | m.lf | m.cr | arrowDashes | arrows);
+    const std::uint64_t named = inName | separators | m.lf;
+    const std::uint64_t empty =
+        (landings(~named, separators, afterSeparator) & (separators | m.lf)) |
+        (landings(~named, m.lf, afterStart) & separators);
+    const std::uint64_t secondArrows = landings(~(arrows | m.lf), arrows, afterArrow) & arrows;
+    // The kind of each line, at its LF: the last comma or arrow before it.
+    const std::uint64_t withComma = landings(~(m.lf | m.comma), m.comma, commaLine) & m.lf;
+    const std::uint64_t withArrow = landings(~(m.lf | arrows), arrows, arrowLine) & m.lf;
+    found.dependencies += static_cast<std::size_t>(bitCount(withArrow));
+    found.schemas += static_cast<std::size_t>(bitCount(withComma & ~withArrow));
+    std::uint64_t slips = odd | empty | secondArrows;
+    if (notes) {
+      // A blank with a name's bytes on both sides, and the LF of a line
+      // that has neither comma nor arrow and is not empty.
+      slips |= landings(m.space, inName & after(m.space, ' '), afterName) & inName;
+      slips |= m.lf & ~withComma & ~withArrow & ~(m.lf << 1 | lfBefore);
+    }
+    lfBefore = m.lf >> 63;
+    for (; slips != 0; slips &= slips - 1) {
+      const int i = lowestSetBit(slips);
+      const std::uint64_t below = (std::uint64_t{1} << i) - 1;
+      flag(at + static_cast<std::size_t>(i),
+           linesBefore + static_cast<std::size_t>(bitCount(m.lf & below)) + 1);
+    }
+    linesBefore += static_cast<std::size_t>(bitCount(m.lf));
+  }
+  // A last line without its LF: the runs still open end with it.
+  if (size != 0 && begin[size - 1] != '\n') {
+    if (arrowLine != 0)
+      ++found.dependencies;
+    else if (commaLine != 0)
+      ++found.schemas;
+    if (afterSeparator != 0 || (notes && arrowLine == 0 && commaLine == 0))
+      flag(size - 1, linesBefore + 1);
+  }
+  return found;
+}

@@ -1,0 +1,44 @@
+// The lines of an input text that may hold a slip that warns (or any note
+// but on names in no schema), found 64
+// bytes at a time from masks of a few bytes, and the counts of its schemas
+// and dependencies. A line that is not among them gets no warning (the
+// notes in their warnings form write nothing on it), so only these few
+// lines need the exact notes; some of them may have none.
+#ifndef FDPRESERVE_SLIP_LINES_H
+#define FDPRESERVE_SLIP_LINES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// Bit i of each mask is set where byte i of a block of 64 is of that kind.
+// odd: a control byte other than LF and CR, 0x7F, 0xA0 (a no-break space
+// ends in it), 0xE2 (the arrows and dashes start with it), a bracket, '='
+// or '#'.
+struct slipMasks {
+  std::uint64_t lf, comma, gt, dash, space, cr, odd;
+};
+
+// The masks of the 64 bytes at block (SSE2 where the compiler targets it).
+slipMasks findSlipMasks(const char* block);
+// The same masks from a walk over the bytes, on every platform.
+slipMasks portableSlipMasks(const char* block);
+
+struct slipLines {
+  struct line {
+    std::size_t number;      // counted from 1
+    std::size_t begin, end;  // in the text, without the LF or the CR of a CR LF pair
+  };
+  std::vector<line> lines;  // in text order
+  std::size_t schemas = 0, dependencies = 0;
+};
+
+// Flags a line that holds an odd byte, a CR that ends no line, a '-'
+// before a blank, a second "->", or (on a schema or a dependency) a name
+// with nothing but blanks in it; for every note (notes), also a name with
+// a blank inside and an ignored line that is not empty. body is the text
+// without its byte-order mark.
+slipLines findSlipLines(std::string_view body, bool notes = false);
+
+#endif  // FDPRESERVE_SLIP_LINES_H

@@ -1,0 +1,200 @@
+// The lines that may hold a slip: the block masks equal those of the walk
+// over the bytes, every line that the notes warn on is flagged wherever it
+// lies against the blocks, clean lines are not, and the warnings equal
+// those of the notes on every line.
+#include "explain/slip_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "explain/explanation.h"
+#include "explain/line_notes.h"
+#include "explain/warnings.h"
+#include "text/input_format.h"
+
+namespace {
+
+// The warnings from the notes of every line, flagged or not.
+std::string everyLineWarned(std::string_view text) {
+  const std::string prefix = "t";
+  const std::string_view body = withoutByteOrderMark(text);
+  std::string lines;
+  lineNotes notes(prefix, lines, text, lineNotes::which::warnings);
+  std::size_t number = 0, schemas = 0, dependencies = 0;
+  std::vector<std::string_view> names;
+  const std::vector<std::string_view> noneOutside;
+  const auto collect = [&](std::string_view n) { names.push_back(n); };
+  forEachLine(body, [&](std::string_view line) {
+    ++number;
+    names.clear();
+    const classified k = classify(line);
+    if (k.kind == lineKind::ignored) return notes.ignored(number, line);
+    if (k.kind == lineKind::schema) {
+      ++schemas;
+      forEachName(line, collect);
+      return notes.schema(number, line, names);
+    }
+    ++dependencies;
+    forEachName(line.substr(0, k.arrow), collect);
+    forEachName(line.substr(k.arrow + 2), collect);
+    notes.names(number, names, noneOutside);
+  });
+  std::string out;
+  lineNotes(prefix, out, text, lineNotes::which::warnings).wholeInput(schemas, dependencies);
+  return out + lines;
+}
+
+TEST(SlipLines, BlockMasksEqualTheWalkOverTheBytes) {
+  std::mt19937 rng(64);
+  std::string block(64, '\0');
+  for (int round = 0; round < 2000; ++round) {
+    for (char& ch : block)
+      ch = rng() % 8 == 0 ? static_cast<char>(rng() % 256) : " ,->\r\nA"[rng() % 7];
+    const slipMasks fast = findSlipMasks(block.data()), walked = portableSlipMasks(block.data());
+    EXPECT_EQ(fast.lf, walked.lf) << round;
+    EXPECT_EQ(fast.comma, walked.comma) << round;
+    EXPECT_EQ(fast.gt, walked.gt) << round;
+    EXPECT_EQ(fast.dash, walked.dash) << round;
+    EXPECT_EQ(fast.space, walked.space) << round;
+    EXPECT_EQ(fast.cr, walked.cr) << round;
+    EXPECT_EQ(fast.odd, walked.odd) << round;
+  }
+}
+
+TEST(SlipLines, CleanLinesAreNotFlagged) {
+  const std::string clean = "a1, a2, a3\r\nb-c,d>e, f\na1 -> a2, a3\na1->a2\n\ntext\na1,a2 -> a3";
+  for (std::size_t shift = 0; shift < 70; ++shift) {
+    const slipLines found = findSlipLines(std::string(shift, 'x') + "\n" + clean);
+    EXPECT_TRUE(found.lines.empty()) << shift;
+    EXPECT_EQ(found.schemas, 2u) << shift;
+    EXPECT_EQ(found.dependencies, 3u) << shift;
+  }
+}
+
+// Random lines of clean names and slips, long enough that lines, names and
+// arrows cross the blocks at every place.
+TEST(SlipLines, WarningsEqualTheNotesOnEveryLine) {
+  // The first nine are the common pieces.
+  const std::vector<std::string> pieces = {"A",
+                                           "Bcdefghij",
+                                           "klmnopqrstu",
+                                           " ",
+                                           ",",
+                                           ", ",
+                                           "->",
+                                           " -> ",
+                                           "\n",
+                                           "-",
+                                           ">",
+                                           "- ",
+                                           "\t",
+                                           "\r",
+                                           "\x1a",
+                                           "\x7F",
+                                           std::string(1, '\0'),
+                                           "\xC2\xA0",
+                                           "\xA0",
+                                           "\xC3\xA0",
+                                           "(",
+                                           "}",
+                                           "=",
+                                           "#",
+                                           "=>",
+                                           "\xE2\x86\x92",
+                                           "\xE2\x80\x93>",
+                                           "\n",
+                                           "\r\n",
+                                           "\xEF\xBB\xBF"};
+  std::mt19937 rng(15);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = round % 7 == 0 ? "\xEF\xBB\xBF" : "";
+    // Mostly clean pieces, so that lines without a slip are common.
+    const int length = static_cast<int>(rng() % 200);
+    for (int k = 0; k < length; ++k)
+      text += pieces[rng() % 3 == 0 ? rng() % pieces.size() : rng() % 9];
+    EXPECT_EQ(warningsText(text, "t"), everyLineWarned(text)) << "round " << round << ":\n" << text;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The notes of the explanation, from the notes of every line: the names
+// in no schema found from the text.
+std::string everyLineNoted(std::string_view text) {
+  const std::string prefix = "t";
+  const std::string_view body = withoutByteOrderMark(text);
+  std::vector<std::string_view> inSchemas;
+  forEachLine(body, [&](std::string_view line) {
+    if (classify(line).kind == lineKind::schema)
+      forEachName(line, [&](std::string_view n) { inSchemas.push_back(n); });
+  });
+  const auto outsideAll = [&](std::string_view n) {
+    return std::find(inSchemas.begin(), inSchemas.end(), n) == inSchemas.end();
+  };
+  std::string out;
+  lineNotes notes(prefix, out, text);
+  std::size_t number = 0, schemas = 0, dependencies = 0;
+  forEachLine(body, [&](std::string_view line) {
+    const classified k = classify(line);
+    (k.kind == lineKind::schema ? schemas : dependencies) += k.kind != lineKind::ignored;
+  });
+  std::vector<std::string_view> names, outside;
+  const auto collect = [&](std::string_view n) { names.push_back(n); };
+  forEachLine(body, [&](std::string_view line) {
+    ++number;
+    if (number == 1 && body.size() != text.size()) notes.byteOrderMark(1);
+    if (number == 1) notes.wholeInput(schemas, dependencies);
+    names.clear();
+    outside.clear();
+    const classified k = classify(line);
+    if (k.kind == lineKind::ignored) return notes.ignored(number, line);
+    if (k.kind == lineKind::schema) {
+      forEachName(line, collect);
+      return notes.schema(number, line, names);
+    }
+    forEachName(line.substr(0, k.arrow), collect);
+    forEachName(line.substr(k.arrow + 2), collect);
+    for (const std::string_view n : names)
+      if (outsideAll(n) && std::find(outside.begin(), outside.end(), n) == outside.end())
+        outside.push_back(n);
+    notes.names(number, names, outside);
+  });
+  return out;
+}
+
+std::string notesOf(const std::string& explanation) {
+  std::string kept;
+  std::size_t from = 0;
+  for (std::size_t end; (end = explanation.find('\n', from)) != std::string::npos; from = end + 1) {
+    const std::string line = explanation.substr(from, end + 1 - from);
+    const std::size_t colon = line.find(':', 2);
+    if (colon != std::string::npos && line.compare(colon, 8, ": note: ") == 0) kept += line;
+  }
+  return kept;
+}
+
+TEST(SlipLines, ExplanationNotesEqualTheNotesOnEveryLine) {
+  const std::vector<std::string> pieces = {
+      "A",    "Bcd",      "AB",   " ",    ",",   ", ",           "->",
+      " -> ", "\n",       "c",    "a b",  "\t",  "\r",           "\x1a",
+      "\xA0", "\xC2\xA0", "(",    "=",    "#",   "=>",           "- ",
+      "\r\n", "x",        "\n\n", "  \n", "   ", "\xE2\x86\x92", "\xEF\xBB\xBF"};
+  std::mt19937 rng(16);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text = round % 5 == 0 ? "\xEF\xBB\xBF" : "";
+    // Odd rounds have only the common pieces, where few lines are flagged.
+    const int length = static_cast<int>(rng() % 120);
+    for (int k = 0; k < length; ++k)
+      text += pieces[round % 2 == 0 && rng() % 3 == 0 ? rng() % pieces.size() : rng() % 11];
+    EXPECT_EQ(notesOf(explain(text, "t", true)), everyLineNoted(text)) << "round " << round << ":\n"
+                                                                       << text;
+  }
+}
+
+}  // namespace
