@@ -10,7 +10,10 @@
 // goes, skipchain N as its links, starchain N as its links and S as its
 // star names). Attribute names are a1, a2, ... (the two chain shapes name
 // theirs as their generators say and write lists without blanks).
-// The same arguments always give the same file.
+// The same arguments always give the same file. The families that draw
+// from pools of names refuse pools too small to draw from; they still
+// draw distinct dependencies until they have M, so an M larger than the
+// pools allow does not end.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -427,6 +430,16 @@ int main(int argc, char** argv) {
   const std::string family = argv[1];
   const int m = std::atoi(argv[2]), n = std::atoi(argv[3]), s = std::atoi(argv[4]);
   rng.seed(std::strtoull(argv[5], nullptr, 10));
+  // The families that draw names or schemas from pools need pools to draw
+  // from.
+  const bool pools = family == "random" || family == "star" || family == "shuffled" ||
+                     family == "lost" || family == "synthesis";
+  if (m < 0 || n < 0 || s < 0 ||
+      (pools && (n < 10 || (family != "synthesis" && (s < 2 || s > n / 2))))) {
+    std::fprintf(stderr, "fdpreserve_gen: %s needs M >= 0, N >= 10 and 2 <= S <= N / 2\n",
+                 family.c_str());
+    return 2;
+  }
   input in;
   if (family == "chain")
     in = chain(n);
