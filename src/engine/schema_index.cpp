@@ -68,9 +68,7 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
   };
   std::vector<int> both;
   const auto declareUnion = [&](std::size_t d) {
-    both.clear();
-    std::set_union(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d),
-                   std::back_inserter(both));
+    unionOf(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d), both);
     for (std::size_t k = 1; k < both.size(); ++k) declare(both[k - 1], both[k]);
   };
   const auto declareOneName = [&](std::size_t d) {
@@ -189,8 +187,7 @@ bool schemaIndex::holdsUnion(const int* a, const int* aEnd, const int* b, const 
     }
     return false;
   }
-  both.clear();
-  std::set_union(a, aEnd, b, bEnd, std::back_inserter(both));
+  unionOf(a, aEnd, b, bEnd, both);
   return holdsAll(both.data(), both.data() + both.size());
 }
 
