@@ -6,6 +6,7 @@
 #define FDPRESERVE_PROBE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "base/intrinsics.h"
@@ -18,12 +19,12 @@ inline std::size_t tableSizeFor(std::size_t most) {
   return size;
 }
 
-// The first place from home on, in a table of mask + 1 places, that
+// The first place from home's place on (its low bits), in a table of mask + 1 places, that
 // stop(place) accepts: the slot of the key looked for, or a free one.
 // REQUIRES: some place is accepted (a table is never full).
 template <typename Stop>
-FDPRESERVE_ALWAYS_INLINE std::size_t probe(std::size_t home, std::size_t mask, Stop stop) {
-  std::size_t i = home & mask;
+FDPRESERVE_ALWAYS_INLINE std::size_t probe(std::uint64_t home, std::size_t mask, Stop stop) {
+  std::size_t i = static_cast<std::size_t>(home) & mask;
   while (!stop(i)) i = (i + 1) & mask;
   return i;
 }
