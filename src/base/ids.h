@@ -3,17 +3,22 @@
 // 0, 1, ... of type int; the sentinels below stand for "none" wherever an
 // id may be missing. On top of the ids:
 //  - stampSet: a set of ids below a fixed bound, cleared in constant time;
-//  - idLists: lists of ids stored back to back, with invert();
+//  - idLists: lists of ids stored back to back, built by count, prefix sum
+//    and fill in idListsBuilder, with invert();
+//  - unionOf: the union of two sorted id lists, made in a reused buffer;
 //  - bitRows: sets of ids as rows of bits, within a budget of words;
-//  - mix and hashIds: the one hash for every table keyed by ids.
+//  - the hash (hash.h).
 #ifndef FDPRESERVE_IDS_H
 #define FDPRESERVE_IDS_H
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <utility>
 #include <vector>
 
+#include "base/hash.h"
 #include "base/intrinsics.h"
 
 // No id: an empty slot, no row, no schema.
@@ -68,6 +73,39 @@ struct idLists {
   void close() { start.push_back(static_cast<std::uint32_t>(items.size())); }
 };
 
+// Builds lists 0 .. lists-1 in two walks over the same items: count(list)
+// once for every item, then fill(list, item) for the same items in the
+// order they are to lie in their lists, then take().
+class idListsBuilder {
+ public:
+  explicit idListsBuilder(std::size_t lists) { out.start.assign(lists + 1, 0); }
+  void count(int list) { ++out.start[at(list) + 1]; }
+  // Ends the counting: the lists get their places.
+  void place() {
+    for (std::size_t i = 1; i < out.start.size(); ++i) out.start[i] += out.start[i - 1];
+    out.items.resize(out.start.back());
+    next.assign(out.start.begin(), out.start.end() - 1);
+  }
+  void fill(int list, int item) { out.items[next[at(list)]++] = item; }
+  // REQUIRES: every counted item was filled.
+  idLists take() {
+    next = std::vector<std::uint32_t>();
+    return std::move(out);
+  }
+
+ private:
+  idLists out;
+  std::vector<std::uint32_t> next;  // per list, where its next item goes
+};
+
+// Makes both the union of the sorted distinct ids [a, aEnd) and [b, bEnd),
+// sorted; both is a buffer that keeps its room from call to call.
+inline void unionOf(const int* a, const int* aEnd, const int* b, const int* bEnd,
+                    std::vector<int>& both) {
+  both.clear();
+  std::set_union(a, aEnd, b, bEnd, std::back_inserter(both));
+}
+
 // For each id below bound, the numbers of the lists of source that hold it,
 // ascending (a list that holds an id twice is named twice).
 // REQUIRES: every id of source lies in [0, bound).
@@ -113,21 +151,5 @@ class bitRows {
   std::size_t rows = 0;
   std::vector<std::uint64_t> bits;
 };
-
-// Spreads the bits of a key over the whole word, for hash tables over ids.
-inline std::uint64_t mix(std::uint64_t key) {
-  key ^= key >> 33;
-  key *= 0xff51afd7ed558ccdULL;
-  key ^= key >> 33;
-  return key;
-}
-
-// A hash of the id list [first, last): equal lists hash alike.
-inline std::uint64_t hashIds(const int* first, const int* last) {
-  std::uint64_t h = static_cast<std::uint64_t>(last - first);
-  for (const int* a = first; a != last; ++a)
-    h = mix(h * 0x9e3779b97f4a7c15ULL + static_cast<std::uint32_t>(*a));
-  return h;
-}
 
 #endif  // FDPRESERVE_IDS_H

@@ -73,9 +73,7 @@ void tellInside(const compiled& c, const schemaIndex& index, const std::vector<i
       continue;
     }
     const std::size_t e = at(d);
-    both.clear();
-    std::set_union(c.lefts.begin(e), c.lefts.end(e), c.rights.begin(e), c.rights.end(e),
-                   std::back_inserter(both));
+    unionOf(c.lefts.begin(e), c.lefts.end(e), c.rights.begin(e), c.rights.end(e), both);
     r.inside(d, index.firstHolding(both.data(), both.data() + both.size()));
   }
 }

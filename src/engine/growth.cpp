@@ -2,17 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-template <typename Has>
-bool covered(const std::vector<int>& ids, Has has) {
-  for (int b : ids)
-    if (!has(b)) return false;
-  return true;
-}
-
-}  // namespace
-
 growth::growth(const compiled& source, const idLists& waiting, const tuning& settings,
                singleNameCaches& singleNames)
     : c(source),
@@ -162,8 +151,8 @@ void growth::absorb(int row) {
   // A growth that only asks for want ends here when K holds what it
   // lacks, without adding K's names one by one: K may be far larger than
   // what the growth walked to reach it.
-  if (!growingFull && missing > 0 &&
-      covered(*wanting, [&](int b) { return inZ(b) || rows.has(row, b); })) {
+  const auto inZOrK = [&](int b) { return inZ(b) || rows.has(row, b); };
+  if (!growingFull && missing > 0 && std::all_of(wanting->begin(), wanting->end(), inZOrK)) {
     needed.clear();  // nothing that joins later counts against missing
     missing = 0;
     return;
@@ -234,7 +223,7 @@ void growth::contribute(int r, W& watch) {
     if (row < 0) continue;
     if (base < 0) {
       base = row;
-      if (covered(w, [&](int x) { return rows.has(row, x); })) {
+      if (std::all_of(w.begin(), w.end(), [&](int x) { return rows.has(row, x); })) {
         for (int a : open)
           if (!inZ(a) && rows.has(row, a)) gain(a, watch);
         return;
@@ -254,7 +243,7 @@ void growth::contribute(int r, W& watch) {
   for (int b : w) {
     const int row = caches.closureAround(b);
     if (row < 0) continue;
-    if (covered(w, [&](int x) { return rows.has(row, x); })) upper = row;
+    if (std::all_of(w.begin(), w.end(), [&](int x) { return rows.has(row, x); })) upper = row;
     break;
   }
   inSchema.clear();

@@ -58,9 +58,7 @@ std::vector<int> notTrivial(const compiled& c, bool near) {
     if (std::includes(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d)))
       continue;
     if (near) {
-      both.clear();
-      std::set_union(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d),
-                     std::back_inserter(both));
+      unionOf(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d), both);
       if (nearby()) continue;
     }
     rest.push_back(static_cast<int>(d));

@@ -14,9 +14,9 @@ largeSchemas::largeSchemas(const compiled& c, const std::vector<bool>& large,
   if (numbers.empty()) return;
   // Rows only for the names of some large schema, counted first.
   rowOf.assign(names, noId);
-  std::size_t rows = 0, items = 0;
+  std::size_t rows = 0;
   for (int r : numbers)
-    for (const int* a = c.schemas.begin(at(r)); a != c.schemas.end(at(r)); ++a, ++items)
+    for (const int* a = c.schemas.begin(at(r)); a != c.schemas.end(at(r)); ++a)
       if (rowOf[at(*a)] == noId) rowOf[at(*a)] = static_cast<int>(rows++);
   const std::size_t maskWords = (numbers.size() + 63) / 64;
   const std::size_t budget =
@@ -30,16 +30,13 @@ largeSchemas::largeSchemas(const compiled& c, const std::vector<bool>& large,
     return;
   }
   rowOf.clear();
-  largeOf.start.assign(names + 1, 0);
-  largeOf.items.resize(items);
+  idListsBuilder of(names);
   for (int r : numbers)
-    for (const int* a = c.schemas.begin(at(r)); a != c.schemas.end(at(r)); ++a)
-      ++largeOf.start[at(*a) + 1];
-  for (std::size_t i = 1; i <= names; ++i) largeOf.start[i] += largeOf.start[i - 1];
-  std::vector<std::uint32_t> fill(largeOf.start.begin(), largeOf.start.end() - 1);
+    for (const int* a = c.schemas.begin(at(r)); a != c.schemas.end(at(r)); ++a) of.count(*a);
+  of.place();
   for (int r : numbers)
-    for (const int* a = c.schemas.begin(at(r)); a != c.schemas.end(at(r)); ++a)
-      largeOf.items[fill[at(*a)]++] = r;
+    for (const int* a = c.schemas.begin(at(r)); a != c.schemas.end(at(r)); ++a) of.fill(*a, r);
+  largeOf = of.take();
 }
 
 int largeSchemas::firstHolding(const int* first, const int* last, int bound) const {

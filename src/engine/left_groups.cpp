@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/intrinsics.h"
+#include "base/probe.h"
 
 namespace {
 
@@ -62,19 +63,14 @@ std::vector<std::uint32_t> groupByLeft(const idLists& lefts, std::vector<int>& d
     return static_cast<std::size_t>(mix(key * 0x9e3779b97f4a7c15ULL)) & mask;
   };
   std::vector<side> sides;
-  std::vector<std::uint32_t> bounds;  // per group, its count, then its start
+  int groups = 0;
   std::vector<int> number(ds.size());
   const int* const items = lefts.items.data();
   const auto grow = [&] {
-    std::vector<slot> old(2 * table.size());
-    old.swap(table);
-    mask = table.size() - 1;
-    for (const slot& s : old) {
-      if (s.group == noId) continue;
-      std::size_t i = home(s.key());
-      while (table[i].group != noId) i = (i + 1) & mask;
-      table[i] = s;
-    }
+    mask = 2 * table.size() - 1;
+    doubleTable(
+        table, [](const slot& s) { return s.group == noId; },
+        [&](const slot& s) { return home(s.key()); });
   };
   // Once the table outgrows the caches, each probe is a miss: the key of
   // the dependency ahead dependencies on is made now and its home slot
@@ -89,39 +85,34 @@ std::vector<std::uint32_t> groupByLeft(const idLists& lefts, std::vector<int>& d
   for (std::size_t k = 0; k < std::min(ahead, ds.size()); ++k) fetch(k);
   for (std::size_t k = 0; k < ds.size(); ++k) {
     const std::size_t d = at(ds[k]);
-    if (3 * (bounds.size() + 1) > 2 * table.size()) grow();
+    if (3 * at(groups + 1) > 2 * table.size()) grow();
     const std::uint64_t key = keys[k % ahead];
     if (k + ahead < ds.size()) fetch(k + ahead);
-    for (std::size_t i = home(key);; i = (i + 1) & mask) {
-      slot& s = table[i];
-      if (s.group == noId) {
-        const auto group = static_cast<int>(bounds.size());
-        s = {static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(key >> 32), group};
-        bounds.push_back(0);
-        if (!isPacked(key)) {
-          sides.resize(bounds.size());
-          sides[at(group)] = {lefts.start[d], lefts.start[d + 1]};
-        }
-      } else if (s.key() != key) {
-        continue;
-      } else if (!isPacked(key)) {
-        const side& e = sides[at(s.group)];
-        if (!sameIds(lefts.begin(d), lefts.end(d), items + e.begin, items + e.end)) continue;
+    slot& s = table[probe(home(key), mask, [&](std::size_t i) {
+      const slot& t = table[i];
+      if (t.group == noId) return true;
+      if (t.key() != key) return false;
+      if (isPacked(key)) return true;
+      const side& e = sides[at(t.group)];
+      return sameIds(lefts.begin(d), lefts.end(d), items + e.begin, items + e.end);
+    })];
+    if (s.group == noId) {
+      s = {static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(key >> 32), groups++};
+      if (!isPacked(key)) {
+        sides.resize(at(groups));
+        sides[at(s.group)] = {lefts.start[d], lefts.start[d + 1]};
       }
-      number[k] = s.group;
-      ++bounds[at(s.group)];
-      break;
     }
+    number[k] = s.group;
   }
   // The table and the sides are done with; the sort below allocates.
   table = std::vector<slot>();
   sides = std::vector<side>();
-  std::uint32_t sum = 0;
-  for (std::uint32_t& members : bounds) sum += std::exchange(members, sum);
-  bounds.push_back(sum);
-  std::vector<std::uint32_t> next(bounds.begin(), bounds.end() - 1);
-  std::vector<int> sorted(ds.size());
-  for (std::size_t k = 0; k < ds.size(); ++k) sorted[next[at(number[k])]++] = ds[k];
-  ds.swap(sorted);
-  return bounds;
+  idListsBuilder sorted(at(groups));
+  for (int group : number) sorted.count(group);
+  sorted.place();
+  for (std::size_t k = 0; k < ds.size(); ++k) sorted.fill(number[k], ds[k]);
+  idLists byGroup = sorted.take();
+  ds.swap(byGroup.items);
+  return std::move(byGroup.start);
 }

@@ -5,6 +5,27 @@
 #include <iterator>
 
 #include "base/intrinsics.h"
+#include "base/probe.h"
+
+namespace {
+
+// The largest schema size such that the pairs of all schemas of that size
+// or smaller fit in budget (0 when none do); sizes are the schemas'.
+std::size_t pairLimit(std::vector<std::size_t> sizes, std::size_t budget) {
+  std::sort(sizes.begin(), sizes.end());
+  std::size_t limit = 0, pairs = 0;
+  for (std::size_t i = 0; i < sizes.size();) {
+    const std::size_t s = sizes[i];
+    std::size_t more = 0;
+    for (; i < sizes.size() && sizes[i] == s; ++i) more += s < 2 ? 0 : s * (s - 1) / 2;
+    if (pairs + more > budget) break;
+    pairs += more;
+    limit = s;
+  }
+  return limit;
+}
+
+}  // namespace
 
 schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
                          const std::vector<int>* asked)
@@ -28,18 +49,8 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
   // at all). Larger schemas are checked through their names' lists.
   std::vector<std::size_t> sizes(schemas);
   for (std::size_t r = 0; r < schemas; ++r) sizes[r] = c.schemas.length(r);
-  std::vector<std::size_t> sorted = sizes;
-  std::sort(sorted.begin(), sorted.end());
-  const std::size_t budget = settings.pairsPerMember * c.schemas.items.size() + settings.pairsFixed;
-  std::size_t limit = 0, pairs = 0;
-  for (std::size_t i = 0; i < sorted.size();) {
-    const std::size_t s = sorted[i];
-    std::size_t more = 0;
-    for (; i < sorted.size() && sorted[i] == s; ++i) more += s < 2 ? 0 : s * (s - 1) / 2;
-    if (pairs + more > budget) break;
-    pairs += more;
-    limit = s;
-  }
+  const std::size_t limit =
+      pairLimit(sizes, settings.pairsPerMember * c.schemas.items.size() + settings.pairsFixed);
 
   // The pairs that the analysis will ask about: the consecutive ids of the
   // names of every dependency asked about, and for a one-name dependency
@@ -50,27 +61,19 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
   std::size_t declared = 0;
   const auto declare = [&](int a, int b) {
     const std::uint64_t key = pairKey(a, b);
-    std::size_t i = mix(key) & mask;
-    while (table[i].key != empty && table[i].key != key) i = (i + 1) & mask;
+    const std::size_t i = find(key);
     if (table[i].key == key) return;
     table[i].key = key;
     // At most two thirds full, so that probes stay short.
     if (3 * ++declared <= 2 * table.size()) return;
-    std::vector<slot> old(2 * table.size());
-    old.swap(table);
-    mask = table.size() - 1;
-    for (const slot& s : old) {
-      if (s.key == empty) continue;
-      std::size_t k = mix(s.key) & mask;
-      while (table[k].key != empty) k = (k + 1) & mask;
-      table[k].key = s.key;
-    }
+    mask = 2 * table.size() - 1;
+    doubleTable(
+        table, [](const slot& s) { return s.key == empty; },
+        [](const slot& s) { return mix(s.key); });
   };
   std::vector<int> both;
   const auto declareUnion = [&](std::size_t d) {
-    both.clear();
-    std::set_union(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d),
-                   std::back_inserter(both));
+    unionOf(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d), both);
     for (std::size_t k = 1; k < both.size(); ++k) declare(both[k - 1], both[k]);
   };
   const auto declareOneName = [&](std::size_t d) {
@@ -165,9 +168,8 @@ void schemaIndex::prefetchUnion(const int* a, const int* aEnd, const int* b,
 }
 
 std::size_t schemaIndex::find(std::uint64_t key) const {
-  std::size_t i = mix(key) & mask;
-  while (table[i].key != empty && table[i].key != key) i = (i + 1) & mask;
-  return i;
+  return probe(mix(key), mask,
+               [&](std::size_t i) { return table[i].key == empty || table[i].key == key; });
 }
 
 bool schemaIndex::smallSchemaHolds(int schema, const int* first, const int* last) const {
@@ -189,8 +191,7 @@ bool schemaIndex::holdsUnion(const int* a, const int* aEnd, const int* b, const 
     }
     return false;
   }
-  both.clear();
-  std::set_union(a, aEnd, b, bEnd, std::back_inserter(both));
+  unionOf(a, aEnd, b, bEnd, both);
   return holdsAll(both.data(), both.data() + both.size());
 }
 

@@ -17,9 +17,7 @@ struct singleNameGraphs {
 singleNameGraphs singleNameEdges(const compiled& c, const schemaIndex& index,
                                  const std::vector<int>* notHeld) {
   const std::size_t n = static_cast<std::size_t>(c.names);
-  singleNameGraphs g;
-  g.closure.start.assign(n + 1, 0);
-  g.reached.start.assign(n + 1, 0);
+  idListsBuilder closure(n), reached(n);
   std::vector<bool> inSchema;  // per edge, in order
   std::size_t unheld = 0;      // the first of notHeld not below d
   for (std::size_t d = 0; d < c.lefts.size(); ++d) {
@@ -32,31 +30,25 @@ singleNameGraphs singleNameEdges(const compiled& c, const schemaIndex& index,
     }
     for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b) {
       if (*b == a) continue;
-      ++g.closure.start[at(a) + 1];
+      closure.count(a);
       const int pair[2] = {std::min(a, *b), std::max(a, *b)};
       inSchema.push_back(held || index.holdsAll(pair, pair + 2));
-      if (inSchema.back()) ++g.reached.start[at(a) + 1];
+      if (inSchema.back()) reached.count(a);
     }
   }
-  for (std::size_t i = 1; i <= n; ++i) {
-    g.closure.start[i] += g.closure.start[i - 1];
-    g.reached.start[i] += g.reached.start[i - 1];
-  }
-  g.closure.items.resize(g.closure.start[n]);
-  g.reached.items.resize(g.reached.start[n]);
-  std::vector<std::uint32_t> all(g.closure.start.begin(), g.closure.start.end() - 1);
-  std::vector<std::uint32_t> held(g.reached.start.begin(), g.reached.start.end() - 1);
+  closure.place();
+  reached.place();
   std::size_t edge = 0;
   for (std::size_t d = 0; d < c.lefts.size(); ++d) {
     if (c.lefts.length(d) != 1) continue;
     const int a = *c.lefts.begin(d);
     for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b) {
       if (*b == a) continue;
-      g.closure.items[all[at(a)]++] = *b;
-      if (inSchema[edge++]) g.reached.items[held[at(a)]++] = *b;
+      closure.fill(a, *b);
+      if (inSchema[edge++]) reached.fill(a, *b);
     }
   }
-  return g;
+  return {closure.take(), reached.take()};
 }
 
 // The words that kept sets may take for this input.

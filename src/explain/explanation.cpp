@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/hash.h"
 #include "base/ids.h"
+#include "base/join.h"
+#include "base/probe.h"
 #include "explain/line_notes.h"
 #include "explain/outcomes.h"
 #include "explain/slip_lines.h"
@@ -33,22 +36,15 @@ struct idRange {
 // table of item numbers: hash(i) and equal(i, j) describe the items.
 template <typename Hash, typename Equal>
 std::vector<int> firstEqual(std::size_t items, Hash hash, Equal equal) {
-  std::size_t size = 16;
-  while (size < 2 * items) size *= 2;
+  const std::size_t size = tableSizeFor(items);
   std::vector<int> slots(size, noId);
   std::vector<int> first(items);
   for (std::size_t i = 0; i < items; ++i) {
-    for (std::size_t k = hash(i) & (size - 1);; k = (k + 1) & (size - 1)) {
-      if (slots[k] == noId) {
-        slots[k] = static_cast<int>(i);
-        first[i] = static_cast<int>(i);
-        break;
-      }
-      if (equal(at(slots[k]), i)) {
-        first[i] = slots[k];
-        break;
-      }
-    }
+    int& s = slots[probe(hash(i), size - 1, [&](std::size_t k) {
+      return slots[k] == noId || equal(at(slots[k]), i);
+    })];
+    if (s == noId) s = static_cast<int>(i);
+    first[i] = s;
   }
   return first;
 }
@@ -69,8 +65,8 @@ std::vector<int> firstEqualDependency(const idLists& lefts, const idLists& right
   return firstEqual(
       lefts.size(),
       [&](std::size_t d) {
-        return mix(hashIds(lefts.begin(d), lefts.end(d)) + 31 * lefts.length(d)) ^
-               hashIds(rights.begin(d), rights.end(d));
+        return mixIn(hashIds(lefts.begin(d), lefts.end(d)),
+                     hashIds(rights.begin(d), rights.end(d)));
       },
       [&](std::size_t d, std::size_t e) {
         return sameList(lefts, d, e) && sameList(rights, d, e);
@@ -106,21 +102,13 @@ struct explained::decided {
   }
   template <typename Ids>
   void appendNames(textBuffer& out, const Ids& ids) const {
-    bool first = true;
-    for (const int id : ids) {
-      if (!first) out.put(',', ' ');
-      first = false;
-      appendWritten(out, id);
-    }
+    join(
+        ids, [&](int id) { appendWritten(out, id); }, [&] { out.put(',', ' '); });
   }
   // The packed list at at, as names.
   void appendPacked(textBuffer& out, std::size_t& at) const {
-    bool first = true;
-    told.packed.getList(at, [&](int id) {
-      if (!first) out.put(',', ' ');
-      first = false;
-      appendWritten(out, id);
-    });
+    joinEach([&](auto f) { told.packed.getList(at, f); }, [&](int id) { appendWritten(out, id); },
+             [&] { out.put(',', ' '); });
   }
   void appendDependency(textBuffer& out, std::size_t d) const;
   void appendDerivation(textBuffer& out, std::size_t d) const;

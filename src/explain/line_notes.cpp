@@ -1,5 +1,6 @@
 #include "explain/line_notes.h"
 
+#include "base/join.h"
 #include "explain/characters.h"
 #include "explain/written_names.h"
 
@@ -137,12 +138,8 @@ void lineNotes::onNames(std::size_t line, const std::vector<std::string_view>& n
 void lineNotes::outside(std::size_t line, const std::vector<std::string_view>& names) {
   start(line);
   out += names.size() == 1 ? "note: name " : "note: names ";
-  bool firstName = true;
-  for (const std::string_view n : names) {
-    if (!firstName) out += ", ";
-    firstName = false;
-    appendName(out, n);
-  }
+  join(
+      names, [&](std::string_view n) { appendName(out, n); }, [&] { out += ", "; });
   out += names.size() == 1 ? " stands" : " stand";
   out += " in no schema: the dependency can only be kept if it is trivial";
   if (!hints) hints = std::make_unique<nameHints>(input);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/join.h"
 #include "explain/characters.h"
 #include "explain/written_names.h"
 #include "text/input_format.h"
@@ -41,9 +42,7 @@ std::string nameHints::meant(std::string_view name) const {
     i += length;
   }
   if (parts.size() < 2) return std::string();
-  for (std::size_t k = 0; k < parts.size(); ++k) {
-    if (k > 0) out += ", ";
-    appendName(out, parts[k]);
-  }
+  join(
+      parts, [&](std::string_view part) { appendName(out, part); }, [&] { out += ", "; });
   return out;
 }

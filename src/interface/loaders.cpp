@@ -8,7 +8,9 @@
 #include <new>
 #include <utility>
 
+#include "base/hash.h"
 #include "base/intrinsics.h"
+#include "base/probe.h"
 #include "text/input_format.h"
 
 namespace {
@@ -16,22 +18,18 @@ namespace {
 bool isDependency(std::string_view line) { return classify(line).kind == lineKind::dependency; }
 bool isSchema(std::string_view line) { return classify(line).kind == lineKind::schema; }
 
-std::size_t mix(std::size_t seed, std::size_t value) {
-  return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
-}
-
 // The attribute set that the text constructor of set makes from text,
 // built straight from the view. hash receives a hash of the names.
-set<std::string> parseNames(std::string_view text, std::size_t& hash) {
+set<std::string> parseNames(std::string_view text, std::uint64_t& hash) {
   set<std::string> names;
   names.reserve(1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')));
   hash = 0;
   forEachName(text, [&](std::string_view name) {
-    hash = mix(hash, std::hash<std::string_view>{}(name));
+    hash = mixIn(hash, std::hash<std::string_view>{}(name));
     // Names may repeat: this is the text constructor's set, not push's.
     names.pushNew(std::string(name));
   });
-  hash = mix(hash, static_cast<std::size_t>(names.getN()));
+  hash = mixIn(hash, static_cast<std::uint64_t>(names.getN()));
   return names;
 }
 
@@ -45,8 +43,7 @@ template <typename T>
 class distinctAppender {
  public:
   explicit distinctAppender(std::size_t most) : slots(nullptr, &std::free) {
-    std::size_t size = 16;
-    while (size < 2 * most) size *= 2;
+    const std::size_t size = tableSizeFor(most);
     slots.reset(static_cast<slot*>(std::calloc(size, sizeof(slot))));
     if (!slots) throw std::bad_alloc();
     mask = size - 1;
@@ -56,10 +53,10 @@ class distinctAppender {
   // Values wait in a short queue while their slots are fetched from
   // memory: on a large table nearly every first probe is a cache miss.
   // They are added in the order given.
-  void add(T value, std::size_t hash) {
+  void add(T value, std::uint64_t hash) {
     if (waiting == lag) place(queue[next]);
     queue[next] = {std::move(value), hash};
-    prefetchForWrite(slots.get() + (hash & mask));
+    prefetchForWrite(slots.get() + (static_cast<std::size_t>(hash) & mask));
     next = (next + 1) % lag;
     if (waiting < lag) ++waiting;
   }
@@ -77,20 +74,18 @@ class distinctAppender {
   };
   struct pending {
     T value;
-    std::size_t hash = 0;
+    std::uint64_t hash = 0;
   };
 
   void place(pending& p) {
-    const auto tag = static_cast<std::uint32_t>(std::uint64_t{p.hash} >> 32);
-    for (std::size_t i = p.hash & mask;; i = (i + 1) & mask) {
-      slot& s = slots.get()[i];
-      if (s.index == 0) {
-        result.pushNew(std::move(p.value));
-        s = {tag, static_cast<std::uint32_t>(result.getN())};
-        return;
-      }
-      if (s.tag == tag && result.begin()[s.index - 1] == p.value) return;
-    }
+    const auto tag = static_cast<std::uint32_t>(p.hash >> 32);
+    slot& s = slots.get()[probe(static_cast<std::size_t>(p.hash), mask, [&](std::size_t i) {
+      const slot& t = slots.get()[i];
+      return t.index == 0 || (t.tag == tag && result.begin()[t.index - 1] == p.value);
+    })];
+    if (s.index != 0) return;
+    result.pushNew(std::move(p.value));
+    s = {tag, static_cast<std::uint32_t>(result.getN())};
   }
 
   static constexpr std::size_t lag = 16;
@@ -117,7 +112,7 @@ set<set<std::string>> decompositionOf(const Lines& lines) {
   distinctAppender<set<std::string>> schemas(countOf(lines, isSchema));
   lines([&](std::string_view line) {
     if (!isSchema(line)) return;
-    std::size_t hash;
+    std::uint64_t hash;
     set<std::string> schema = parseNames(line, hash);
     schemas.add(std::move(schema), hash);
   });
@@ -132,10 +127,10 @@ set<dependancy> depsetOf(const Lines& lines) {
     // the first "->" (a later one stays in the right side).
     const std::size_t arrow = classify(line).arrow;
     if (arrow == std::string_view::npos) return;
-    std::size_t leftHash, rightHash;
+    std::uint64_t leftHash, rightHash;
     set<std::string> left = parseNames(line.substr(0, arrow), leftHash);
     set<std::string> right = parseNames(line.substr(arrow + 2), rightHash);
-    dependencies.add(dependancy(std::move(left), std::move(right)), mix(leftHash, rightHash));
+    dependencies.add(dependancy(std::move(left), std::move(right)), mixIn(leftHash, rightHash));
   });
   return dependencies.take();
 }

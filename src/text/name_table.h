@@ -17,6 +17,7 @@
 
 #include "base/ids.h"
 #include "base/intrinsics.h"
+#include "base/probe.h"
 
 class nameTable {
  public:
@@ -33,11 +34,11 @@ class nameTable {
     if (n > inlineLength) return idOfLong(name);
     const std::uint64_t word = shortWord(name.data(), n, readable);
     const auto length = static_cast<std::uint32_t>(n);
-    for (std::size_t i = place(word, length);; i = (i + 1) & mask) {
-      slot& s = slots[i];
-      if (s.word == word && s.length == length) return s.id;
-      if (s.length == emptyMark) return added(s, word, length, name);
-    }
+    slot& s = slots[probe(place(word, length), mask, [&](std::size_t i) {
+      return (slots[i].word == word && slots[i].length == length) || slots[i].length == emptyMark;
+    })];
+    if (s.length == emptyMark) return added(s, word, length, name);
+    return s.id;
   }
   // The number of distinct names so far.
   int size() const { return static_cast<int>(names.size()); }
@@ -88,11 +89,13 @@ class nameTable {
   }
   int idOfLong(std::string_view name) {
     const std::uint64_t hash = longHash(name);
-    for (std::size_t i = place(hash, longMark);; i = (i + 1) & mask) {
-      slot& s = slots[i];
-      if (s.word == hash && s.length == longMark && sameBytes(names[at(s.id)], name)) return s.id;
-      if (s.length == emptyMark) return added(s, hash, longMark, name);
-    }
+    slot& s = slots[probe(place(hash, longMark), mask, [&](std::size_t i) {
+      const slot& t = slots[i];
+      return (t.word == hash && t.length == longMark && sameBytes(names[at(t.id)], name)) ||
+             t.length == emptyMark;
+    })];
+    if (s.length == emptyMark) return added(s, hash, longMark, name);
+    return s.id;
   }
   static bool sameBytes(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
@@ -112,16 +115,11 @@ class nameTable {
   }
 
   void grow() {
-    std::vector<slot> old(2 * slots.size());
-    old.swap(slots);
-    mask = slots.size() - 1;
+    mask = 2 * slots.size() - 1;
     --shift;
-    for (const slot& s : old) {
-      if (s.length == emptyMark) continue;
-      std::size_t i = place(s.word, s.length);
-      while (slots[i].length != emptyMark) i = (i + 1) & mask;
-      slots[i] = s;
-    }
+    doubleTable(
+        slots, [](const slot& s) { return s.length == emptyMark; },
+        [this](const slot& s) { return place(s.word, s.length); });
   }
 
   static constexpr std::size_t firstSlots = 64;

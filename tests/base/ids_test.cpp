@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiled_model.h"
@@ -121,6 +122,29 @@ TEST(IdLists, InvertMatchesNaiveInversion) {
   }
 }
 
+// Lists built by count, place and fill against lists of vectors: items
+// of a list in the order filled, lists that get nothing left empty.
+TEST(IdLists, BuilderMatchesNaiveLists) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::vector<int>> expected(rng() % 12);
+    std::vector<std::pair<int, int>> items;  // (list, item)
+    for (std::size_t k = expected.empty() ? 0 : rng() % 40; k > 0; --k) {
+      const int list = static_cast<int>(rng() % expected.size());
+      items.push_back({list, static_cast<int>(rng() % 100)});
+      expected[at(list)].push_back(items.back().second);
+    }
+    idListsBuilder builder(expected.size());
+    for (const auto& [list, item] : items) builder.count(list);
+    builder.place();
+    for (const auto& [list, item] : items) builder.fill(list, item);
+    const idLists out = builder.take();
+    ASSERT_EQ(out.size(), expected.size()) << "round " << round;
+    for (std::size_t l = 0; l < out.size(); ++l)
+      ASSERT_EQ(listAt(out, l), expected[l]) << "round " << round << ", list " << l;
+  }
+}
+
 TEST(BitRows, MatchModelSets) {
   static const int bounds[] = {1, 63, 64, 65, 200};
   std::mt19937 rng(9);
@@ -165,25 +189,6 @@ TEST(BitRows, StopAtTheBudget) {
     for (int r = 0; r < c.rows; ++r) ASSERT_EQ(rows.add(), r) << c.bound << ", " << c.budget;
     EXPECT_EQ(rows.add(), noRowLeft) << c.bound << ", " << c.budget;
     EXPECT_EQ(rows.add(), noRowLeft) << c.bound << ", " << c.budget;
-  }
-}
-
-// Every list of up to three ids below 5 hashes differently from every
-// other: order, length and repeats all count.
-TEST(HashIds, DistinctShortListsHashApart) {
-  std::vector<std::vector<int>> lists{{}};
-  for (std::size_t from = 0; from < lists.size() && lists.size() < 200; ++from)
-    if (lists[from].size() < 3)
-      for (int id = 0; id < 5; ++id) {
-        std::vector<int> longer = lists[from];
-        longer.push_back(id);
-        lists.push_back(longer);
-      }
-  std::set<std::uint64_t> hashes;
-  for (const std::vector<int>& list : lists) {
-    const std::uint64_t h = hashIds(list.data(), list.data() + list.size());
-    EXPECT_EQ(h, hashIds(list.data(), list.data() + list.size()));
-    EXPECT_TRUE(hashes.insert(h).second) << dumpIds(list);
   }
 }
 
