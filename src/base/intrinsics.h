@@ -1,5 +1,6 @@
 // Compiler intrinsics behind plain functions, each with a portable fallback
 // for compilers that lack it: the index of the lowest set bit of a word,
+// the number of its set bits,
 // hints that fetch memory into the cache ahead of its use (no-ops where
 // there is no such hint; they never change a result), a mark that forces
 // a function inline, and the places of
@@ -46,6 +47,17 @@ inline int lowestSetBit(std::uint64_t word) {
     ++index;
   }
   return index;
+#endif
+}
+
+// The number of bits set in word.
+inline int bitCount(std::uint64_t word) {
+#if defined(__GNUC__) || defined(__clang__)
+  return __builtin_popcountll(word);
+#else
+  int count = 0;
+  for (; word != 0; word &= word - 1) ++count;
+  return count;
 #endif
 }
 

@@ -85,16 +85,6 @@ slipMasks findSlipMasks(const char* block) {
 
 namespace {
 
-int bitCount(std::uint64_t word) {
-#if defined(__GNUC__) || defined(__clang__)
-  return __builtin_popcountll(word);
-#else
-  int count = 0;
-  for (; word != 0; word &= word - 1) ++count;
-  return count;
-#endif
-}
-
 // For each bit of from, the first bit after it that is not in over (the
 // bytes passed over; no bit of from is in over); carry is such a bit not
 // yet seen, from the blocks before, and is left so for the next.
