@@ -135,6 +135,10 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
     offset += s.count;
     s.count = 0;
   }
+  namesOf.assign(schemas, 0);
+  for (std::size_t r = 0; r < schemas; ++r)
+    if (!large[r])
+      for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a) namesOf[r] |= nameBit(*a);
   pairSchemas.resize(offset);
   for (std::size_t r = 0; r < schemas; ++r)
     for (std::uint32_t k = 0; k < hitsOf[r]; ++k) {
@@ -238,10 +242,15 @@ int schemaIndex::firstSmallHolding(const int* first, const int* last) const {
     if (candidate.key == empty) return undeclared;
     if (candidate.count < best->count) best = &candidate;
   }
+  if (last - first == 2) return best->count > 0 ? pairSchemas[best->start] : noId;
+  std::uint32_t wanted = 0;
+  for (const int* a = first; a != last; ++a) wanted |= nameBit(*a);
   for (std::uint32_t i = 0; i < best->count; ++i) {
     const int r = pairSchemas[best->start + i];
     // Each schema in a pair's slot holds the pair.
-    if (last - first == 2 || smallSchemaHolds(r, first, last)) return r;
+    if ((namesOf[static_cast<std::size_t>(r)] & wanted) == wanted &&
+        smallSchemaHolds(r, first, last))
+      return r;
   }
   return noId;
 }
