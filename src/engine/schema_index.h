@@ -84,7 +84,7 @@ class schemaIndex {
   std::size_t mask = 0;
   std::vector<int> pairSchemas;
   std::vector<std::uint32_t> namesOf;  // per schema; 0 for large ones
-  largeSchemas largeOnes;  // the schemas too large for the pair table
+  largeSchemas largeOnes;              // the schemas too large for the pair table
 };
 
 #endif  // FDPRESERVE_SCHEMA_INDEX_H
