@@ -19,10 +19,7 @@ struct tuning {
   // Pair index: at most pairsPerMember * (names over all schemas) +
   // pairsFixed pairs, so that its size stays linear in the input; schemas
   // whose pairs do not fit are checked one by one through their names.
-  // Two per member takes schemas of up to five names whole; a larger
-  // budget also took schemas of dozens of names, which then stood in the
-  // slots of most pairs and were searched by every question about them.
-  std::size_t pairsPerMember = 2;
+  std::size_t pairsPerMember = 4;
   std::size_t pairsFixed = std::size_t{1} << 16;
   // The schemas too large for the pair index have a bit mask per name
   // while the masks take at most largeMaskWordsFixed (2 MiB) plus
