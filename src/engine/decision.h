@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -122,14 +123,15 @@ bool decide(const compiled& c, const tuning& settings, R& r) {
   // 1. Trivial dependencies and those inside one schema pass.
   const bool near = !R::tellsSchema && looksNearby(c, settings);
   std::vector<int> rest = notTrivial(c, near);
-  const schemaIndex index(c, settings, near ? &rest : nullptr);
-  std::vector<int> held = notInOneSchema(c, index, rest);
-  if constexpr (R::tellsSchema) tellInside(c, index, rest, held, r);
+  std::optional<schemaIndex> index(std::in_place, c, settings, near ? &rest : nullptr);
+  std::vector<int> held = notInOneSchema(c, *index, rest);
+  if constexpr (R::tellsSchema) tellInside(c, *index, rest, held, r);
   rest = std::move(held);  // frees the list before step 1
 
   // The names worth sharing are counted over all the dependencies left,
   // before any grouping.
-  singleNameCaches caches(c, index, settings, &rest);
+  singleNameCaches caches(c, *index, settings, &rest);
+  index.reset();  // not asked again: freed before the growths
   r.asked(rest);
   if constexpr (R::tellsKept) groupByLeft(c.lefts, rest);
   caches.countHolders(c.lefts, rest.data(), rest.data() + rest.size());

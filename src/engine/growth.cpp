@@ -168,7 +168,8 @@ void growth::absorb(int row) {
     for (; fresh != 0; fresh &= fresh - 1) {
       const int b = static_cast<int>(64 * word + static_cast<std::size_t>(lowestSetBit(fresh)));
       inOrder.push_back(b);
-      if (needed.has(b)) --missing;
+      // With nothing missing, every needed name is in Z already.
+      if (missing > 0 && needed.has(b)) --missing;
     }
   }
 }

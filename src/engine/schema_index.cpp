@@ -107,46 +107,48 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
     }
 
   // The small schemas that hold each wanted pair, in one walk over their
-  // pairs. The hits are kept in blocks that are never moved: a vector grown
-  // by doubling was the largest piece of the index at its peak, and a
+  // pairs. The hits are kept in blocks that are never moved, the slot of
+  // each in the order of the walk and the count of each schema's: a vector
+  // grown by doubling was the largest piece of the index at its peak, and a
   // second walk to count them first took longer than the walk itself
-  // saved.
+  // saved. The blocks are freed as their hits are placed.
   std::vector<bool> large(schemas);
   for (std::size_t r = 0; r < schemas; ++r) large[r] = sizes[r] > limit;
-  const auto eachHit = [&](auto&& f) {  // f(slot, schema) for every hit
-    for (std::size_t r = 0; r < schemas; ++r) {
-      if (large[r]) continue;
-      const int* first = c.schemas.begin(r);
-      const int* last = c.schemas.end(r);
-      for (const int* a = first; a != last; ++a)
-        for (const int* b = a + 1; b != last; ++b) {
-          const std::uint64_t key = pairKey(*a, *b);
-          const std::size_t bit = filterBit(key);
-          if (((filter[bit / 64] >> (bit % 64)) & 1) == 0) continue;  // not declared
-          const std::size_t i = find(key);
-          if (table[i].key != empty) f(table[i], static_cast<int>(r));
-        }
-    }
-  };
-  struct hit {
-    std::uint32_t slot, schema;
-  };
-  std::deque<hit> hits;
-  eachHit([&](slot& s, int r) {
-    ++s.count;
-    hits.push_back({static_cast<std::uint32_t>(&s - table.data()), static_cast<std::uint32_t>(r)});
-  });
+  std::deque<std::uint32_t> hits;
+  std::vector<std::uint32_t> hitsOf(schemas, 0);
+  for (std::size_t r = 0; r < schemas; ++r) {
+    if (large[r]) continue;
+    const int* first = c.schemas.begin(r);
+    const int* last = c.schemas.end(r);
+    for (const int* a = first; a != last; ++a)
+      for (const int* b = a + 1; b != last; ++b) {
+        const std::uint64_t key = pairKey(*a, *b);
+        const std::size_t bit = filterBit(key);
+        if (((filter[bit / 64] >> (bit % 64)) & 1) == 0) continue;  // not declared
+        const std::size_t i = find(key);
+        if (table[i].key == empty) continue;
+        ++table[i].count;
+        ++hitsOf[r];
+        hits.push_back(static_cast<std::uint32_t>(i));
+      }
+  }
   std::uint32_t offset = 0;
   for (slot& s : table) {
     s.start = offset;
     offset += s.count;
     s.count = 0;
   }
+  namesOf.assign(schemas, 0);
+  for (std::size_t r = 0; r < schemas; ++r)
+    if (!large[r])
+      for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a) namesOf[r] |= nameBit(*a);
   pairSchemas.resize(offset);
-  for (const hit& h : hits) {
-    slot& s = table[h.slot];
-    pairSchemas[s.start + s.count++] = static_cast<int>(h.schema);
-  }
+  for (std::size_t r = 0; r < schemas; ++r)
+    for (std::uint32_t k = 0; k < hitsOf[r]; ++k) {
+      slot& s = table[hits.front()];
+      hits.pop_front();
+      pairSchemas[s.start + s.count++] = static_cast<int>(r);
+    }
   largeOnes = largeSchemas(c, large, settings);
 }
 
@@ -174,7 +176,7 @@ std::size_t schemaIndex::find(std::uint64_t key) const {
 
 bool schemaIndex::smallSchemaHolds(int schema, const int* first, const int* last) const {
   const std::size_t r = static_cast<std::size_t>(schema);
-  return std::includes(c.schemas.begin(r), c.schemas.end(r), first, last);
+  return schemaHoldsAll(c.schemas, r, first, last);
 }
 
 bool schemaIndex::holdsUnion(const int* a, const int* aEnd, const int* b, const int* bEnd,
@@ -241,10 +243,15 @@ int schemaIndex::firstSmallHolding(const int* first, const int* last) const {
     if (candidate.key == empty) return undeclared;
     if (candidate.count < best->count) best = &candidate;
   }
+  if (last - first == 2) return best->count > 0 ? pairSchemas[best->start] : noId;
+  std::uint32_t wanted = 0;
+  for (const int* a = first; a != last; ++a) wanted |= nameBit(*a);
   for (std::uint32_t i = 0; i < best->count; ++i) {
     const int r = pairSchemas[best->start + i];
     // Each schema in a pair's slot holds the pair.
-    if (last - first == 2 || smallSchemaHolds(r, first, last)) return r;
+    if ((namesOf[static_cast<std::size_t>(r)] & wanted) == wanted &&
+        smallSchemaHolds(r, first, last))
+      return r;
   }
   return noId;
 }

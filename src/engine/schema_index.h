@@ -69,13 +69,22 @@ class schemaIndex {
   static constexpr int undeclared = noId - 1;
   int firstSmallHolding(const int* first, const int* last) const;
 
+  // A bit for each name of a small schema, the name hashed to one of 32: a
+  // name whose bit is not set is not in the schema, so most schemas of a
+  // pair's slot that do not hold the rest are passed over without reading
+  // their lists, which miss the caches.
+  static std::uint32_t nameBit(int a) {
+    return std::uint32_t{1} << (static_cast<std::uint32_t>(a) * 0x9e3779b9U >> 27);
+  }
+
   const compiled& c;
   std::size_t words = 0;  // mask words per attribute; 0: pairs
   std::vector<std::uint64_t> masks;
   std::vector<slot> table;  // wanted pair -> range of pairSchemas
   std::size_t mask = 0;
   std::vector<int> pairSchemas;
-  largeSchemas largeOnes;  // the schemas too large for the pair table
+  std::vector<std::uint32_t> namesOf;  // per schema; 0 for large ones
+  largeSchemas largeOnes;              // the schemas too large for the pair table
 };
 
 #endif  // FDPRESERVE_SCHEMA_INDEX_H

@@ -11,8 +11,10 @@ struct tuning {
   // Schema index: a bit mask of schemas per name while there are at most
   // this many schemas and the masks fit in maskWordsBudget words; above
   // that, the pairs of names that share a schema. Masks answer "one schema
-  // holds all of these" in a few word operations.
-  std::size_t maskSchemas = 512;
+  // holds all of these" in a few word operations; up to sixteen words (two
+  // cache lines) per name they cost less than the pair table, whose
+  // construction probes a table that misses the caches for every pair.
+  std::size_t maskSchemas = 1024;
   std::size_t maskWordsBudget = std::size_t{1} << 22;  // 32 MiB
   // Pair index: at most pairsPerMember * (names over all schemas) +
   // pairsFixed pairs, so that its size stays linear in the input; schemas
