@@ -200,24 +200,28 @@ input star(int m, int n, int s) {
 // one to three right-side names each; one schema per left side holding it
 // and its right sides, as synthesis makes them; every hundredth schema is
 // left out, so some dependencies are lost.
+// One try of synthesis: a new left side and the schema that gathers it
+// with its right sides, unless every hundredth.
+void synthesisStep(input& in, depCollector& deps, std::set<list>& lefts, int m, int n) {
+  list x = randomLeft(n, 3);
+  if (x.size() == 1 && below(10) != 0) return;
+  std::sort(x.begin(), x.end());
+  if (!lefts.insert(x).second) return;
+  list schema = x;
+  const int k = 1 + below(3);
+  for (int j = 0; j < k && static_cast<int>(deps.size()) < m; ++j) {
+    const int y = below(n);
+    if (std::find(schema.begin(), schema.end(), y) != schema.end()) continue;
+    if (deps.add(x, {y})) schema.push_back(y);
+  }
+  if (lefts.size() % 100 != 0) in.schemas.push_back(schema);
+}
+
 input synthesis(int m, int n) {
   input in;
   depCollector deps(in);
   std::set<list> lefts;
-  while (static_cast<int>(deps.size()) < m) {
-    list x = randomLeft(n, 3);
-    if (x.size() == 1 && below(10) != 0) continue;
-    std::sort(x.begin(), x.end());
-    if (!lefts.insert(x).second) continue;
-    list schema = x;
-    const int k = 1 + below(3);
-    for (int j = 0; j < k && static_cast<int>(deps.size()) < m; ++j) {
-      const int y = below(n);
-      if (std::find(schema.begin(), schema.end(), y) != schema.end()) continue;
-      if (deps.add(x, {y})) schema.push_back(y);
-    }
-    if (lefts.size() % 100 != 0) in.schemas.push_back(schema);
-  }
+  while (static_cast<int>(deps.size()) < m) synthesisStep(in, deps, lefts, m, n);
   return in;
 }
 
@@ -246,18 +250,7 @@ input shuffled(int m, int n, int pool) {
       }
       continue;
     }
-    list x = randomLeft(n, 3);
-    if (x.size() == 1 && below(10) != 0) continue;
-    std::sort(x.begin(), x.end());
-    if (!lefts.insert(x).second) continue;
-    list schema = x;
-    const int k = 1 + below(3);
-    for (int j = 0; j < k && static_cast<int>(deps.size()) < m; ++j) {
-      const int y = below(n);
-      if (std::find(schema.begin(), schema.end(), y) != schema.end()) continue;
-      if (deps.add(x, {y})) schema.push_back(y);
-    }
-    if (lefts.size() % 100 != 0) in.schemas.push_back(schema);
+    synthesisStep(in, deps, lefts, m, n);
   }
   for (list& schema : gathered)
     if (schema.size() > 1) in.schemas.push_back(std::move(schema));
@@ -435,9 +428,10 @@ int main(int argc, char** argv) {
   const bool pools = family == "random" || family == "star" || family == "shuffled" ||
                      family == "lost" || family == "synthesis";
   if (m < 0 || n < 0 || s < 0 ||
-      (pools && (n < 10 || (family != "synthesis" && (s < 2 || s > n / 2))))) {
-    std::fprintf(stderr, "fdpreserve_gen: %s needs M >= 0, N >= 10 and 2 <= S <= N / 2\n",
-                 family.c_str());
+      (pools &&
+       (n < 10 || (family != "synthesis" && (s < 2 || s > (family == "shuffled" ? n : n / 2)))))) {
+    std::fprintf(stderr, "fdpreserve_gen: %s needs M >= 0, N >= 10 and S from 2 to %s\n",
+                 family.c_str(), family == "shuffled" ? "N" : "N / 2");
     return 2;
   }
   input in;
