@@ -35,11 +35,7 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
   const std::size_t maskWords = (schemas + 63) / 64;
   if (schemas == 0) return;
   if (schemas <= settings.maskSchemas && names * maskWords <= settings.maskWordsBudget) {
-    words = maskWords;
-    masks.assign(names * words, 0);
-    for (std::size_t r = 0; r < schemas; ++r)
-      for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
-        masks[static_cast<std::size_t>(*a) * words + r / 64] |= std::uint64_t{1} << (r % 64);
+    fillMasks(maskWords);
     return;
   }
 
@@ -150,6 +146,14 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
       pairSchemas[s.start + s.count++] = static_cast<int>(r);
     }
   largeOnes = largeSchemas(c, large, settings);
+}
+
+void schemaIndex::fillMasks(std::size_t maskWords) {
+  words = maskWords;
+  masks.assign(static_cast<std::size_t>(c.names) * words, 0);
+  for (std::size_t r = 0; r < c.schemas.size(); ++r)
+    for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
+      masks[static_cast<std::size_t>(*a) * words + r / 64] |= std::uint64_t{1} << (r % 64);
 }
 
 void schemaIndex::prefetchUnion(const int* a, const int* aEnd, const int* b,

@@ -43,6 +43,9 @@ class schemaIndex {
   void prefetchUnion(const int* a, const int* aEnd, const int* b, const int* bEnd) const;
 
  private:
+  // The bit masks of the schemas that hold each name, maskWords words a
+  // name.
+  void fillMasks(std::size_t maskWords);
   struct slot {
     std::uint64_t key = empty;
     std::uint32_t start = 0, count = 0;
