@@ -17,6 +17,19 @@ std::string name;   // its name, UTF-8
 checked last;       // the results of the last run
 std::string error;  // why the last run failed; empty when it did not
 
+const std::string& partOf(int part) {
+  switch (part) {
+    case 0:
+      return last.report;
+    case 1:
+      return last.explanation;
+    case 2:
+      return last.warnings;
+    default:
+      return error;
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -57,29 +70,7 @@ EMSCRIPTEN_KEEPALIVE int fdpreserve_run(int mode) {
 
 // The parts of the last run: 0 the report, 1 the explanation, 2 the
 // warnings, 3 the error.
-EMSCRIPTEN_KEEPALIVE const char* fdpreserve_part(int part) {
-  switch (part) {
-    case 0:
-      return last.report.data();
-    case 1:
-      return last.explanation.data();
-    case 2:
-      return last.warnings.data();
-    default:
-      return error.data();
-  }
-}
-EMSCRIPTEN_KEEPALIVE std::size_t fdpreserve_part_size(int part) {
-  switch (part) {
-    case 0:
-      return last.report.size();
-    case 1:
-      return last.explanation.size();
-    case 2:
-      return last.warnings.size();
-    default:
-      return error.size();
-  }
-}
+EMSCRIPTEN_KEEPALIVE const char* fdpreserve_part(int part) { return partOf(part).data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t fdpreserve_part_size(int part) { return partOf(part).size(); }
 
 }  // extern "C"
