@@ -111,6 +111,7 @@ struct explained::decided {
       lineText += " (line " + std::to_string(lineOfSchema(static_cast<int>(r))) + ')';
       lineStart.push_back(lineText.size());
     }
+    lineText.append(textBuffer::padding, '\0');
   }
 
   std::size_t lineOfSchema(int s) const { return places.schemaLines[at(firstSchema[at(s)])]; }
@@ -140,10 +141,10 @@ struct explained::decided {
   std::vector<int> firstSchema, firstDependency;
   outcomes told;
   bool verdict = true;
-  std::string written;                    // the written form of every id, one after another
+  std::string written;                    // the written form of every id, one after another, padded
   std::vector<std::size_t> writtenStart;  // and the end of the last
   // " (line N)" for each schema, with N the line of the first schema equal
-  // to it, one after another.
+  // to it, one after another, and padding bytes after the last.
   std::string lineText;
   std::vector<std::size_t> lineStart;
 };
@@ -163,8 +164,7 @@ void explained::decided::appendDerivation(textBuffer& out, std::size_t d) const 
     const std::size_t schema = told.packed.get(at);
     out.put('+');
     appendPacked(out, at);
-    out.put(std::string_view(lineText).substr(lineStart[schema],
-                                              lineStart[schema + 1] - lineStart[schema]));
+    out.putPadded(lineText.data() + lineStart[schema], lineStart[schema + 1] - lineStart[schema]);
   }
 }
 

@@ -85,56 +85,72 @@ class deriver {
     return entry >> 32 == growths ? static_cast<std::uint32_t>(entry) : 0;
   }
 
-  // The steps that dependency d needs, into its outcome.
+  // The steps that dependency d needs, into its outcome. inStep[k]
+  // counts the needed names of step k, and then becomes the end of their
+  // place in ordered, where they are put step by step.
   void tell(std::size_t d) {
     const std::vector<derivations::step>& s = steps.steps();
     marked.clear();
     picked.clear();
     std::size_t needed = 0;
-    // needs[k]: step k adds a needed name; picked: each needed name after
-    // its step.
-    const auto mark = [&](int b) {
-      const std::size_t k = stepOfName(b);
-      if (k > 0 && marked.add(b))
-        needs[k - 1] = 1, picked.push_back(static_cast<std::uint64_t>(k - 1) << 32 | at(b));
-    };
     for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b)
       needed = std::max(needed, stepOfName(*b));
-    needs.assign(needed, 0);
-    for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b) mark(*b);
+    inStep.assign(needed, 0);
+    // b, which joined Z in step k - 1 of this growth, is needed.
+    const auto mark = [&](int b, std::size_t k) {
+      if (marked.add(b)) ++inStep[k - 1], picked.push_back(b);
+    };
+    for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b)
+      if (const std::size_t k = stepOfName(*b); k > 0) mark(*b, k);
     for (std::size_t k = needed; k-- > 0;) {
-      if (!needs[k]) continue;
+      if (inStep[k] == 0) continue;
       const std::size_t r = at(s[k].schema);
       for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
-        if (stepOfName(*a) <= k) mark(*a);
+        if (const std::size_t j = stepOfName(*a); j > 0 && j <= k) mark(*a, j);
     }
     // The needed steps in their order, each with its needed names,
     // ascending.
-    std::sort(picked.begin(), picked.end());
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < picked.size(); ++i)
-      count += i == 0 || picked[i] >> 32 != picked[i - 1] >> 32;
+    std::size_t count = 0, total = 0;
+    for (std::uint32_t& n : inStep) {
+      count += n > 0;
+      const std::uint32_t first = static_cast<std::uint32_t>(total);
+      total += n;
+      n = first;
+    }
+    ordered.resize(total);
+    for (const int b : picked) ordered[inStep[stepOfName(b) - 1]++] = b;
     out.kinds[d] = outcomes::derived;
     out.detail[d] = out.packed.size();
     out.packed.put(count);
-    for (std::size_t i = 0, j = 0; i < picked.size(); i = j) {
-      names.clear();
-      for (j = i; j < picked.size() && picked[j] >> 32 == picked[i] >> 32; ++j)
-        names.push_back(static_cast<int>(picked[j] & 0xFFFFFFFFu));
-      out.packed.put(at(s[static_cast<std::size_t>(picked[i] >> 32)].schema));
-      out.packed.putList(names);
+    std::uint32_t begin = 0;
+    for (std::size_t k = 0; k < needed; ++k) {
+      const std::uint32_t end = inStep[k];
+      if (end == begin) continue;
+      int* first = ordered.data() + begin;
+      int* last = ordered.data() + end;
+      std::sort(first, last);
+      out.packed.put(at(s[k].schema));
+      out.packed.putList(idSpan{first, last});
+      begin = end;
     }
   }
+
+  // A part of a list of ids, for packedIds::putList.
+  struct idSpan {
+    const int* first;
+    const int* last;
+    const int* begin() const { return first; }
+    const int* end() const { return last; }
+  };
 
   const compiled& c;
   outcomes& out;
   derivations steps;
   std::vector<std::uint64_t> stepOf, saved;
   std::uint64_t growths = 0;
-  std::vector<std::uint64_t> picked;
+  std::vector<int> picked, ordered;
   stampSet marked;
-  std::vector<char> needs;
-  std::vector<int> names;
+  std::vector<std::uint32_t> inStep;
   int grownFrom = noId;  // the growth is Z of this name, whole
 };
 

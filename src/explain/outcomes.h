@@ -35,15 +35,21 @@ class packedIds {
       put(static_cast<std::size_t>(step < 0 ? -2 * step - 1 : 2 * step));
     }
   }
-  // Reads from byte at on; at moves past what is read.
+  // Reads from byte at on; at moves past what is read. A number lies
+  // within one block unless it starts in the last bytes of one.
   std::size_t get(std::size_t& at) const {
+    const std::size_t inBlock = at & (blockSize - 1);
+    if (inBlock + longest > blockSize) return getAcross(at);
+    const std::uint8_t* const first = blocks[at >> blockBits].get() + inBlock;
+    const std::uint8_t* b = first;
     std::size_t n = 0;
     for (unsigned shift = 0;; shift += 7) {
-      const std::uint8_t b = blocks[at >> blockBits][at & (blockSize - 1)];
-      ++at;
-      n |= static_cast<std::size_t>(b & 0x7F) << shift;
-      if (b < 0x80) return n;
+      const std::uint8_t byte = *b++;
+      n |= static_cast<std::size_t>(byte & 0x7F) << shift;
+      if (byte < 0x80) break;
     }
+    at += static_cast<std::size_t>(b - first);
+    return n;
   }
   // Calls each(id) for the ids of the list at at, in order.
   template <typename Each>
@@ -59,6 +65,16 @@ class packedIds {
  private:
   static constexpr unsigned blockBits = 20;
   static constexpr std::size_t blockSize = std::size_t{1} << blockBits;
+  static constexpr std::size_t longest = 10;  // bytes of a 64-bit number
+  std::size_t getAcross(std::size_t& at) const {
+    std::size_t n = 0;
+    for (unsigned shift = 0;; shift += 7) {
+      const std::uint8_t b = blocks[at >> blockBits][at & (blockSize - 1)];
+      ++at;
+      n |= static_cast<std::size_t>(b & 0x7F) << shift;
+      if (b < 0x80) return n;
+    }
+  }
   void push(std::uint8_t b) {
     if ((used & (blockSize - 1)) == 0) blocks.emplace_back(new std::uint8_t[blockSize]);
     blocks.back()[used & (blockSize - 1)] = b;
