@@ -21,9 +21,16 @@
 class packedIds {
  public:
   std::size_t size() const { return used; }
+  // Puts n; a number that the last block has room for is written there
+  // at once, others a byte at a time.
   void put(std::size_t n) {
-    for (; n >= 0x80; n >>= 7) push(static_cast<std::uint8_t>(n | 0x80));
-    push(static_cast<std::uint8_t>(n));
+    const std::size_t inBlock = used & (blockSize - 1);
+    if (inBlock == 0 || inBlock + longest > blockSize) return putAcross(n);
+    std::uint8_t* const first = blocks.back().get() + inBlock;
+    std::uint8_t* b = first;
+    for (; n >= 0x80; n >>= 7) *b++ = static_cast<std::uint8_t>(n | 0x80);
+    *b++ = static_cast<std::uint8_t>(n);
+    used += static_cast<std::size_t>(b - first);
   }
   template <typename Ids>
   void putList(const Ids& ids) {
@@ -74,6 +81,10 @@ class packedIds {
       n |= static_cast<std::size_t>(b & 0x7F) << shift;
       if (b < 0x80) return n;
     }
+  }
+  void putAcross(std::size_t n) {
+    for (; n >= 0x80; n >>= 7) push(static_cast<std::uint8_t>(n | 0x80));
+    push(static_cast<std::uint8_t>(n));
   }
   void push(std::uint8_t b) {
     if ((used & (blockSize - 1)) == 0) blocks.emplace_back(new std::uint8_t[blockSize]);
