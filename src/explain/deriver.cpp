@@ -39,12 +39,6 @@ std::uint64_t wordIn(const std::vector<std::uint64_t>& words, std::size_t w, std
   return word;
 }
 
-bool anyIn(const std::vector<std::uint64_t>& words, std::size_t low, std::size_t high) {
-  for (std::size_t w = low / 64; w * 64 < high; ++w)
-    if (wordIn(words, w, low, high) != 0) return true;
-  return false;
-}
-
 // Calls f(place) for the places in [low, high) of the words, ascending.
 template <typename F>
 void forEachIn(const std::vector<std::uint64_t>& words, std::size_t low, std::size_t high, F f) {
@@ -148,11 +142,11 @@ void deriver::tell(std::size_t d) {
     markThroughRows(d, needed);
   else
     markThroughSchemas(d, needed);
-  put(d, needed);
+  put(d);
 }
 
-// inStep[k] counts the needed names of step k, and then becomes the end of
-// their place in ordered, where they are put step by step.
+// inStep[k] counts the needed names of step k, and then becomes the start
+// of their place in ordered, where they are put step by step.
 void deriver::markThroughSchemas(std::size_t d, std::size_t needed) {
   const std::vector<derivations::step>& s = steps.steps();
   marked.clear();
@@ -170,59 +164,65 @@ void deriver::markThroughSchemas(std::size_t d, std::size_t needed) {
     for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
       if (const std::size_t j = stepOfName(*a); j > 0 && j <= k) mark(*a, j);
   }
-  std::size_t total = 0;
-  for (std::uint32_t& n : inStep) {
-    const std::uint32_t first = static_cast<std::uint32_t>(total);
-    total += n;
-    n = first;
+  segments.clear();
+  std::uint32_t total = 0;
+  for (std::size_t k = 0; k < needed; ++k) {
+    if (inStep[k] == 0) continue;
+    total += inStep[k];
+    inStep[k] = total - inStep[k];
+    segments.push_back({static_cast<std::uint32_t>(k), total});
   }
   ordered.resize(total);
   for (const int b : picked) ordered[inStep[stepOfName(b) - 1]++] = b;
 }
 
-// needs holds the places of the needed names; a needed step k adds its
-// row, all of whose places lie before the step's first.
+// needs holds the places of the needed names. The needed steps are met
+// from the last down, each through the highest needed place below the
+// first of the one before: a needed step k adds its row, all of whose
+// places lie before the step's first.
 void deriver::markThroughRows(std::size_t d, std::size_t needed) {
   const std::vector<derivations::step>& s = steps.steps();
   ordered.clear();
-  inStep.resize(needed);
+  segments.clear();
   if (needed == 0) return;
   const std::size_t base = s[0].first;
   needs.assign((endOf(needed - 1) - base + 63) / 64, 0);
   for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b)
     if (stepOfName(*b) > 0) needs[placeOf[at(*b)] / 64] |= bit(placeOf[at(*b)]);
-  for (std::size_t k = needed; k-- > 0;) {
-    const std::size_t low = s[k].first - base;
-    if (!anyIn(needs, low, endOf(k) - base)) continue;
+  for (std::size_t below = 64 * needs.size(); below > 0;) {
+    std::size_t w = (below - 1) / 64;
+    std::uint64_t word = wordIn(needs, w, 64 * w, below);
+    while (word == 0 && w > 0) word = needs[--w];
+    if (word == 0) break;
+    const std::size_t p = 64 * w + static_cast<std::size_t>(highestSetBit(word));
+    const std::size_t k = stepOfName((*order)[base + p]) - 1;
+    below = s[k].first - base;
     const std::uint64_t* row = rows.data() + k * rowWords;
-    for (std::size_t w = 0; w < (low + 63) / 64; ++w) needs[w] |= row[w];
-    for (const std::uint32_t p : leftPlaces)
-      if (p / 64 < needs.size()) needs[p / 64] &= ~bit(p);
+    for (std::size_t v = 0; v < (below + 63) / 64; ++v) needs[v] |= row[v];
+    for (const std::uint32_t q : leftPlaces)
+      if (q / 64 < needs.size()) needs[q / 64] &= ~bit(q);
   }
-  for (std::size_t k = 0; k < needed; ++k) {
-    forEachIn(needs, s[k].first - base, endOf(k) - base,
-              [&](std::size_t p) { ordered.push_back((*order)[base + p]); });
-    inStep[k] = static_cast<std::uint32_t>(ordered.size());
-  }
+  forEachIn(needs, 0, 64 * needs.size(), [&](std::size_t p) {
+    const int b = (*order)[base + p];
+    const std::uint32_t k = static_cast<std::uint32_t>(stepOfName(b) - 1);
+    if (segments.empty() || segments.back().step != k) segments.push_back({k, 0});
+    ordered.push_back(b);
+    segments.back().end = static_cast<std::uint32_t>(ordered.size());
+  });
 }
 
-// The needed steps in their order, each with its needed names, ascending:
-// those of step k lie in ordered up to inStep[k].
-void deriver::put(std::size_t d, std::size_t needed) {
-  std::size_t count = 0;
-  for (std::size_t k = 0; k < needed; ++k) count += inStep[k] > (k > 0 ? inStep[k - 1] : 0);
+// The needed steps in their order, each with its needed names, ascending.
+void deriver::put(std::size_t d) {
   out.kinds[d] = outcomes::derived;
   out.detail[d] = out.packed.size();
-  out.packed.put(count);
+  out.packed.put(segments.size());
   std::uint32_t begin = 0;
-  for (std::size_t k = 0; k < needed; ++k) {
-    const std::uint32_t end = inStep[k];
-    if (end == begin) continue;
+  for (const segment& g : segments) {
     int* first = ordered.data() + begin;
-    int* last = ordered.data() + end;
+    int* last = ordered.data() + g.end;
     std::sort(first, last);
-    out.packed.put(at(steps.steps()[k].schema));
+    out.packed.put(at(steps.steps()[g.step].schema));
     out.packed.putList(idSpan{first, last});
-    begin = end;
+    begin = g.end;
   }
 }

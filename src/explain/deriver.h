@@ -46,7 +46,7 @@ class deriver {
   void tell(std::size_t d);
   void markThroughSchemas(std::size_t d, std::size_t needed);
   void markThroughRows(std::size_t d, std::size_t needed);
-  void put(std::size_t d, std::size_t needed);
+  void put(std::size_t d);
 
   const compiled& c;
   outcomes& out;
@@ -73,10 +73,14 @@ class deriver {
   // Without rows: the needed names, each once, in picked.
   stampSet marked;
   std::vector<int> picked;
-  // The needed names of the steps, step by step, and where each step's
-  // end lies among them.
+  // The needed names of the steps, step by step, and for each needed step
+  // where its names end among them.
+  struct segment {
+    std::uint32_t step, end;
+  };
   std::vector<int> ordered;
-  std::vector<std::uint32_t> inStep;
+  std::vector<segment> segments;
+  std::vector<std::uint32_t> inStep;  // without rows, per step
 };
 
 #endif  // FDPRESERVE_DERIVER_H

@@ -259,7 +259,7 @@ void explained::decided::writeTo(const std::function<void(std::string_view)>& si
       out.put("trivial");
     } else if (kind == outcomes::inside) {
       out.put("inside schema at line ");
-      out.put(std::to_string(lineOfSchema(told.schema[d])));
+      out.put(std::to_string(lineOfSchema(static_cast<int>(told.detail[d]))));
     } else {
       appendDerivation(out, d);
     }

@@ -43,7 +43,7 @@ class teller {
   }
   void inside(int d, int schema) {
     out.kinds[at(d)] = outcomes::inside;
-    out.schema[at(d)] = schema;
+    out.detail[at(d)] = at(schema);
   }
   void kept(const int* first, const int* last, const std::vector<int>& want,
             singleNameCaches& caches, growth&) {
@@ -109,6 +109,7 @@ class teller {
   // inGrowth holds it.
   void lose(std::size_t d) {
     out.kinds[d] = outcomes::lost;
+    if (out.detail.empty()) out.detail.assign(c.lefts.size(), 0);
     out.detail[d] = out.packed.size();
     out.packed.putList(reached);
     missing.clear();
@@ -145,8 +146,7 @@ bool decideOutcomes(const compiled& c, const textPlaces& places,
                     const std::vector<int>& firstDependency, bool all, const tuning& settings,
                     outcomes& out) {
   out.kinds.assign(c.lefts.size(), outcomes::trivial);
-  out.schema.assign(c.lefts.size(), noId);
-  out.detail.assign(c.lefts.size(), 0);
+  if (all) out.detail.assign(c.lefts.size(), 0);
   return all ? decideAs<true>(c, places, firstDependency, settings, out)
              : decideAs<false>(c, places, firstDependency, settings, out);
 }

@@ -97,12 +97,13 @@ class packedIds {
 
 struct outcomes {
   enum kind : std::uint8_t { trivial, inside, derived, lost };
-  // Per dependency. A lost one's detail: the list of what its left side
-  // reaches, ascending, then the list of what it misses, in the order
-  // written. A derived one's: the number of steps, then for each its
-  // schema and the list of its names, ascending.
+  // Per dependency. The detail of one inside a schema is the least such
+  // schema; the others' are where theirs start in packed. A lost one's:
+  // the list of what its left side reaches, ascending, then the list of
+  // what it misses, in the order written. A derived one's: the number of
+  // steps, then for each its schema and the list of its names, ascending.
+  // Without all, detail is empty until some dependency is lost.
   std::vector<std::uint8_t> kinds;
-  std::vector<int> schema;
   std::vector<std::size_t> detail;
   packedIds packed;
 };
