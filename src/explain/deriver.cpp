@@ -220,7 +220,7 @@ void deriver::put(std::size_t d) {
   for (const segment& g : segments) {
     int* first = ordered.data() + begin;
     int* last = ordered.data() + g.end;
-    std::sort(first, last);
+    if (last - first > 1) std::sort(first, last);
     out.packed.put(at(steps.steps()[g.step].schema));
     out.packed.putList(idSpan{first, last});
     begin = g.end;
