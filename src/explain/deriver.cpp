@@ -71,7 +71,17 @@ void deriver::derive(const int* first, const int* last, const int* firstKept, co
     saved.push_back(stepOf[at(*a)]);
     stepOf[at(*a)] = 0;
   }
-  for (const int* kept = firstKept; kept != lastKept; ++kept) tell(at(*kept));
+  // The kept dependencies lie anywhere among all: their right sides are
+  // fetched a few ahead, the start of each list before the list.
+  constexpr std::ptrdiff_t ahead = 4;
+  for (const int* kept = firstKept; kept != lastKept; ++kept) {
+    if (lastKept - kept > 2 * ahead) prefetchForRead(&c.rights.start[at(kept[2 * ahead])]);
+    if (lastKept - kept > ahead) {
+      prefetchForRead(c.rights.begin(at(kept[ahead])));
+      prefetchForWrite(&out.detail[at(kept[ahead])]);
+    }
+    tell(at(*kept));
+  }
   for (std::size_t i = 0; i < saved.size(); ++i) stepOf[at(first[i])] = saved[i];
 }
 
