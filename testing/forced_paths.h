@@ -66,6 +66,9 @@ inline const setting settings[] = {
     {"no schema keeps its closure", [](tuning& t) { t.residentSchemas = 0; }},
     {"always watch", [](tuning& t) { t.watchPerDependency = 0, t.watchFixed = 0; }},
     {"never watch", [](tuning& t) { t.watchPerDependency = 0, t.watchFixed = never; }},
+    {"derivations through the schemas' names", [](tuning& t) { t.derivationRowWords = 0; }},
+    {"derivations through rows of any size",
+     [](tuning& t) { t.derivationRowWordsPerName = never, t.derivationRowWords = never; }},
     {"every cache on, watching, pairs",
      [](tuning& t) {
        t.maskSchemas = 0, t.keepPerName = 0, t.keepFixed = 0, t.shareWhenHeldBy = 0;

@@ -50,6 +50,22 @@ inline int lowestSetBit(std::uint64_t word) {
 #endif
 }
 
+// The index (0 to 63) of the highest bit set in word.
+// REQUIRES: word != 0
+inline int highestSetBit(std::uint64_t word) {
+#if defined(__GNUC__) || defined(__clang__)
+  return 63 - __builtin_clzll(word);
+#elif defined(_MSC_VER) && defined(_M_X64)
+  unsigned long index = 0;
+  _BitScanReverse64(&index, word);
+  return static_cast<int>(index);
+#else
+  int index = 63;
+  while ((word >> index) == 0) --index;
+  return index;
+#endif
+}
+
 // The number of bits set in word.
 inline int bitCount(std::uint64_t word) {
 #if defined(__GNUC__) || defined(__clang__)

@@ -84,6 +84,15 @@ struct tuning {
   // once for each of them (closer.h).
   std::size_t watchPerDependency = 2;
   std::size_t watchFixed = 64;
+  // The explanation's derivations find the steps that a kept dependency
+  // needs with a row of bits per step of its growth (the names of the
+  // step's schema that Z held before it), made once and shared by every
+  // dependency derived from that growth, while the rows take at most
+  // derivationRowWordsPerName words per name of Z and derivationRowWords
+  // (1 MiB) in all; otherwise through the names of the schema of every
+  // needed step, for each dependency again.
+  std::size_t derivationRowWordsPerName = 8;
+  std::size_t derivationRowWords = std::size_t{1} << 17;
 };
 
 #endif  // FDPRESERVE_TUNING_H

@@ -11,6 +11,7 @@
 
 #include "base/hash.h"
 #include "base/ids.h"
+#include "base/intrinsics.h"
 #include "base/join.h"
 #include "base/probe.h"
 #include "explain/line_notes.h"
@@ -33,18 +34,35 @@ struct idRange {
 };
 
 // For each item, the first item equal to it, from an open-addressing
-// table of item numbers: hash(i) and equal(i, j) describe the items.
+// table of item numbers: hash(i) and equal(i, j) describe the items. Each
+// slot keeps the high half of its item's hash beside the number, so that
+// equal(i, j) is asked only of items whose hashes agree there. The table
+// is larger than the caches: the hashes are made a few items ahead and
+// their slots fetched while the items before them are looked up.
 template <typename Hash, typename Equal>
 std::vector<int> firstEqual(std::size_t items, Hash hash, Equal equal) {
   const std::size_t size = tableSizeFor(items);
-  std::vector<int> slots(size, noId);
+  constexpr std::uint64_t empty = ~std::uint64_t{0};
+  constexpr std::uint64_t high = ~std::uint64_t{0xFFFFFFFFu};
+  constexpr std::size_t ahead = 16;               // a power of two
+  std::vector<std::uint64_t> slots(size, empty);  // the high half of the hash | item
   std::vector<int> first(items);
+  std::uint64_t hashes[ahead];
+  const auto fetch = [&](std::size_t i) {
+    hashes[i & (ahead - 1)] = hash(i);
+    prefetchForRead(&slots[static_cast<std::size_t>(hashes[i & (ahead - 1)]) & (size - 1)]);
+  };
+  for (std::size_t i = 0; i < items && i < ahead; ++i) fetch(i);
   for (std::size_t i = 0; i < items; ++i) {
-    int& s = slots[probe(hash(i), size - 1, [&](std::size_t k) {
-      return slots[k] == noId || equal(at(slots[k]), i);
+    const std::uint64_t h = hashes[i & (ahead - 1)];
+    if (i + ahead < items) fetch(i + ahead);
+    const std::uint64_t tag = h & high;
+    std::uint64_t& s = slots[probe(h, size - 1, [&](std::size_t k) {
+      return slots[k] == empty ||
+             ((slots[k] & high) == tag && equal(static_cast<std::size_t>(slots[k] & ~high), i));
     })];
-    if (s == noId) s = static_cast<int>(i);
-    first[i] = s;
+    if (s == empty) s = tag | i;
+    first[i] = static_cast<int>(s & ~high);
   }
   return first;
 }
@@ -93,6 +111,7 @@ struct explained::decided {
       lineText += " (line " + std::to_string(lineOfSchema(static_cast<int>(r))) + ')';
       lineStart.push_back(lineText.size());
     }
+    lineText.append(textBuffer::padding, '\0');
   }
 
   std::size_t lineOfSchema(int s) const { return places.schemaLines[at(firstSchema[at(s)])]; }
@@ -122,10 +141,10 @@ struct explained::decided {
   std::vector<int> firstSchema, firstDependency;
   outcomes told;
   bool verdict = true;
-  std::string written;                    // the written form of every id, one after another
+  std::string written;                    // the written form of every id, one after another, padded
   std::vector<std::size_t> writtenStart;  // and the end of the last
   // " (line N)" for each schema, with N the line of the first schema equal
-  // to it, one after another.
+  // to it, one after another, and padding bytes after the last.
   std::string lineText;
   std::vector<std::size_t> lineStart;
 };
@@ -145,8 +164,7 @@ void explained::decided::appendDerivation(textBuffer& out, std::size_t d) const 
     const std::size_t schema = told.packed.get(at);
     out.put('+');
     appendPacked(out, at);
-    out.put(std::string_view(lineText).substr(lineStart[schema],
-                                              lineStart[schema + 1] - lineStart[schema]));
+    out.putPadded(lineText.data() + lineStart[schema], lineStart[schema + 1] - lineStart[schema]);
   }
 }
 
@@ -241,7 +259,7 @@ void explained::decided::writeTo(const std::function<void(std::string_view)>& si
       out.put("trivial");
     } else if (kind == outcomes::inside) {
       out.put("inside schema at line ");
-      out.put(std::to_string(lineOfSchema(told.schema[d])));
+      out.put(std::to_string(lineOfSchema(static_cast<int>(told.detail[d]))));
     } else {
       appendDerivation(out, d);
     }

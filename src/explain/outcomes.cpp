@@ -11,132 +11,9 @@
 #include "engine/decision.h"
 #include "engine/growth.h"
 #include "engine/single_names.h"
-#include "explain/derivations.h"
+#include "explain/deriver.h"
 
 namespace {
-
-// The steps by which Z of a left side reaches the right side of each of
-// its kept dependencies. Z is grown once, as a derivation, towards all
-// their right sides, or Z({from}) is, when from names one of the left side
-// that reaches them all; each dependency then takes only what it needs of
-// it. Walking the steps backwards from the last one that adds a name of
-// Y: a step is needed when it adds a name that is needed, and then every
-// name that Z held in its schema before it is needed too (the closure may
-// have used any of them). A needed step lists only its needed names
-// outside the left side: on replay, Z * R then holds all that it held in
-// the whole growth, so each listed name still lies in closure(Z * R) * R.
-class deriver {
- public:
-  deriver(const compiled& source, const tuning& settings, outcomes& told)
-      : c(source),
-        out(told),
-        steps(source, settings),
-        stepOf(at(source.names), 0),
-        marked(at(source.names)) {}
-
-  void derive(const int* first, const int* last, const int* firstKept, const int* lastKept,
-              int from, growth& z, const singleNameCaches& caches) {
-    if (from == noId || from != grownFrom) grow(first, last, firstKept, lastKept, from, z, caches);
-    // The names of the left side are in Z from the start, whatever step
-    // of Z({from}) took them.
-    saved.clear();
-    for (const int* a = first; a != last; ++a) saved.push_back(stepOf[at(*a)]), stepOf[at(*a)] = 0;
-    for (const int* kept = firstKept; kept != lastKept; ++kept) tell(at(*kept));
-    for (std::size_t i = 0; i < saved.size(); ++i) stepOf[at(first[i])] = saved[i];
-  }
-
- private:
-  void grow(const int* first, const int* last, const int* firstKept, const int* lastKept, int from,
-            growth& z, const singleNameCaches& caches) {
-    grownFrom = noId;
-    std::vector<int> want;
-    marked.clear();
-    for (const int* d = firstKept; d != lastKept; ++d)
-      for (const int* b = c.rights.begin(at(*d)); b != c.rights.end(at(*d)); ++b)
-        if (marked.add(*b)) want.push_back(*b);
-    const int* start = first;
-    const int* stop = last;
-    if (from != noId) start = &from, stop = &from + 1;
-    // The derivations of single names that several left sides share are
-    // grown once and replayed; a left side of one name is its own.
-    for (const int* a = start; a != stop; ++a) {
-      if (steps.has(*a) || (stop - start > 1 && !caches.worthSharing(*a))) continue;
-      steps.grow(z, a, a + 1, {}, true);
-      steps.keep(*a, z);
-    }
-    steps.grow(z, start, stop, want, from != noId);
-    if (from != noId) grownFrom = from;
-    // stepOf[b]: this growth's number, then 1 + the step in which b
-    // joined Z, in the low 32 bits; an entry of an earlier growth counts
-    // as 0, as the start and the names outside Z do.
-    ++growths;
-    const std::vector<int>& order = z.z();
-    for (std::size_t k = 0; k < steps.steps().size(); ++k)
-      for (std::size_t i = steps.steps()[k].first; i < endOf(k, z); ++i)
-        stepOf[at(order[i])] = growths << 32 | (k + 1);
-  }
-
-  std::size_t endOf(std::size_t k, const growth& z) const {
-    const std::vector<derivations::step>& s = steps.steps();
-    return k + 1 < s.size() ? s[k + 1].first : z.z().size();
-  }
-  std::size_t stepOfName(int b) const {
-    const std::uint64_t entry = stepOf[at(b)];
-    return entry >> 32 == growths ? static_cast<std::uint32_t>(entry) : 0;
-  }
-
-  // The steps that dependency d needs, into its outcome.
-  void tell(std::size_t d) {
-    const std::vector<derivations::step>& s = steps.steps();
-    marked.clear();
-    picked.clear();
-    std::size_t needed = 0;
-    // needs[k]: step k adds a needed name; picked: each needed name after
-    // its step.
-    const auto mark = [&](int b) {
-      const std::size_t k = stepOfName(b);
-      if (k > 0 && marked.add(b))
-        needs[k - 1] = 1, picked.push_back(static_cast<std::uint64_t>(k - 1) << 32 | at(b));
-    };
-    for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b)
-      needed = std::max(needed, stepOfName(*b));
-    needs.assign(needed, 0);
-    for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b) mark(*b);
-    for (std::size_t k = needed; k-- > 0;) {
-      if (!needs[k]) continue;
-      const std::size_t r = at(s[k].schema);
-      for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
-        if (stepOfName(*a) <= k) mark(*a);
-    }
-    // The needed steps in their order, each with its needed names,
-    // ascending.
-    std::sort(picked.begin(), picked.end());
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < picked.size(); ++i)
-      count += i == 0 || picked[i] >> 32 != picked[i - 1] >> 32;
-    out.kinds[d] = outcomes::derived;
-    out.detail[d] = out.packed.size();
-    out.packed.put(count);
-    for (std::size_t i = 0, j = 0; i < picked.size(); i = j) {
-      names.clear();
-      for (j = i; j < picked.size() && picked[j] >> 32 == picked[i] >> 32; ++j)
-        names.push_back(static_cast<int>(picked[j] & 0xFFFFFFFFu));
-      out.packed.put(at(s[static_cast<std::size_t>(picked[i] >> 32)].schema));
-      out.packed.putList(names);
-    }
-  }
-
-  const compiled& c;
-  outcomes& out;
-  derivations steps;
-  std::vector<std::uint64_t> stepOf, saved;
-  std::uint64_t growths = 0;
-  std::vector<std::uint64_t> picked;
-  stampSet marked;
-  std::vector<char> needs;
-  std::vector<int> names;
-  int grownFrom = noId;  // the growth is Z of this name, whole
-};
 
 // The recorder of decision.h: every group is decided; with all, the
 // schema of each dependency inside one, and the kept groups, whose
@@ -166,7 +43,7 @@ class teller {
   }
   void inside(int d, int schema) {
     out.kinds[at(d)] = outcomes::inside;
-    out.schema[at(d)] = schema;
+    out.detail[at(d)] = at(schema);
   }
   void kept(const int* first, const int* last, const std::vector<int>& want,
             singleNameCaches& caches, growth&) {
@@ -232,6 +109,7 @@ class teller {
   // inGrowth holds it.
   void lose(std::size_t d) {
     out.kinds[d] = outcomes::lost;
+    if (out.detail.empty()) out.detail.assign(c.lefts.size(), 0);
     out.detail[d] = out.packed.size();
     out.packed.putList(reached);
     missing.clear();
@@ -268,8 +146,7 @@ bool decideOutcomes(const compiled& c, const textPlaces& places,
                     const std::vector<int>& firstDependency, bool all, const tuning& settings,
                     outcomes& out) {
   out.kinds.assign(c.lefts.size(), outcomes::trivial);
-  out.schema.assign(c.lefts.size(), noId);
-  out.detail.assign(c.lefts.size(), 0);
+  if (all) out.detail.assign(c.lefts.size(), 0);
   return all ? decideAs<true>(c, places, firstDependency, settings, out)
              : decideAs<false>(c, places, firstDependency, settings, out);
 }

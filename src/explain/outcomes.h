@@ -21,9 +21,16 @@
 class packedIds {
  public:
   std::size_t size() const { return used; }
+  // Puts n; a number that the last block has room for is written there
+  // at once, others a byte at a time.
   void put(std::size_t n) {
-    for (; n >= 0x80; n >>= 7) push(static_cast<std::uint8_t>(n | 0x80));
-    push(static_cast<std::uint8_t>(n));
+    const std::size_t inBlock = used & (blockSize - 1);
+    if (inBlock == 0 || inBlock + longest > blockSize) return putAcross(n);
+    std::uint8_t* const first = blocks.back().get() + inBlock;
+    std::uint8_t* b = first;
+    for (; n >= 0x80; n >>= 7) *b++ = static_cast<std::uint8_t>(n | 0x80);
+    *b++ = static_cast<std::uint8_t>(n);
+    used += static_cast<std::size_t>(b - first);
   }
   template <typename Ids>
   void putList(const Ids& ids) {
@@ -35,15 +42,21 @@ class packedIds {
       put(static_cast<std::size_t>(step < 0 ? -2 * step - 1 : 2 * step));
     }
   }
-  // Reads from byte at on; at moves past what is read.
+  // Reads from byte at on; at moves past what is read. A number lies
+  // within one block unless it starts in the last bytes of one.
   std::size_t get(std::size_t& at) const {
+    const std::size_t inBlock = at & (blockSize - 1);
+    if (inBlock + longest > blockSize) return getAcross(at);
+    const std::uint8_t* const first = blocks[at >> blockBits].get() + inBlock;
+    const std::uint8_t* b = first;
     std::size_t n = 0;
     for (unsigned shift = 0;; shift += 7) {
-      const std::uint8_t b = blocks[at >> blockBits][at & (blockSize - 1)];
-      ++at;
-      n |= static_cast<std::size_t>(b & 0x7F) << shift;
-      if (b < 0x80) return n;
+      const std::uint8_t byte = *b++;
+      n |= static_cast<std::size_t>(byte & 0x7F) << shift;
+      if (byte < 0x80) break;
     }
+    at += static_cast<std::size_t>(b - first);
+    return n;
   }
   // Calls each(id) for the ids of the list at at, in order.
   template <typename Each>
@@ -59,6 +72,20 @@ class packedIds {
  private:
   static constexpr unsigned blockBits = 20;
   static constexpr std::size_t blockSize = std::size_t{1} << blockBits;
+  static constexpr std::size_t longest = 10;  // bytes of a 64-bit number
+  std::size_t getAcross(std::size_t& at) const {
+    std::size_t n = 0;
+    for (unsigned shift = 0;; shift += 7) {
+      const std::uint8_t b = blocks[at >> blockBits][at & (blockSize - 1)];
+      ++at;
+      n |= static_cast<std::size_t>(b & 0x7F) << shift;
+      if (b < 0x80) return n;
+    }
+  }
+  void putAcross(std::size_t n) {
+    for (; n >= 0x80; n >>= 7) push(static_cast<std::uint8_t>(n | 0x80));
+    push(static_cast<std::uint8_t>(n));
+  }
   void push(std::uint8_t b) {
     if ((used & (blockSize - 1)) == 0) blocks.emplace_back(new std::uint8_t[blockSize]);
     blocks.back()[used & (blockSize - 1)] = b;
@@ -70,12 +97,13 @@ class packedIds {
 
 struct outcomes {
   enum kind : std::uint8_t { trivial, inside, derived, lost };
-  // Per dependency. A lost one's detail: the list of what its left side
-  // reaches, ascending, then the list of what it misses, in the order
-  // written. A derived one's: the number of steps, then for each its
-  // schema and the list of its names, ascending.
+  // Per dependency. The detail of one inside a schema is the least such
+  // schema; the others' are where theirs start in packed. A lost one's:
+  // the list of what its left side reaches, ascending, then the list of
+  // what it misses, in the order written. A derived one's: the number of
+  // steps, then for each its schema and the list of its names, ascending.
+  // Without all, detail is empty until some dependency is lost.
   std::vector<std::uint8_t> kinds;
-  std::vector<int> schema;
   std::vector<std::size_t> detail;
   packedIds packed;
 };

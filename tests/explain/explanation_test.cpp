@@ -515,4 +515,44 @@ TEST(Explanation, MediumShapesUnderEverySettingAgainstPasses) {
   }
 }
 
+// The rows of bits that find the needed steps of a derivation and the
+// walk through the schemas' names find the same steps: the texts agree
+// byte for byte on shapes whose growths have many steps.
+TEST(Explanation, DerivationsAlikeThroughRowsAndThroughSchemas) {
+  const auto with = [](std::size_t perName, std::size_t words) {
+    tuning t;
+    t.derivationRowWordsPerName = perName;
+    t.derivationRowWords = words;
+    return t;
+  };
+  for (const shape& sh : shapes) {
+    shaper g(13);
+    for (int round = 0; round < 2; ++round) {
+      const std::string text = textOf(round == 0 ? sh.small(g) : sh.medium(g), g);
+      SCOPED_TRACE(std::string(sh.name) + ", round " + std::to_string(round));
+      const std::string throughSchemas = explained(text, "t", true, with(0, 0)).text();
+      EXPECT_EQ(explained(text, "t", true, with(never, never)).text(), throughSchemas);
+      EXPECT_EQ(explained(text, "t", true, tuning{}).text(), throughSchemas);
+    }
+  }
+}
+
+// A name of the left side that Z({A}) gains in a step is no reason for
+// that step: A, Q -> C needs neither the step that adds Q nor anything
+// before it, under every setting.
+TEST(Explanation, LeftSideGainedByTheGrowthOfOneOfItsNames) {
+  const std::string text =
+      "A, Q\nQ, B\nB, C\nA, D\nA, E\nA -> Q\nQ -> B\nB -> C\nA, Q -> C\nA, D -> C\nA, E -> C\n";
+  const std::string expected =
+      "t:6: kept: A -> Q: inside schema at line 1\n"
+      "t:7: kept: Q -> B: inside schema at line 2\n"
+      "t:8: kept: B -> C: inside schema at line 3\n"
+      "t:9: kept: A, Q -> C: +B (line 2); +C (line 3)\n"
+      "t:10: kept: A, D -> C: +Q (line 1); +B (line 2); +C (line 3)\n"
+      "t:11: kept: A, E -> C: +Q (line 1); +B (line 2); +C (line 3)\n"
+      "t: preserved (6 dependencies)\n";
+  for (const setting& s : settings)
+    EXPECT_EQ(explained(text, "t", true, make(s)).text(), expected) << s.name;
+}
+
 }  // namespace

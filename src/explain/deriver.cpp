@@ -1,0 +1,238 @@
+// The needed steps are found in one of two ways that give the same steps:
+// through the lists of the schemas of the needed steps, for each
+// dependency, or through rows of bits made once per growth and shared by
+// every dependency told from it (tuning::derivationRowWords), where a
+// needed step costs a few words instead of a look at every name of its
+// schema.
+#include "explain/deriver.h"
+
+#include <algorithm>
+
+#include "base/intrinsics.h"
+
+namespace {
+
+// The page's build leaves the rows out: its inputs are small, and its code
+// is kept small.
+#ifdef __EMSCRIPTEN__
+constexpr bool rowsBuiltIn = false;
+#else
+constexpr bool rowsBuiltIn = true;
+#endif
+
+// A part of a list of ids, for packedIds::putList.
+struct idSpan {
+  const int* first;
+  const int* last;
+  const int* begin() const { return first; }
+  const int* end() const { return last; }
+};
+
+std::uint64_t bit(std::size_t place) { return std::uint64_t{1} << (place % 64); }
+
+// Word w of words, with only its places in [low, high).
+std::uint64_t wordIn(const std::vector<std::uint64_t>& words, std::size_t w, std::size_t low,
+                     std::size_t high) {
+  std::uint64_t word = words[w];
+  if (w == low / 64) word &= ~std::uint64_t{0} << (low % 64);
+  if ((w + 1) * 64 > high) word &= ~(~std::uint64_t{0} << (high % 64));
+  return word;
+}
+
+// Calls f(place) for the places in [low, high) of the words, ascending.
+template <typename F>
+void forEachIn(const std::vector<std::uint64_t>& words, std::size_t low, std::size_t high, F f) {
+  for (std::size_t w = low / 64; w * 64 < high; ++w)
+    for (std::uint64_t left = wordIn(words, w, low, high); left != 0; left &= left - 1)
+      f(64 * w + static_cast<std::size_t>(lowestSetBit(left)));
+}
+
+}  // namespace
+
+deriver::deriver(const compiled& source, const tuning& settings, outcomes& told)
+    : c(source),
+      out(told),
+      steps(source, settings),
+      rowWordsPerName(settings.derivationRowWordsPerName),
+      rowWordsBudget(settings.derivationRowWords),
+      stepOf(at(source.names), 0),
+      placeOf(at(source.names), 0),
+      marked(at(source.names)) {}
+
+void deriver::derive(const int* first, const int* last, const int* firstKept, const int* lastKept,
+                     int from, growth& z, const singleNameCaches& caches) {
+  if (from == noId || from != grownFrom) grow(first, last, firstKept, lastKept, from, z, caches);
+  // The names of the left side are in Z from the start, whatever step
+  // of Z({from}) took them.
+  saved.clear();
+  leftPlaces.clear();
+  for (const int* a = first; a != last; ++a) {
+    if (rowsBuiltIn && withRows && stepOfName(*a) > 0) leftPlaces.push_back(placeOf[at(*a)]);
+    saved.push_back(stepOf[at(*a)]);
+    stepOf[at(*a)] = 0;
+  }
+  // The kept dependencies lie anywhere among all: their right sides are
+  // fetched a few ahead, the start of each list before the list.
+  constexpr std::ptrdiff_t ahead = 4;
+  for (const int* kept = firstKept; kept != lastKept; ++kept) {
+    if (lastKept - kept > 2 * ahead) prefetchForRead(&c.rights.start[at(kept[2 * ahead])]);
+    if (lastKept - kept > ahead) {
+      prefetchForRead(c.rights.begin(at(kept[ahead])));
+      prefetchForWrite(&out.detail[at(kept[ahead])]);
+    }
+    tell(at(*kept));
+  }
+  for (std::size_t i = 0; i < saved.size(); ++i) stepOf[at(first[i])] = saved[i];
+}
+
+void deriver::grow(const int* first, const int* last, const int* firstKept, const int* lastKept,
+                   int from, growth& z, const singleNameCaches& caches) {
+  grownFrom = noId;
+  std::vector<int> want;
+  marked.clear();
+  for (const int* d = firstKept; d != lastKept; ++d)
+    for (const int* b = c.rights.begin(at(*d)); b != c.rights.end(at(*d)); ++b)
+      if (marked.add(*b)) want.push_back(*b);
+  const int* start = first;
+  const int* stop = last;
+  if (from != noId) start = &from, stop = &from + 1;
+  // The derivations of single names that several left sides share are
+  // grown once and replayed; a left side of one name is its own.
+  for (const int* a = start; a != stop; ++a) {
+    if (steps.has(*a) || (stop - start > 1 && !caches.worthSharing(*a))) continue;
+    steps.grow(z, a, a + 1, {}, true);
+    steps.keep(*a, z);
+  }
+  steps.grow(z, start, stop, want, from != noId);
+  if (from != noId) grownFrom = from;
+  ++growths;
+  order = &z.z();
+  const std::vector<derivations::step>& s = steps.steps();
+  for (std::size_t k = 0; k < s.size(); ++k)
+    for (std::size_t i = s[k].first; i < endOf(k); ++i)
+      stepOf[at((*order)[i])] = growths << 32 | (k + 1);
+  makeRows();
+}
+
+std::size_t deriver::endOf(std::size_t k) const {
+  const std::vector<derivations::step>& s = steps.steps();
+  return k + 1 < s.size() ? s[k + 1].first : order->size();
+}
+
+// The rows of this growth, when they fit.
+void deriver::makeRows() {
+  const std::vector<derivations::step>& s = steps.steps();
+  withRows = false;
+  if (!rowsBuiltIn || s.empty()) return;
+  const std::size_t base = s[0].first, places = order->size() - base;
+  rowWords = (places + 63) / 64;
+  const std::size_t words = s.size() * rowWords;
+  if (words > rowWordsBudget || words / places > rowWordsPerName) return;
+  withRows = true;
+  for (std::size_t i = base; i < order->size(); ++i)
+    placeOf[at((*order)[i])] = static_cast<std::uint32_t>(i - base);
+  rows.assign(words, 0);
+  for (std::size_t k = 0; k < s.size(); ++k) {
+    std::uint64_t* row = rows.data() + k * rowWords;
+    const std::size_t r = at(s[k].schema);
+    for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
+      if (const std::size_t j = stepOfName(*a); j > 0 && j <= k) {
+        const std::size_t p = placeOf[at(*a)];
+        row[p / 64] |= bit(p);
+      }
+  }
+}
+
+// The steps that dependency d needs, into its outcome.
+void deriver::tell(std::size_t d) {
+  std::size_t needed = 0;
+  for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b)
+    needed = std::max(needed, stepOfName(*b));
+  if (rowsBuiltIn && withRows)
+    markThroughRows(d, needed);
+  else
+    markThroughSchemas(d, needed);
+  put(d);
+}
+
+// inStep[k] counts the needed names of step k, and then becomes the start
+// of their place in ordered, where they are put step by step.
+void deriver::markThroughSchemas(std::size_t d, std::size_t needed) {
+  const std::vector<derivations::step>& s = steps.steps();
+  marked.clear();
+  picked.clear();
+  inStep.assign(needed, 0);
+  // b, which joined Z in step k - 1 of this growth, is needed.
+  const auto mark = [&](int b, std::size_t k) {
+    if (marked.add(b)) ++inStep[k - 1], picked.push_back(b);
+  };
+  for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b)
+    if (const std::size_t k = stepOfName(*b); k > 0) mark(*b, k);
+  for (std::size_t k = needed; k-- > 0;) {
+    if (inStep[k] == 0) continue;
+    const std::size_t r = at(s[k].schema);
+    for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
+      if (const std::size_t j = stepOfName(*a); j > 0 && j <= k) mark(*a, j);
+  }
+  segments.clear();
+  std::uint32_t total = 0;
+  for (std::size_t k = 0; k < needed; ++k) {
+    if (inStep[k] == 0) continue;
+    total += inStep[k];
+    inStep[k] = total - inStep[k];
+    segments.push_back({static_cast<std::uint32_t>(k), total});
+  }
+  ordered.resize(total);
+  for (const int b : picked) ordered[inStep[stepOfName(b) - 1]++] = b;
+}
+
+// needs holds the places of the needed names. The needed steps are met
+// from the last down, each through the highest needed place below the
+// first of the one before: a needed step k adds its row, all of whose
+// places lie before the step's first.
+void deriver::markThroughRows(std::size_t d, std::size_t needed) {
+  const std::vector<derivations::step>& s = steps.steps();
+  ordered.clear();
+  segments.clear();
+  if (needed == 0) return;
+  const std::size_t base = s[0].first;
+  needs.assign((endOf(needed - 1) - base + 63) / 64, 0);
+  for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b)
+    if (stepOfName(*b) > 0) needs[placeOf[at(*b)] / 64] |= bit(placeOf[at(*b)]);
+  for (std::size_t below = 64 * needs.size(); below > 0;) {
+    std::size_t w = (below - 1) / 64;
+    std::uint64_t word = wordIn(needs, w, 64 * w, below);
+    while (word == 0 && w > 0) word = needs[--w];
+    if (word == 0) break;
+    const std::size_t p = 64 * w + static_cast<std::size_t>(highestSetBit(word));
+    const std::size_t k = stepOfName((*order)[base + p]) - 1;
+    below = s[k].first - base;
+    const std::uint64_t* row = rows.data() + k * rowWords;
+    for (std::size_t v = 0; v < (below + 63) / 64; ++v) needs[v] |= row[v];
+    for (const std::uint32_t q : leftPlaces)
+      if (q / 64 < needs.size()) needs[q / 64] &= ~bit(q);
+  }
+  forEachIn(needs, 0, 64 * needs.size(), [&](std::size_t p) {
+    const int b = (*order)[base + p];
+    const std::uint32_t k = static_cast<std::uint32_t>(stepOfName(b) - 1);
+    if (segments.empty() || segments.back().step != k) segments.push_back({k, 0});
+    ordered.push_back(b);
+    segments.back().end = static_cast<std::uint32_t>(ordered.size());
+  });
+}
+
+// The needed steps in their order, each with its needed names, ascending.
+void deriver::put(std::size_t d) {
+  out.kinds[d] = outcomes::derived;
+  out.detail[d] = out.packed.size();
+  out.packed.put(segments.size());
+  std::uint32_t begin = 0;
+  for (const segment& g : segments) {
+    int* first = ordered.data() + begin;
+    int* last = ordered.data() + g.end;
+    if (last - first > 1) std::sort(first, last);
+    out.packed.put(at(steps.steps()[g.step].schema));
+    out.packed.putList(idSpan{first, last});
+    begin = g.end;
+  }
+}

@@ -1,0 +1,86 @@
+// The steps by which Z of a left side reaches the right side of each of
+// its kept dependencies, for --explain=all. Z is grown once, as a
+// derivation, towards all their right sides, or Z({from}) is, when from
+// names one of the left side that reaches them all; each dependency then
+// takes only what it needs of it. Walking the steps backwards from the
+// last one that adds a name of Y: a step is needed when it adds a name
+// that is needed, and then every name that Z held in its schema before it
+// is needed too (the closure may have used any of them). A needed step
+// lists only its needed names outside the left side: on replay, Z * R
+// then holds all that it held in the whole growth, so each listed name
+// still lies in closure(Z * R) * R.
+#ifndef FDPRESERVE_DERIVER_H
+#define FDPRESERVE_DERIVER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "base/ids.h"
+#include "engine/growth.h"
+#include "engine/single_names.h"
+#include "engine/tuning.h"
+#include "explain/derivations.h"
+#include "explain/outcomes.h"
+#include "text/compiled.h"
+
+class deriver {
+ public:
+  deriver(const compiled& source, const tuning& settings, outcomes& told);
+
+  // The derivations of the kept dependencies [firstKept, lastKept) of the
+  // left side [first, last), into their outcomes; from is a name of the
+  // left side whose Z holds all their right sides, or noId.
+  void derive(const int* first, const int* last, const int* firstKept, const int* lastKept,
+              int from, growth& z, const singleNameCaches& caches);
+
+ private:
+  void grow(const int* first, const int* last, const int* firstKept, const int* lastKept, int from,
+            growth& z, const singleNameCaches& caches);
+  void makeRows();
+  std::size_t endOf(std::size_t k) const;
+  std::size_t stepOfName(int b) const {
+    const std::uint64_t entry = stepOf[at(b)];
+    return entry >> 32 == growths ? static_cast<std::uint32_t>(entry) : 0;
+  }
+  void tell(std::size_t d);
+  void markThroughSchemas(std::size_t d, std::size_t needed);
+  void markThroughRows(std::size_t d, std::size_t needed);
+  void put(std::size_t d);
+
+  const compiled& c;
+  outcomes& out;
+  derivations steps;
+  std::size_t rowWordsPerName, rowWordsBudget;
+  // stepOf[b]: the number of the growth, then 1 + the step in which b
+  // joined Z, in the low 32 bits; an entry of an earlier growth counts as
+  // 0, as the start and the names outside Z do. The left side's entries
+  // are 0 while its dependencies are told (saved keeps them).
+  std::vector<std::uint64_t> stepOf, saved;
+  std::uint64_t growths = 0;
+  const std::vector<int>* order = nullptr;  // Z of the growth in order
+  int grownFrom = noId;                     // the growth is Z of this name, whole
+  // With rows: the place of each name of a step in Z, counted from the
+  // first step's first name, and for each step k a row of words over
+  // those places with the names of its schema that joined Z in a step
+  // before k. needs: the places of the needed names, and leftPlaces those
+  // of the left side that joined Z in a step.
+  bool withRows = false;
+  std::size_t rowWords = 0;
+  std::vector<std::uint32_t> placeOf;
+  std::vector<std::uint64_t> rows, needs;
+  std::vector<std::uint32_t> leftPlaces;
+  // Without rows: the needed names, each once, in picked.
+  stampSet marked;
+  std::vector<int> picked;
+  // The needed names of the steps, step by step, and for each needed step
+  // where its names end among them.
+  struct segment {
+    std::uint32_t step, end;
+  };
+  std::vector<int> ordered;
+  std::vector<segment> segments;
+  std::vector<std::uint32_t> inStep;  // without rows, per step
+};
+
+#endif  // FDPRESERVE_DERIVER_H

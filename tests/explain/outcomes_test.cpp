@@ -1,0 +1,68 @@
+// The packed lists of the outcomes give back every number and list put
+// into them, in order, across the boundaries of their blocks, where a
+// number may start in a block's last bytes and end in the next one.
+#include "explain/outcomes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+TEST(PackedIds, GivesBackNumbersAndListsAcrossBlocks) {
+  std::mt19937 rng(7);
+  packedIds packed;
+  // Each item: a number, or a list of ids going up and down.
+  struct item {
+    std::size_t place;
+    bool isList;
+    std::size_t number;
+    std::vector<int> ids;
+  };
+  std::vector<item> items;
+  const std::size_t block = std::size_t{1} << 20;
+  // Numbers of 1 to 9 bytes and lists, until the bytes fill three blocks;
+  // before the end of block b, zeros of one byte each up to 2b + 1 bytes
+  // before it, where a number of 9 bytes follows.
+  while (packed.size() < 3 * block + 100) {
+    const std::size_t b = packed.size() / block, end = (b + 1) * block;
+    const std::size_t nine = end - 2 * b - 1;
+    if (packed.size() + 40 > nine && packed.size() <= nine) {
+      for (; packed.size() < nine; items.push_back({packed.size() - 1, false, 0, {}}))
+        packed.put(0);
+      items.push_back({packed.size(), false, std::size_t{1} << 62, {}});
+      packed.put(items.back().number);
+      continue;
+    }
+    item i{packed.size(), rng() % 2 == 0, 0, {}};
+    if (i.isList) {
+      i.ids.resize(rng() % 6);
+      for (int& id : i.ids) id = static_cast<int>(rng() % 2000000);
+      packed.putList(i.ids);
+    } else {
+      i.number = static_cast<std::size_t>(rng()) >> (rng() % 32);
+      if (rng() % 5 == 0)
+        i.number = static_cast<std::size_t>(static_cast<std::uint64_t>(i.number) << 31);
+      packed.put(i.number);
+    }
+    items.push_back(i);
+  }
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const item& i = items[k];
+    ASSERT_EQ(at, i.place) << "item " << k;
+    if (i.isList) {
+      std::vector<int> got;
+      packed.getList(at, [&](int id) { got.push_back(id); });
+      ASSERT_EQ(got, i.ids) << "list " << k << " at byte " << i.place;
+    } else {
+      ASSERT_EQ(packed.get(at), i.number) << "number " << k << " at byte " << i.place;
+    }
+  }
+  EXPECT_EQ(at, packed.size());
+}
+
+}  // namespace
