@@ -46,6 +46,13 @@ class schemaIndex {
   // The bit masks of the schemas that hold each name, maskWords words a
   // name.
   void fillMasks(std::size_t maskWords);
+  // Which schemas are too large for the pair table (schema_index_pairs.cpp).
+  static std::vector<bool> largeOnesOf(const compiled& c, const tuning& settings);
+  // Gives a slot to every pair that questions will be about (see the
+  // constructor); returns how many there are.
+  std::size_t declarePairs(const std::vector<int>* asked);
+  // Fills the slots with the schemas not in large that hold their pairs.
+  void placePairs(const std::vector<bool>& large, std::size_t declared);
   struct slot {
     std::uint64_t key = empty;
     std::uint32_t start = 0, count = 0;
@@ -57,6 +64,19 @@ class schemaIndex {
            static_cast<std::uint64_t>(b);
   }
   std::size_t find(std::uint64_t key) const;
+  // The slot of the pair of ids a < b: its place among all pairs of names
+  // when the table is dense, else where probing finds it.
+  std::size_t denseSlot(int a, int b) const {
+    const std::size_t x = static_cast<std::size_t>(a), y = static_cast<std::size_t>(b);
+    return x * static_cast<std::size_t>(c.names) - x * (x + 1) / 2 + (y - x - 1);
+  }
+  std::size_t slotOf(int a, int b) const { return dense ? denseSlot(a, b) : find(pairKey(a, b)); }
+  // Whether the pair of ids a < b has a slot of its own.
+  bool declared(int a, int b) const {
+    if (!dense) return table[find(pairKey(a, b))].key != empty;
+    const std::size_t i = denseSlot(a, b);
+    return ((declaredBits[i / 64] >> (i % 64)) & 1) != 0;
+  }
   // Whether the schema holds the sorted ids [first, last): by a search for
   // each, which suits schemas of any size, or by a walk through the whole
   // schema, for the small ones of the pair table.
@@ -83,7 +103,9 @@ class schemaIndex {
   const compiled& c;
   std::size_t words = 0;  // mask words per attribute; 0: pairs
   std::vector<std::uint64_t> masks;
-  std::vector<slot> table;  // wanted pair -> range of pairSchemas
+  std::vector<slot> table;                  // wanted pair -> range of pairSchemas
+  bool dense = false;                       // a slot for every pair of names, in their order
+  std::vector<std::uint64_t> declaredBits;  // dense: a bit per declared pair
   std::size_t mask = 0;
   std::vector<int> pairSchemas;
   std::vector<std::uint32_t> namesOf;  // per schema; 0 for large ones

@@ -21,6 +21,20 @@ struct tuning {
   // whose pairs do not fit are checked one by one through their names.
   std::size_t pairsPerMember = 4;
   std::size_t pairsFixed = std::size_t{1} << 16;
+  // Schemas of at least wideNames names go to the masks of the large
+  // schemas below even where their pairs fit, widest first, while the
+  // large schemas number at most wideSchemas (16 words of mask a name):
+  // each of its pairs would cost a probe of the pair table, and each
+  // question about a pair one more schema to pass over.
+  std::size_t wideNames = 8;
+  std::size_t wideSchemas = 1024;
+  // The pair table has a slot for every pair of names, each at a place
+  // computed from the pair, while there are at most densePairsPerId pairs
+  // of names per id of the input plus densePairsFixed: no probing, where a
+  // table of the pairs asked about probes one that misses the caches for
+  // every pair of every small schema.
+  std::size_t densePairsPerId = 1;
+  std::size_t densePairsFixed = std::size_t{1} << 16;
   // The schemas too large for the pair index have a bit mask per name
   // while the masks take at most largeMaskWordsFixed (2 MiB) plus
   // largeMaskWordsPerId words per id of the schemas: a question then costs
