@@ -51,9 +51,12 @@ void schemaIndex::prefetchUnion(const int* a, const int* aEnd, const int* b,
       two[found++] = *b++;
     }
   }
-  if (found == 2)
-    prefetchForRead(&table[dense ? denseSlot(two[0], two[1])
-                                 : static_cast<std::size_t>(mix(pairKey(two[0], two[1]))) & mask]);
+  if (found < 2) return;
+  if (!dense) {
+    prefetchForRead(&table[static_cast<std::size_t>(mix(pairKey(two[0], two[1]))) & mask]);
+  } else if (placed(pairPlace(two[0], two[1]))) {
+    prefetchForRead(&table[rankOf(pairPlace(two[0], two[1]))]);
+  }
 }
 
 std::size_t schemaIndex::find(std::uint64_t key) const {

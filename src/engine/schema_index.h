@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/intrinsics.h"
 #include "engine/large_schemas.h"
 #include "engine/tuning.h"
 #include "text/compiled.h"
@@ -64,18 +65,28 @@ class schemaIndex {
            static_cast<std::uint64_t>(b);
   }
   std::size_t find(std::uint64_t key) const;
-  // The slot of the pair of ids a < b: its place among all pairs of names
-  // when the table is dense, else where probing finds it.
-  std::size_t denseSlot(int a, int b) const {
+  // The place of the pair of ids a < b among all pairs of names, in their
+  // order, and whether it is declared, for a dense table.
+  std::size_t pairPlace(int a, int b) const {
     const std::size_t x = static_cast<std::size_t>(a), y = static_cast<std::size_t>(b);
     return x * static_cast<std::size_t>(c.names) - x * (x + 1) / 2 + (y - x - 1);
   }
-  std::size_t slotOf(int a, int b) const { return dense ? denseSlot(a, b) : find(pairKey(a, b)); }
+  bool placed(std::size_t place) const {
+    return ((declaredBits[place / 64] >> (place % 64)) & 1) != 0;
+  }
+  // A dense table's slot of a declared place: the declared places before it.
+  std::size_t rankOf(std::size_t place) const {
+    const std::uint64_t below = (std::uint64_t{1} << (place % 64)) - 1;
+    return declaredBefore[place / 64] +
+           static_cast<std::size_t>(bitCount(declaredBits[place / 64] & below));
+  }
+  // The slot of the declared pair of ids a < b.
+  std::size_t slotOf(int a, int b) const {
+    return dense ? rankOf(pairPlace(a, b)) : find(pairKey(a, b));
+  }
   // Whether the pair of ids a < b has a slot of its own.
   bool declared(int a, int b) const {
-    if (!dense) return table[find(pairKey(a, b))].key != empty;
-    const std::size_t i = denseSlot(a, b);
-    return ((declaredBits[i / 64] >> (i % 64)) & 1) != 0;
+    return dense ? placed(pairPlace(a, b)) : table[find(pairKey(a, b))].key != empty;
   }
   // Whether the schema holds the sorted ids [first, last): by a search for
   // each, which suits schemas of any size, or by a walk through the whole
@@ -103,9 +114,13 @@ class schemaIndex {
   const compiled& c;
   std::size_t words = 0;  // mask words per attribute; 0: pairs
   std::vector<std::uint64_t> masks;
-  std::vector<slot> table;                  // wanted pair -> range of pairSchemas
-  bool dense = false;                       // a slot for every pair of names, in their order
-  std::vector<std::uint64_t> declaredBits;  // dense: a bit per declared pair
+  std::vector<slot> table;  // wanted pair -> range of pairSchemas
+  // Dense: a bit for every pair of names, in their order, set where the
+  // pair is declared, and for each word the declared pairs before it; the
+  // table then holds the declared pairs in that order, without keys.
+  bool dense = false;
+  std::vector<std::uint64_t> declaredBits;
+  std::vector<std::uint32_t> declaredBefore;
   std::size_t mask = 0;
   std::vector<int> pairSchemas;
   std::vector<std::uint32_t> namesOf;  // per schema; 0 for large ones

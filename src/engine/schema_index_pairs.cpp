@@ -80,15 +80,17 @@ std::vector<bool> schemaIndex::largeOnesOf(const compiled& c, const tuning& sett
 // schemas.
 std::size_t schemaIndex::declarePairs(const std::vector<int>* asked) {
   const std::size_t names = static_cast<std::size_t>(c.names);
-  table.assign(dense ? names * (names - 1) / 2 : 64, slot{});
-  mask = table.size() - 1;
-  std::size_t declared = 0;
   // Dense, a bit per pair says which are declared: a few bits per name,
   // which stay in the caches where the slots would not.
-  if (dense) declaredBits.assign((table.size() + 63) / 64, 0);
+  if (dense)
+    declaredBits.assign((names * (names - 1) / 2 + 63) / 64, 0);
+  else
+    table.assign(64, slot{});
+  mask = table.size() - 1;
+  std::size_t declared = 0;
   const auto declare = [&](int a, int b) {
     if (dense) {
-      const std::size_t i = denseSlot(a, b);
+      const std::size_t i = pairPlace(a, b);
       std::uint64_t& word = declaredBits[i / 64];
       const std::uint64_t bit = std::uint64_t{1} << (i % 64);
       declared += (word & bit) == 0;
@@ -122,6 +124,15 @@ std::size_t schemaIndex::declarePairs(const std::vector<int>* asked) {
     declareUnion(d);
     declareOneName(d);
   }
+  if (dense) {
+    declaredBefore.resize(declaredBits.size());
+    std::uint32_t before = 0;
+    for (std::size_t w = 0; w < declaredBits.size(); ++w) {
+      declaredBefore[w] = before;
+      before += static_cast<std::uint32_t>(bitCount(declaredBits[w]));
+    }
+    table.assign(declared, slot{});
+  }
   return declared;
 }
 
@@ -147,8 +158,8 @@ void schemaIndex::placePairs(const std::vector<bool>& large, std::size_t declare
       }
   const auto declaredSlot = [&](int a, int b) -> std::size_t {
     if (dense) {
-      const std::size_t i = denseSlot(a, b);
-      return ((declaredBits[i / 64] >> (i % 64)) & 1) != 0 ? i : table.size();
+      const std::size_t place = pairPlace(a, b);
+      return placed(place) ? rankOf(place) : table.size();
     }
     const std::uint64_t key = pairKey(a, b);
     const std::size_t bit = filterBit(key);
