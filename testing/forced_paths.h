@@ -37,6 +37,15 @@ inline const setting settings[] = {
        t.maskSchemas = 0, t.pairsPerMember = 0, t.pairsFixed = 0;
        t.largeMaskWordsFixed = 0, t.largeMaskWordsPerId = 1;
      }},
+    {"pairs of wide schemas in the table", [](tuning& t) { t.maskSchemas = 0, t.wideSchemas = 0; }},
+    {"every schema of two names or more through the masks of large ones",
+     [](tuning& t) { t.maskSchemas = 0, t.wideNames = 0; }},
+    {"the widest schemas through the masks of large ones, up to a few",
+     [](tuning& t) { t.maskSchemas = 0, t.wideNames = 0, t.wideSchemas = 40; }},
+    {"pairs in a table that probes",
+     [](tuning& t) { t.maskSchemas = 0, t.densePairsPerId = 0, t.densePairsFixed = 0; }},
+    {"a slot for every pair of names",
+     [](tuning& t) { t.maskSchemas = 0, t.densePairsFixed = never; }},
     {"keep every single-name closure", [](tuning& t) { t.keepPerName = 0, t.keepFixed = 0; }},
     {"keep no closure", [](tuning& t) { t.keepPerName = 0, t.keepFixed = never; }},
     {"no room for kept sets", [](tuning& t) { t.rowWordsBudget = 0, t.rowWordsPerId = 0; }},
