@@ -37,6 +37,8 @@ inline const setting settings[] = {
        t.maskSchemas = 0, t.pairsPerMember = 0, t.pairsFixed = 0;
        t.largeMaskWordsFixed = 0, t.largeMaskWordsPerId = 1;
      }},
+    {"pairs, look nearby only while the last look found a schema",
+     [](tuning& t) { t.maskSchemas = 0, t.nearbyMissesInARow = 0, t.nearbyRestEvery = never; }},
     {"pairs of wide schemas in the table", [](tuning& t) { t.maskSchemas = 0, t.wideSchemas = 0; }},
     {"every schema of two names or more through the masks of large ones",
      [](tuning& t) { t.maskSchemas = 0, t.wideNames = 0; }},

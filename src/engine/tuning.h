@@ -49,6 +49,13 @@ struct tuning {
   // schemas were made from the dependencies in their order, as synthesis
   // makes them, few are left for it.
   bool tryRecentSchemas = true;
+  // Once nearbyMissesInARow dependencies in a row were held by no schema
+  // near the last one, only one in every nearbyRestEvery is looked at
+  // nearby until one is held there again: where the schemas come in
+  // another order than the dependencies, every look misses the caches and
+  // finds nothing.
+  std::size_t nearbyMissesInARow = 64;
+  std::size_t nearbyRestEvery = 64;
 
   // Kept sets (closures and reached sets of single names) as rows of bits,
   // within rowWordsBudget (8 MiB) plus rowWordsPerId for every id of the
