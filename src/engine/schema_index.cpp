@@ -37,9 +37,8 @@ void schemaIndex::fillMasks(std::size_t maskWords) {
       masks[static_cast<std::size_t>(*a) * words + r / 64] |= std::uint64_t{1} << (r % 64);
 }
 
-void schemaIndex::prefetchUnion(const int* a, const int* aEnd, const int* b,
-                                const int* bEnd) const {
-  if (table.empty()) return;
+void schemaIndex::prefetchFirstPair(const int* a, const int* aEnd, const int* b,
+                                    const int* bEnd) const {
   // The first two ids of the union, as a merge finds them.
   int two[2];
   int found = 0;

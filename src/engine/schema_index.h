@@ -41,9 +41,13 @@ class schemaIndex {
   int firstHolding(const int* first, const int* last) const;
   // Starts fetching what holdsAll will read first when asked about the
   // union of the sorted distinct ids [a, aEnd) and [b, bEnd).
-  void prefetchUnion(const int* a, const int* aEnd, const int* b, const int* bEnd) const;
+  void prefetchUnion(const int* a, const int* aEnd, const int* b, const int* bEnd) const {
+    if (!table.empty()) prefetchFirstPair(a, aEnd, b, bEnd);
+  }
 
  private:
+  // prefetchUnion where there is a table.
+  void prefetchFirstPair(const int* a, const int* aEnd, const int* b, const int* bEnd) const;
   // The bit masks of the schemas that hold each name, maskWords words a
   // name.
   void fillMasks(std::size_t maskWords);
