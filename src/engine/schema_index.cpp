@@ -24,9 +24,10 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
   dense = names >= 2 &&
           names * (names - 1) / 2 <= settings.densePairsPerId * ids + settings.densePairsFixed;
   const std::vector<bool> large = largeOnesOf(c, settings);
+  largeOnes = largeSchemas(c, large, settings);
+  largeFirst = largeOnes.masked() && largeHoldMost(asked, settings);
   const std::size_t declared = declarePairs(asked);
   placePairs(large, declared);
-  largeOnes = largeSchemas(c, large, settings);
 }
 
 void schemaIndex::fillMasks(std::size_t maskWords) {
@@ -112,16 +113,16 @@ int schemaIndex::firstHolding(const int* first, const int* last) const {
   return found != noId ? found : small;
 }
 
-// Any schema will do: the masks of the large schemas, a few words per
-// name, are asked before the slot of a pair, whose schemas miss the caches.
+// Any schema will do: where the large schemas hold most questions, their
+// masks, a few words per name, are asked before the slot of a pair, whose
+// schemas miss the caches.
 bool schemaIndex::holdsAll(const int* first, const int* last) const {
   if (c.schemas.size() == 0) return false;
   if (words > 0 || last - first < 2) return firstHolding(first, last) != noId;
-  const bool masked = largeOnes.masked();
-  if (masked && largeOnes.firstHolding(first, last, noId) != noId) return true;
+  if (largeFirst && largeOnes.firstHolding(first, last, noId) != noId) return true;
   const int small = firstSmallHolding(first, last);
   if (small == undeclared) return firstOfEach(first, last) != noId;
-  return small != noId || (!masked && largeOnes.firstHolding(first, last, noId) != noId);
+  return small != noId || (!largeFirst && largeOnes.firstHolding(first, last, noId) != noId);
 }
 
 // Every schema that holds all of them holds the first pair. When that pair

@@ -51,6 +51,9 @@ class schemaIndex {
   // The bit masks of the schemas that hold each name, maskWords words a
   // name.
   void fillMasks(std::size_t maskWords);
+  // Whether the large schemas hold at least tuning::largeFirstPercent of
+  // the first dependencies asked about (all when asked is null).
+  bool largeHoldMost(const std::vector<int>* asked, const tuning& settings) const;
   // Which schemas are too large for the pair table (schema_index_pairs.cpp).
   static std::vector<bool> largeOnesOf(const compiled& c, const tuning& settings);
   // Gives a slot to every pair that questions will be about (see the
@@ -129,6 +132,7 @@ class schemaIndex {
   std::vector<int> pairSchemas;
   std::vector<std::uint32_t> namesOf;  // per schema; 0 for large ones
   largeSchemas largeOnes;              // the schemas too large for the pair table
+  bool largeFirst = false;             // holdsAll asks largeOnes' masks first
 };
 
 #endif  // FDPRESERVE_SCHEMA_INDEX_H

@@ -73,6 +73,19 @@ std::vector<bool> schemaIndex::largeOnesOf(const compiled& c, const tuning& sett
   return large;
 }
 
+bool schemaIndex::largeHoldMost(const std::vector<int>* asked, const tuning& settings) const {
+  const std::size_t all = asked != nullptr ? asked->size() : c.lefts.size();
+  const std::size_t sample = std::min(all, settings.largeFirstSample);
+  std::size_t held = 0;
+  std::vector<int> both;
+  for (std::size_t k = 0; k < sample; ++k) {
+    const std::size_t d = asked != nullptr ? at((*asked)[k]) : k;
+    unionOf(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d), both);
+    held += largeOnes.firstHolding(both.data(), both.data() + both.size(), noId) != noId;
+  }
+  return 100 * held >= settings.largeFirstPercent * sample;
+}
+
 // The pairs that the analysis will ask about: the consecutive ids of the
 // names of every dependency asked about, and for a one-name dependency the
 // name with each right-side name. Only these get a slot in a table that
@@ -109,15 +122,25 @@ std::size_t schemaIndex::declarePairs(const std::vector<int>* asked) {
         [](const slot& s) { return mix(s.key); });
   };
   std::vector<int> both;
+  // Questions that holdsAll answers from the masks of the large schemas,
+  // where it asks them first, need no pair where only holdsAll will be
+  // asked (asked is given); firstHolding still answers them, by the lists.
+  const bool maskedFirst = asked != nullptr && largeFirst;
+  const auto heldByLarge = [&](const int* first, const int* last) {
+    return maskedFirst && largeOnes.firstHolding(first, last, noId) != noId;
+  };
   const auto declareUnion = [&](std::size_t d) {
     unionOf(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d), both);
+    if (heldByLarge(both.data(), both.data() + both.size())) return;
     for (std::size_t k = 1; k < both.size(); ++k) declare(both[k - 1], both[k]);
   };
   const auto declareOneName = [&](std::size_t d) {
     if (c.lefts.length(d) != 1) return;
     const int a = *c.lefts.begin(d);
-    for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b)
-      if (*b != a) declare(std::min(a, *b), std::max(a, *b));
+    for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b) {
+      const int pair[2] = {std::min(a, *b), std::max(a, *b)};
+      if (*b != a && !heldByLarge(pair, pair + 2)) declare(pair[0], pair[1]);
+    }
   };
   for (std::size_t k = 0; k < (asked != nullptr ? asked->size() : c.lefts.size()); ++k) {
     const std::size_t d = asked != nullptr ? at((*asked)[k]) : k;

@@ -28,6 +28,13 @@ struct tuning {
   // question about a pair one more schema to pass over.
   std::size_t wideNames = 8;
   std::size_t wideSchemas = 1024;
+  // Where the masks of the large schemas hold at least largeFirstPercent
+  // of the first largeFirstSample dependencies asked about, a question
+  // that any schema answers asks them before the pair table, and the pair
+  // table leaves out the questions they answer; else the masks are asked
+  // after the table, whose slot of a pair answers most questions at once.
+  std::size_t largeFirstSample = 1024;
+  std::size_t largeFirstPercent = 50;
   // The pair table has a slot for every pair of names, each at a place
   // computed from the pair, while there are at most densePairsPerId pairs
   // of names per id of the input plus densePairsFixed: no probing, where a

@@ -80,6 +80,18 @@ TEST(SchemaIndex, AnswersLikeAScanAroundEveryLimit) {
          t.wideSchemas = 8;
          return t;
        }()},
+      {"the masks of the large schemas asked first", wideAndSmall(),
+       [] {
+         tuning t;
+         t.largeFirstPercent = 0;
+         return t;
+       }()},
+      {"the masks of the large schemas asked last", wideAndSmall(),
+       [] {
+         tuning t;
+         t.largeFirstPercent = 101;
+         return t;
+       }()},
       {"no wide schema through the masks", wideAndSmall(),
        [] {
          tuning t;
@@ -138,13 +150,20 @@ TEST(SchemaIndex, AnswersLikeAScanAroundEveryLimit) {
     }
     const compiled comp = compile(D, F);
     ASSERT_EQ(comp.names, names);
+    // Told which dependencies it will be asked about, the index may leave
+    // out the pairs of those that the large schemas hold.
+    std::vector<int> every(comp.lefts.size());
+    for (std::size_t d = 0; d < every.size(); ++d) every[d] = static_cast<int>(d);
     const schemaIndex index(comp, c.settings);
+    const schemaIndex told(comp, c.settings, &every);
     for (std::size_t q = 0; q < queries.size(); ++q) {
       const int* first = queries[q].data();
       const int* last = first + queries[q].size();
       const int expected = firstByScan(comp, queries[q]);
       ASSERT_EQ(index.holdsAll(first, last), expected >= 0) << "query " << q;
       ASSERT_EQ(index.firstHolding(first, last), expected) << "query " << q;
+      ASSERT_EQ(told.holdsAll(first, last), expected >= 0) << "told, query " << q;
+      ASSERT_EQ(told.firstHolding(first, last), expected) << "told, query " << q;
     }
   }
 }
