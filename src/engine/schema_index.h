@@ -5,9 +5,11 @@
 // consecutive ids of the names of each dependency asked about, and the
 // names of each such one-name dependency) map to the smaller schemas that
 // hold both, and only those are checked; other questions check the schemas
-// of their least shared attribute. Schemas too large for the pair budget are
-// asked through large_schemas.h, after the small ones. Memory grows with the
-// input.
+// of their least shared attribute. Schemas too large for the pair budget,
+// and the widest ones while they are few, are asked through
+// large_schemas.h, after the small ones or, where they hold most questions,
+// before them. Where the names are few, every pair of names has its place
+// in the table, without probing. Memory grows with the input.
 #ifndef FDPRESERVE_SCHEMA_INDEX_H
 #define FDPRESERVE_SCHEMA_INDEX_H
 
