@@ -21,8 +21,12 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
   // instead of by probing: no larger than a table of the pairs asked about
   // once most pairs are asked about, and each walked pair costs one read.
   const std::size_t ids = c.schemas.items.size() + c.lefts.items.size() + c.rights.items.size();
-  dense = names >= 2 &&
-          names * (names - 1) / 2 <= settings.densePairsPerId * ids + settings.densePairsFixed;
+  // In 64 bits: the pairs of many names overflow a 32-bit size_t.
+  const std::uint64_t pairsOfNames =
+      static_cast<std::uint64_t>(names) * (static_cast<std::uint64_t>(names) - 1) / 2;
+  const std::uint64_t densePairs =
+      static_cast<std::uint64_t>(settings.densePairsPerId) * ids + settings.densePairsFixed;
+  dense = names >= 2 && pairsOfNames <= densePairs;
   const std::vector<bool> large = largeOnesOf(c, settings);
   largeOnes = largeSchemas(c, large, settings);
   largeFirst = largeOnes.masked() && largeHoldMost(asked, settings);
