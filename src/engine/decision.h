@@ -122,7 +122,7 @@ template <typename R>
 bool decide(const compiled& c, const tuning& settings, R& r) {
   // 1. Trivial dependencies and those inside one schema pass.
   const bool near = !R::tellsSchema && looksNearby(c, settings);
-  std::vector<int> rest = notTrivial(c, near);
+  std::vector<int> rest = notTrivial(c, near, settings);
   std::optional<schemaIndex> index(std::in_place, c, settings, near ? &rest : nullptr);
   std::vector<int> held = notInOneSchema(c, *index, rest);
   if constexpr (R::tellsSchema) tellInside(c, *index, rest, held, r);

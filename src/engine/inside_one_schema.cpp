@@ -35,11 +35,14 @@ std::vector<int> notInOneSchema(const compiled& c, const schemaIndex& index,
 // Where the schemas were made from the dependencies in order, the one a
 // dependency lies in is the last one or a later one close by; the schemas
 // of a name are ascending, so the next ones after the last are found by
-// a binary search.
-std::vector<int> notTrivial(const compiled& c, bool near) {
+// a binary search. Where they come in another order, each look misses the
+// caches for nothing: after a run of misses, only one dependency in every
+// few is looked at nearby, until one is held there again.
+std::vector<int> notTrivial(const compiled& c, bool near, const tuning& settings) {
   std::vector<int> rest, both;
   rest.reserve(c.lefts.size());
-  int recent = noId;  // the schema that held the last dependency it was asked about
+  int recent = noId;       // the schema that held the last dependency it was asked about
+  std::size_t misses = 0;  // in a row
   const auto holds = [&](int r) {
     return schemaHoldsAll(c.schemas, at(r), both.data(), both.data() + both.size());
   };
@@ -57,10 +60,14 @@ std::vector<int> notTrivial(const compiled& c, bool near) {
   for (std::size_t d = 0; d < c.lefts.size(); ++d) {
     if (std::includes(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d)))
       continue;
-    if (near) {
+    if (near && (misses < settings.nearbyMissesInARow || misses % settings.nearbyRestEvery == 0)) {
       unionOf(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d), both);
-      if (nearby()) continue;
+      if (nearby()) {
+        misses = 0;
+        continue;
+      }
     }
+    ++misses;
     rest.push_back(static_cast<int>(d));
   }
   return rest;

@@ -18,8 +18,9 @@ bool looksNearby(const compiled& c, const tuning& settings);
 // The dependencies that are not trivial, in their order; when near is
 // true, also without those that a schema near the last one that held a
 // dependency holds: that schema itself, or one of the next few after it
-// that hold the dependency's first name.
-std::vector<int> notTrivial(const compiled& c, bool near);
+// that hold the dependency's first name (after a run of misses, asked of
+// some dependencies only: tuning::nearbyMissesInARow).
+std::vector<int> notTrivial(const compiled& c, bool near, const tuning& settings);
 
 // The dependencies of ds, in their order, that no schema holds.
 std::vector<int> notInOneSchema(const compiled& c, const schemaIndex& index,

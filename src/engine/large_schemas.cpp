@@ -43,14 +43,21 @@ int largeSchemas::firstHolding(const int* first, const int* last, int bound) con
   if (numbers.empty() || first == last) return noId;
   const auto below = [&](int r) { return bound == noId || r < bound; };
   if (words > 0) {
-    for (const int* a = first; a != last; ++a)
-      if (rowOf[at(*a)] == noId) return noId;
+    // The rows of the names, looked up once (a question is about a few).
+    constexpr std::ptrdiff_t few = 8;
+    const std::uint64_t* rows[few];
+    const std::ptrdiff_t n = last - first;
+    for (std::ptrdiff_t k = 0; k < n; ++k) {
+      const int row = rowOf[at(first[k])];
+      if (row == noId) return noId;
+      if (k < few) rows[k] = &masks[at(row) * words];
+    }
     // Large schemas are numbered in the order of their schemas, so the
     // lowest bit is the least schema.
     for (std::size_t w = 0; w < words; ++w) {
-      std::uint64_t common = ~std::uint64_t{0};
-      for (const int* a = first; a != last && common != 0; ++a)
-        common &= masks[at(rowOf[at(*a)]) * words + w];
+      std::uint64_t common = rows[0][w];
+      for (std::ptrdiff_t k = 1; k < n && common != 0; ++k)
+        common &= k < few ? rows[k][w] : masks[at(rowOf[at(first[k])]) * words + w];
       if (common == 0) continue;
       const int r = numbers[64 * w + static_cast<std::size_t>(lowestSetBit(common))];
       return below(r) ? r : noId;

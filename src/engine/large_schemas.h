@@ -24,6 +24,9 @@ class largeSchemas {
   // The least large schema that holds every id of the sorted distinct ids
   // [first, last) and is below bound (noId: any), or noId.
   int firstHolding(const int* first, const int* last, int bound) const;
+  // Whether firstHolding asks bit masks, a few words per name, rather
+  // than lists of schemas.
+  bool masked() const { return words > 0; }
 
  private:
   const idLists* schemas = nullptr;

@@ -5,15 +5,18 @@
 // consecutive ids of the names of each dependency asked about, and the
 // names of each such one-name dependency) map to the smaller schemas that
 // hold both, and only those are checked; other questions check the schemas
-// of their least shared attribute. Schemas too large for the pair budget are
-// asked through large_schemas.h, after the small ones. Memory grows with the
-// input.
+// of their least shared attribute. Schemas too large for the pair budget,
+// and the widest ones while they are few, are asked through
+// large_schemas.h, after the small ones or, where they hold most questions,
+// before them. Where the names are few, every pair of names has its place
+// in the table, without probing. Memory grows with the input.
 #ifndef FDPRESERVE_SCHEMA_INDEX_H
 #define FDPRESERVE_SCHEMA_INDEX_H
 
 #include <cstdint>
 #include <vector>
 
+#include "base/intrinsics.h"
 #include "engine/large_schemas.h"
 #include "engine/tuning.h"
 #include "text/compiled.h"
@@ -40,12 +43,26 @@ class schemaIndex {
   int firstHolding(const int* first, const int* last) const;
   // Starts fetching what holdsAll will read first when asked about the
   // union of the sorted distinct ids [a, aEnd) and [b, bEnd).
-  void prefetchUnion(const int* a, const int* aEnd, const int* b, const int* bEnd) const;
+  void prefetchUnion(const int* a, const int* aEnd, const int* b, const int* bEnd) const {
+    if (!table.empty()) prefetchFirstPair(a, aEnd, b, bEnd);
+  }
 
  private:
+  // prefetchUnion where there is a table.
+  void prefetchFirstPair(const int* a, const int* aEnd, const int* b, const int* bEnd) const;
   // The bit masks of the schemas that hold each name, maskWords words a
   // name.
   void fillMasks(std::size_t maskWords);
+  // Whether the large schemas hold at least tuning::largeFirstPercent of
+  // the first dependencies asked about (all when asked is null).
+  bool largeHoldMost(const std::vector<int>* asked, const tuning& settings) const;
+  // Which schemas are too large for the pair table (schema_index_pairs.cpp).
+  static std::vector<bool> largeOnesOf(const compiled& c, const tuning& settings);
+  // Gives a slot to every pair that questions will be about (see the
+  // constructor); returns how many there are.
+  std::size_t declarePairs(const std::vector<int>* asked);
+  // Fills the slots with the schemas not in large that hold their pairs.
+  void placePairs(const std::vector<bool>& large, std::size_t declared);
   struct slot {
     std::uint64_t key = empty;
     std::uint32_t start = 0, count = 0;
@@ -57,6 +74,29 @@ class schemaIndex {
            static_cast<std::uint64_t>(b);
   }
   std::size_t find(std::uint64_t key) const;
+  // The place of the pair of ids a < b among all pairs of names, in their
+  // order, and whether it is declared, for a dense table.
+  std::size_t pairPlace(int a, int b) const {
+    const std::size_t x = static_cast<std::size_t>(a), y = static_cast<std::size_t>(b);
+    return x * static_cast<std::size_t>(c.names) - x * (x + 1) / 2 + (y - x - 1);
+  }
+  bool placed(std::size_t place) const {
+    return ((declaredBits[place / 64] >> (place % 64)) & 1) != 0;
+  }
+  // A dense table's slot of a declared place: the declared places before it.
+  std::size_t rankOf(std::size_t place) const {
+    const std::uint64_t below = (std::uint64_t{1} << (place % 64)) - 1;
+    return declaredBefore[place / 64] +
+           static_cast<std::size_t>(bitCount(declaredBits[place / 64] & below));
+  }
+  // The slot of the declared pair of ids a < b.
+  std::size_t slotOf(int a, int b) const {
+    return dense ? rankOf(pairPlace(a, b)) : find(pairKey(a, b));
+  }
+  // Whether the pair of ids a < b has a slot of its own.
+  bool declared(int a, int b) const {
+    return dense ? placed(pairPlace(a, b)) : table[find(pairKey(a, b))].key != empty;
+  }
   // Whether the schema holds the sorted ids [first, last): by a search for
   // each, which suits schemas of any size, or by a walk through the whole
   // schema, for the small ones of the pair table.
@@ -84,10 +124,17 @@ class schemaIndex {
   std::size_t words = 0;  // mask words per attribute; 0: pairs
   std::vector<std::uint64_t> masks;
   std::vector<slot> table;  // wanted pair -> range of pairSchemas
+  // Dense: a bit for every pair of names, in their order, set where the
+  // pair is declared, and for each word the declared pairs before it; the
+  // table then holds the declared pairs in that order, without keys.
+  bool dense = false;
+  std::vector<std::uint64_t> declaredBits;
+  std::vector<std::uint32_t> declaredBefore;
   std::size_t mask = 0;
   std::vector<int> pairSchemas;
   std::vector<std::uint32_t> namesOf;  // per schema; 0 for large ones
   largeSchemas largeOnes;              // the schemas too large for the pair table
+  bool largeFirst = false;             // holdsAll asks largeOnes' masks first
 };
 
 #endif  // FDPRESERVE_SCHEMA_INDEX_H

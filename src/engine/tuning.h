@@ -21,6 +21,27 @@ struct tuning {
   // whose pairs do not fit are checked one by one through their names.
   std::size_t pairsPerMember = 4;
   std::size_t pairsFixed = std::size_t{1} << 16;
+  // Schemas of at least wideNames names go to the masks of the large
+  // schemas below even where their pairs fit, widest first, while the
+  // large schemas number at most wideSchemas (16 words of mask a name):
+  // each of its pairs would cost a probe of the pair table, and each
+  // question about a pair one more schema to pass over.
+  std::size_t wideNames = 8;
+  std::size_t wideSchemas = 1024;
+  // Where the masks of the large schemas hold at least largeFirstPercent
+  // of the first largeFirstSample dependencies asked about, a question
+  // that any schema answers asks them before the pair table, and the pair
+  // table leaves out the questions they answer; else the masks are asked
+  // after the table, whose slot of a pair answers most questions at once.
+  std::size_t largeFirstSample = 1024;
+  std::size_t largeFirstPercent = 50;
+  // The pair table has a slot for every pair of names, each at a place
+  // computed from the pair, while there are at most densePairsPerId pairs
+  // of names per id of the input plus densePairsFixed: no probing, where a
+  // table of the pairs asked about probes one that misses the caches for
+  // every pair of every small schema.
+  std::size_t densePairsPerId = 1;
+  std::size_t densePairsFixed = std::size_t{1} << 16;
   // The schemas too large for the pair index have a bit mask per name
   // while the masks take at most largeMaskWordsFixed (2 MiB) plus
   // largeMaskWordsPerId words per id of the schemas: a question then costs
@@ -35,6 +56,13 @@ struct tuning {
   // schemas were made from the dependencies in their order, as synthesis
   // makes them, few are left for it.
   bool tryRecentSchemas = true;
+  // Once nearbyMissesInARow dependencies in a row were held by no schema
+  // near the last one, only one in every nearbyRestEvery is looked at
+  // nearby until one is held there again: where the schemas come in
+  // another order than the dependencies, every look misses the caches and
+  // finds nothing.
+  std::size_t nearbyMissesInARow = 64;
+  std::size_t nearbyRestEvery = 64;
 
   // Kept sets (closures and reached sets of single names) as rows of bits,
   // within rowWordsBudget (8 MiB) plus rowWordsPerId for every id of the

@@ -35,34 +35,39 @@ TEST(InsideOneSchema, LeavesExactlyWhatNoSchemaHolds) {
   // Schemas listed in the order of their dependencies, with a schema left
   // out, schemas holding a left side only and schemas after their turn:
   // the nearby schemas pass many, the index the rest. Pairs only, so that
-  // the masks do not answer.
-  tuning settings;
-  settings.maskSchemas = 0;
-  shaper g(5);
-  std::size_t passedNear = 0;  // by the nearby schemas, in all rounds
-  for (int round = 0; round < 200; ++round) {
-    const input in = g.inOrder(g.between(1, round < 100 ? 8 : 80), round % 2 ? 6 : 60, 3);
-    const compiled c = compile(in.D, in.F);
-    SCOPED_TRACE("round " + std::to_string(round) + ": " + dump(in.D) + "with " + dump(in.F));
-    std::vector<int> expected;
-    for (std::size_t d = 0; d < c.lefts.size(); ++d)
-      if (!passesByScan(c, d)) expected.push_back(static_cast<int>(d));
-    for (const bool near : {false, true}) {
-      const std::vector<int> candidates = notTrivial(c, near);
-      // Every dependency that the nearby schemas pass does pass.
-      for (std::size_t d = 0; d < c.lefts.size(); ++d) {
-        if (!std::binary_search(candidates.begin(), candidates.end(), static_cast<int>(d))) {
-          EXPECT_TRUE(passesByScan(c, d)) << "dependency " << d << ", near " << near;
+  // the masks do not answer. Looked at nearby for every dependency, or
+  // after a miss for one in three only.
+  tuning every, some;
+  every.maskSchemas = some.maskSchemas = 0;
+  some.nearbyMissesInARow = 1, some.nearbyRestEvery = 3;
+  for (const tuning& settings : {every, some}) {
+    SCOPED_TRACE(settings.nearbyRestEvery == 3 ? "one in three after a miss" : "every one");
+    shaper g(5);
+    std::size_t passedNear = 0;  // by the nearby schemas, in all rounds
+    for (int round = 0; round < 200; ++round) {
+      const input in = g.inOrder(g.between(1, round < 100 ? 8 : 80), round % 2 ? 6 : 60, 3);
+      const compiled c = compile(in.D, in.F);
+      SCOPED_TRACE("round " + std::to_string(round) + ": " + dump(in.D) + "with " + dump(in.F));
+      std::vector<int> expected;
+      for (std::size_t d = 0; d < c.lefts.size(); ++d)
+        if (!passesByScan(c, d)) expected.push_back(static_cast<int>(d));
+      for (const bool near : {false, true}) {
+        const std::vector<int> candidates = notTrivial(c, near, settings);
+        // Every dependency that the nearby schemas pass does pass.
+        for (std::size_t d = 0; d < c.lefts.size(); ++d) {
+          if (!std::binary_search(candidates.begin(), candidates.end(), static_cast<int>(d))) {
+            EXPECT_TRUE(passesByScan(c, d)) << "dependency " << d << ", near " << near;
+          }
         }
+        if (near) passedNear += notTrivial(c, false, settings).size() - candidates.size();
+        const schemaIndex everyPair(c, settings);
+        const schemaIndex askedPairs(c, settings, &candidates);
+        EXPECT_EQ(notInOneSchema(c, everyPair, candidates), expected) << "near " << near;
+        EXPECT_EQ(notInOneSchema(c, askedPairs, candidates), expected) << "near " << near;
       }
-      if (near) passedNear += notTrivial(c, false).size() - candidates.size();
-      const schemaIndex everyPair(c, settings);
-      const schemaIndex askedPairs(c, settings, &candidates);
-      EXPECT_EQ(notInOneSchema(c, everyPair, candidates), expected) << "near " << near;
-      EXPECT_EQ(notInOneSchema(c, askedPairs, candidates), expected) << "near " << near;
     }
+    EXPECT_GT(passedNear, 0u);
   }
-  EXPECT_GT(passedNear, 0u);
 }
 
 }  // namespace

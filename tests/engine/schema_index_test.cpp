@@ -36,6 +36,13 @@ set<set<std::string>> runs(const std::vector<int>& sizes) {
   return D;
 }
 
+// 1,100 schemas of two names and twenty of 21 to 40 names among them.
+std::vector<int> wideAndSmall() {
+  std::vector<int> sizes(1100, 2);
+  for (int k = 0; k < 20; ++k) sizes.insert(sizes.begin() + 50 * k, 21 + k);
+  return sizes;
+}
+
 // Beyond the mask limit, with several schemas of the size at which the
 // pair budget runs out: the index must take that size whole or not at
 // all. It used to enter every schema of that size into a table sized for
@@ -60,6 +67,47 @@ TEST(SchemaIndex, AnswersLikeAScanAroundEveryLimit) {
        [] {
          tuning t;
          t.maskSchemas = 0, t.pairsPerMember = 0, t.pairsFixed = 1000;
+         return t;
+       }()},
+      // Past the mask limit, with wide schemas whose pairs would fit:
+      // taken into the masks of the large ones, widest first, as long as
+      // they are few, else left to the table; the pairs of names (1,691
+      // names) in a table that probes by default, or in a slot each.
+      {"wide schemas through the masks of large ones", wideAndSmall(), tuning{}},
+      {"the widest ones up to a few, the rest in the table", wideAndSmall(),
+       [] {
+         tuning t;
+         t.wideSchemas = 8;
+         return t;
+       }()},
+      {"the masks of the large schemas asked first", wideAndSmall(),
+       [] {
+         tuning t;
+         t.largeFirstPercent = 0;
+         return t;
+       }()},
+      {"the masks of the large schemas asked last", wideAndSmall(),
+       [] {
+         tuning t;
+         t.largeFirstPercent = 101;
+         return t;
+       }()},
+      {"no wide schema through the masks", wideAndSmall(),
+       [] {
+         tuning t;
+         t.wideSchemas = 0;
+         return t;
+       }()},
+      {"wide schemas, a slot for every pair of names", wideAndSmall(),
+       [] {
+         tuning t;
+         t.densePairsFixed = std::size_t{1} << 40;
+         return t;
+       }()},
+      {"a slot for every pair of names, no wide schema through the masks", wideAndSmall(),
+       [] {
+         tuning t;
+         t.wideSchemas = 0, t.densePairsFixed = std::size_t{1} << 40;
          return t;
        }()},
       {"every schema too large for pairs", std::vector<int>(60, 4),
@@ -102,13 +150,20 @@ TEST(SchemaIndex, AnswersLikeAScanAroundEveryLimit) {
     }
     const compiled comp = compile(D, F);
     ASSERT_EQ(comp.names, names);
+    // Told which dependencies it will be asked about, the index may leave
+    // out the pairs of those that the large schemas hold.
+    std::vector<int> every(comp.lefts.size());
+    for (std::size_t d = 0; d < every.size(); ++d) every[d] = static_cast<int>(d);
     const schemaIndex index(comp, c.settings);
+    const schemaIndex told(comp, c.settings, &every);
     for (std::size_t q = 0; q < queries.size(); ++q) {
       const int* first = queries[q].data();
       const int* last = first + queries[q].size();
       const int expected = firstByScan(comp, queries[q]);
       ASSERT_EQ(index.holdsAll(first, last), expected >= 0) << "query " << q;
       ASSERT_EQ(index.firstHolding(first, last), expected) << "query " << q;
+      ASSERT_EQ(told.holdsAll(first, last), expected >= 0) << "told, query " << q;
+      ASSERT_EQ(told.firstHolding(first, last), expected) << "told, query " << q;
     }
   }
 }

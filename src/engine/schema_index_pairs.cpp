@@ -1,0 +1,249 @@
+// How the schema index is made from its pairs: which schemas are too large
+// for the pair table, the pairs that questions will be about, and the
+// small schemas that hold each of them, in one walk over their pairs.
+#include <algorithm>
+#include <deque>
+#include <iterator>
+
+#include "base/intrinsics.h"
+#include "base/probe.h"
+#include "engine/schema_index.h"
+
+namespace {
+
+// The largest schema size such that the pairs of all schemas of that size
+// or smaller fit in budget (0 when none do); sizes are the schemas',
+// ascending.
+std::size_t pairLimit(const std::vector<std::size_t>& sizes, std::size_t budget) {
+  std::size_t limit = 0, pairs = 0;
+  for (std::size_t i = 0; i < sizes.size();) {
+    const std::size_t s = sizes[i];
+    std::size_t more = 0;
+    for (; i < sizes.size() && sizes[i] == s; ++i) more += s < 2 ? 0 : s * (s - 1) / 2;
+    if (pairs + more > budget) break;
+    pairs += more;
+    limit = s;
+  }
+  return limit;
+}
+
+// limit, lowered so that the widest schemas of at least wideNames names
+// whose pairs fit also go to the masks of the large schemas, as long as
+// there are at most wideSchemas large schemas in all (a size is taken
+// whole or not at all). A schema of s names has s (s - 1) / 2 pairs, each
+// a probe of the table when the index is made and one more schema to pass
+// over in its slot when asked; in the masks it costs s bits, and a
+// question a few words per name.
+std::size_t maskWideSchemas(const std::vector<std::size_t>& sizes, std::size_t limit,
+                            const tuning& settings) {
+  std::size_t i =
+      static_cast<std::size_t>(std::upper_bound(sizes.begin(), sizes.end(), limit) - sizes.begin());
+  std::size_t large = sizes.size() - i;
+  while (i > 0) {
+    const std::size_t s = sizes[i - 1];
+    if (s < settings.wideNames || s < 2) break;
+    const std::size_t from = static_cast<std::size_t>(
+        std::lower_bound(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(i), s) -
+        sizes.begin());
+    if (large + (i - from) > settings.wideSchemas) break;
+    large += i - from;
+    i = from;
+    limit = s - 1;
+  }
+  return limit;
+}
+
+}  // namespace
+
+std::vector<bool> schemaIndex::largeOnesOf(const compiled& c, const tuning& settings) {
+  // The pairs of the smaller schemas are walked once, within a budget
+  // linear in the input: the schemas up to the largest size whose schemas
+  // all fit, together with every smaller one (a size is taken whole or not
+  // at all). Larger schemas are asked through large_schemas.h.
+  const std::size_t schemas = c.schemas.size();
+  std::vector<std::size_t> sizes(schemas);
+  for (std::size_t r = 0; r < schemas; ++r) sizes[r] = c.schemas.length(r);
+  std::sort(sizes.begin(), sizes.end());
+  const std::size_t limit = maskWideSchemas(
+      sizes,
+      pairLimit(sizes, settings.pairsPerMember * c.schemas.items.size() + settings.pairsFixed),
+      settings);
+  std::vector<bool> large(schemas);
+  for (std::size_t r = 0; r < schemas; ++r) large[r] = c.schemas.length(r) > limit;
+  return large;
+}
+
+bool schemaIndex::largeHoldMost(const std::vector<int>* asked, const tuning& settings) const {
+  const std::size_t all = asked != nullptr ? asked->size() : c.lefts.size();
+  const std::size_t sample = std::min(all, settings.largeFirstSample);
+  std::size_t held = 0;
+  std::vector<int> both;
+  for (std::size_t k = 0; k < sample; ++k) {
+    const std::size_t d = asked != nullptr ? at((*asked)[k]) : k;
+    unionOf(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d), both);
+    held += largeOnes.firstHolding(both.data(), both.data() + both.size(), noId) != noId;
+  }
+  return 100 * held >= settings.largeFirstPercent * sample;
+}
+
+// The pairs that the analysis will ask about: the consecutive ids of the
+// names of every dependency asked about, and for a one-name dependency the
+// name with each right-side name. Only these get a slot in a table that
+// probes, so that it grows with the input, not with the pairs inside the
+// schemas.
+std::size_t schemaIndex::declarePairs(const std::vector<int>* asked) {
+  const std::size_t names = static_cast<std::size_t>(c.names);
+  // Dense, a bit per pair says which are declared: a few bits per name,
+  // which stay in the caches where the slots would not.
+  if (dense)
+    declaredBits.assign((names * (names - 1) / 2 + 63) / 64, 0);
+  else
+    table.assign(64, slot{});
+  mask = table.size() - 1;
+  std::size_t declared = 0;
+  const auto declare = [&](int a, int b) {
+    if (dense) {
+      const std::size_t i = pairPlace(a, b);
+      std::uint64_t& word = declaredBits[i / 64];
+      const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+      declared += (word & bit) == 0;
+      word |= bit;
+      return;
+    }
+    const std::uint64_t key = pairKey(a, b);
+    const std::size_t i = find(key);
+    if (table[i].key == key) return;
+    table[i].key = key;
+    // At most two thirds full, so that probes stay short.
+    if (3 * ++declared <= 2 * table.size()) return;
+    mask = 2 * table.size() - 1;
+    doubleTable(
+        table, [](const slot& s) { return s.key == empty; },
+        [](const slot& s) { return mix(s.key); });
+  };
+  std::vector<int> both;
+  // Questions that holdsAll answers from the masks of the large schemas,
+  // where it asks them first, need no pair where only holdsAll will be
+  // asked (asked is given); firstHolding still answers them, by the lists.
+  const bool maskedFirst = asked != nullptr && largeFirst;
+  const auto heldByLarge = [&](const int* first, const int* last) {
+    return maskedFirst && largeOnes.firstHolding(first, last, noId) != noId;
+  };
+  const auto declareUnion = [&](std::size_t d) {
+    unionOf(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d), both);
+    if (heldByLarge(both.data(), both.data() + both.size())) return;
+    for (std::size_t k = 1; k < both.size(); ++k) declare(both[k - 1], both[k]);
+  };
+  const auto declareOneName = [&](std::size_t d) {
+    if (c.lefts.length(d) != 1) return;
+    const int a = *c.lefts.begin(d);
+    for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b) {
+      const int pair[2] = {std::min(a, *b), std::max(a, *b)};
+      if (*b != a && !heldByLarge(pair, pair + 2)) declare(pair[0], pair[1]);
+    }
+  };
+  for (std::size_t k = 0; k < (asked != nullptr ? asked->size() : c.lefts.size()); ++k) {
+    const std::size_t d = asked != nullptr ? at((*asked)[k]) : k;
+    declareUnion(d);
+    declareOneName(d);
+  }
+  if (dense) {
+    declaredBefore.resize(declaredBits.size());
+    std::uint32_t before = 0;
+    for (std::size_t w = 0; w < declaredBits.size(); ++w) {
+      declaredBefore[w] = before;
+      before += static_cast<std::uint32_t>(bitCount(declaredBits[w]));
+    }
+    table.assign(declared, slot{});
+  }
+  return declared;
+}
+
+void schemaIndex::placePairs(const std::vector<bool>& large, std::size_t declared) {
+  // A filter in front of a table that probes: a bit per pair hashed to
+  // it, eight bits or more per declared pair, so that most pairs of the
+  // schemas that are not declared are passed over without a probe of the
+  // table. It is a sixteenth of the table's size and is read where the
+  // table would miss the caches; a bit mask of partners per name filled up
+  // where names take part in many dependencies. A dense table has its bits
+  // of declared pairs instead.
+  std::size_t filterBits = 64;
+  while (!dense && filterBits < 8 * declared) filterBits *= 2;
+  std::vector<std::uint64_t> filter(dense ? 0 : filterBits / 64, 0);
+  const auto filterBit = [&](std::uint64_t key) {
+    return static_cast<std::size_t>(mix(key) >> 32) & (filterBits - 1);
+  };
+  if (!dense)
+    for (const slot& t : table)
+      if (t.key != empty) {
+        const std::size_t bit = filterBit(t.key);
+        filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
+      }
+  const auto declaredSlot = [&](int a, int b) -> std::size_t {
+    if (dense) {
+      const std::size_t place = pairPlace(a, b);
+      return placed(place) ? rankOf(place) : table.size();
+    }
+    const std::uint64_t key = pairKey(a, b);
+    const std::size_t bit = filterBit(key);
+    if (((filter[bit / 64] >> (bit % 64)) & 1) == 0) return table.size();
+    const std::size_t i = find(key);
+    return table[i].key == empty ? table.size() : i;
+  };
+
+  // The small schemas that hold each wanted pair, in one walk over their
+  // pairs. The hits are kept in blocks that are never moved, the slot of
+  // each in the order of the walk and the count of each schema's: a vector
+  // grown by doubling was the largest piece of the index at its peak, and a
+  // second walk to count them first took longer than the walk itself
+  // saved. The blocks are freed as their hits are placed.
+  // The slots miss the caches: each is fetched when its hit is found and
+  // counted a few hits later, and each hit's slot and place are fetched a
+  // few hits before it is placed.
+  const std::size_t schemas = c.schemas.size();
+  std::deque<std::uint32_t> hits;
+  std::vector<std::uint32_t> hitsOf(schemas, 0);
+  constexpr std::size_t ahead = 16;
+  std::uint32_t recent[ahead];
+  std::size_t found = 0;
+  for (std::size_t r = 0; r < schemas; ++r) {
+    if (large[r]) continue;
+    const int* first = c.schemas.begin(r);
+    const int* last = c.schemas.end(r);
+    for (const int* a = first; a != last; ++a)
+      for (const int* b = a + 1; b != last; ++b) {
+        const std::size_t i = declaredSlot(*a, *b);
+        if (i == table.size()) continue;  // not declared
+        prefetchForWrite(&table[i]);
+        std::uint32_t& ring = recent[found++ % ahead];
+        if (found > ahead) ++table[ring].count;
+        ring = static_cast<std::uint32_t>(i);
+        ++hitsOf[r];
+        hits.push_back(static_cast<std::uint32_t>(i));
+      }
+  }
+  for (std::size_t k = found > ahead ? found - ahead : 0; k < found; ++k)
+    ++table[recent[k % ahead]].count;
+  std::uint32_t offset = 0;
+  for (slot& s : table) {
+    s.start = offset;
+    offset += s.count;
+    s.count = 0;
+  }
+  namesOf.assign(schemas, 0);
+  for (std::size_t r = 0; r < schemas; ++r)
+    if (!large[r])
+      for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a) namesOf[r] |= nameBit(*a);
+  pairSchemas.resize(offset);
+  for (std::size_t r = 0; r < schemas; ++r)
+    for (std::uint32_t k = 0; k < hitsOf[r]; ++k) {
+      if (hits.size() > ahead) prefetchForRead(&table[hits[ahead]]);
+      if (hits.size() > ahead / 2) {
+        const slot& next = table[hits[ahead / 2]];
+        prefetchForWrite(&pairSchemas[next.start + next.count]);
+      }
+      slot& s = table[hits.front()];
+      hits.pop_front();
+      pairSchemas[s.start + s.count++] = static_cast<int>(r);
+    }
+}
