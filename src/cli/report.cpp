@@ -77,7 +77,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 // Lines that stand in the text with a lone LF between them go out as one
 // block, so that a text without CR LF is written in a handful of calls.
-void writeReport(std::FILE* out, std::string_view text, bool verdict) {
+void writeCopy(std::FILE* out, std::string_view text) {
   bool pending = false;
   const char* block = nullptr;
   std::size_t length = 0;
@@ -92,8 +92,16 @@ void writeReport(std::FILE* out, std::string_view text, bool verdict) {
     pending = true;
   });
   if (pending) put(out, std::string_view(block, length));
+}
+
+void writeVerdict(std::FILE* out, bool verdict) {
   put(out, "");
   put(out, verdict ? preservedText : notPreservedText);
+}
+
+void writeReport(std::FILE* out, std::string_view text, bool verdict) {
+  writeCopy(out, text);
+  writeVerdict(out, verdict);
 }
 
 namespace {
@@ -117,32 +125,44 @@ void writeInPlace(std::string_view text, bool verdict, const std::string& report
 
 }  // namespace
 
-void write(bool verdict, std::string_view text, const std::string& input,
-           const std::string& report) {
-  if (report == standardStream) {
-    writeToStandardOutput(text, verdict);
-    return;
-  }
+pendingReport::pendingReport(std::string_view text_, const std::string& input,
+                             const std::string& report_)
+    : text(text_), report(report_) {
+  if (report == standardStream) return;
   if (input != standardStream && sameFile(input, report))
     cannotWrite(report, "it is the input file '" + input + "'");
-  std::filesystem::path file;
-  if (!replaceableFile(report, file)) {
-    writeInPlace(text, verdict, report);
-    return;
-  }
+  to = where::inPlace;
+  if (!replaceableFile(report, file)) return;
   // The new report beside the old one, which stays as it was until the
   // new one is complete; the file is removed on every way out.
-  replacementFile next;
-  int error = next.create(file);
-  if (error == EACCES || error == EPERM || error == EROFS) {
-    // No new file in that folder (or the report may not be written): the
-    // file itself, which gives the system's own answer.
-    writeInPlace(text, verdict, report);
-    return;
-  }
+  const int error = next.create(file);
+  // No new file in that folder (or the report may not be written): the
+  // file itself, which gives the system's own answer.
+  if (error == EACCES || error == EPERM || error == EROFS) return;
   if (error != 0) cannotWrite(report, error);
-  writeReport(next.stream(), text, verdict);
-  error = next.close();
+  to = where::replacing;
+  writeCopy(next.stream(), text);
+}
+
+void pendingReport::finish(bool verdict) {
+  switch (to) {
+    case where::standardOutput:
+      writeToStandardOutput(text, verdict);
+      return;
+    case where::inPlace:
+      writeInPlace(text, verdict, report);
+      return;
+    case where::replacing:
+      break;
+  }
+  writeVerdict(next.stream(), verdict);
+  int error = next.close();
   if (error == 0) error = next.moveOver(file);
   if (error != 0) cannotWrite(report, error);
+}
+
+void write(bool verdict, std::string_view text, const std::string& input,
+           const std::string& report) {
+  pendingReport pending(text, input, report);
+  pending.finish(verdict);
 }
