@@ -54,7 +54,13 @@ void writeToStandardOutput(std::string_view text, bool verdict) {
 // a symbolic or a hard link. Opening the report would empty the input.
 bool sameFile(const std::string& a, const std::string& b) {
   std::error_code error;
-  if (std::filesystem::equivalent(pathOf(a), pathOf(b), error) && !error) return true;
+  const bool same = std::filesystem::equivalent(pathOf(a), pathOf(b), error);
+  if (same && !error) return true;
+#ifndef _WIN32
+  // Two files that exist, compared by device and inode: the answer is
+  // final, and resolving both paths would cost a call per folder on them.
+  if (!error) return false;
+#endif
   // equivalent() declines to compare two special files (a FIFO, a device);
   // one path after resolving links is still one file.
   std::error_code errorA, errorB;

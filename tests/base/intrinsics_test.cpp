@@ -1,10 +1,12 @@
 // The byte masks of a block, from SSE2 (where the build targets it) and from
-// the plain word arithmetic, against a byte-by-byte comparison.
+// the plain word arithmetic, against a byte-by-byte comparison; the count
+// and the lowest of the set bits of a word, against a walk over its bits.
 #include "base/intrinsics.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ios>
 #include <random>
 
 namespace {
@@ -34,6 +36,26 @@ TEST(Intrinsics, ByteMasksOfABlock) {
       ASSERT_EQ(m.third, maskByBytes(block, '>')) << "round " << round;
     }
   }
+}
+
+TEST(Intrinsics, BitsOfAWord) {
+  std::mt19937_64 rng(9);
+  std::uint64_t words[200] = {1, 2, 0x8000000000000000u, ~std::uint64_t{0}, 0x5555555555555555u,
+                              0xAAAAAAAAAAAAAAAAu, 0x00FF00FF00FF00FFu};
+  for (std::size_t k = 7; k < 200; ++k) words[k] = rng() & rng() >> (k % 64);
+  for (const std::uint64_t word : words) {
+    int count = 0, lowest = -1;
+    for (int i = 0; i < 64; ++i)
+      if ((word >> i) & 1) {
+        ++count;
+        if (lowest < 0) lowest = i;
+      }
+    EXPECT_EQ(bitCount(word), count) << std::hex << word;
+    if (word != 0) {
+      EXPECT_EQ(lowestSetBit(word), lowest) << std::hex << word;
+    }
+  }
+  EXPECT_EQ(bitCount(0), 0);
 }
 
 }  // namespace
