@@ -40,8 +40,13 @@ TEST(Intrinsics, ByteMasksOfABlock) {
 
 TEST(Intrinsics, BitsOfAWord) {
   std::mt19937_64 rng(9);
-  std::uint64_t words[200] = {1, 2, 0x8000000000000000u, ~std::uint64_t{0}, 0x5555555555555555u,
-                              0xAAAAAAAAAAAAAAAAu, 0x00FF00FF00FF00FFu};
+  std::uint64_t words[200] = {1,
+                              2,
+                              0x8000000000000000u,
+                              ~std::uint64_t{0},
+                              0x5555555555555555u,
+                              0xAAAAAAAAAAAAAAAAu,
+                              0x00FF00FF00FF00FFu};
   for (std::size_t k = 7; k < 200; ++k) words[k] = rng() & rng() >> (k % 64);
   for (const std::uint64_t word : words) {
     int count = 0, lowest = -1;
