@@ -14,7 +14,6 @@
 
 #include "cli/failure.h"
 #include "cli/files.h"
-#include "text/input_format.h"
 
 // Byte escapes keep the Windows-1250 bytes whatever this file's encoding.
 const std::string_view preservedText = "f\xFCgg\xF5s\xE9g\xF5rz\xF5";
@@ -81,23 +80,23 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-// Lines that stand in the text with a lone LF between them go out as one
-// block, so that a text without CR LF is written in a handful of calls.
+// Each line followed by an LF is the text itself but for the CR of each CR
+// LF pair and an LF after a last line that has none (forEachLine's
+// division), so the bytes between those CRs go out as they stand, in a
+// handful of calls when the text has no CR LF.
 void writeCopy(std::FILE* out, std::string_view text) {
-  bool pending = false;
-  const char* block = nullptr;
-  std::size_t length = 0;
-  forEachLine(text, [&](std::string_view line) {
-    if (pending && line.data() == block + length + 1) {  // after a lone LF
-      length += 1 + line.size();
-      return;
-    }
-    if (pending) put(out, std::string_view(block, length));
-    block = line.data();
-    length = line.size();
-    pending = true;
-  });
-  if (pending) put(out, std::string_view(block, length));
+  const char* from = text.data();  // the first byte not written yet
+  const char* const end = from + text.size();
+  for (const char* at = from; at != end;) {
+    const void* cr = std::memchr(at, '\r', static_cast<std::size_t>(end - at));
+    if (cr == nullptr) break;
+    at = static_cast<const char*>(cr) + 1;
+    if (at == end || *at != '\n') continue;  // a CR inside a line, or at the end
+    std::fwrite(from, 1, static_cast<std::size_t>(at - 1 - from), out);
+    from = at;
+  }
+  std::fwrite(from, 1, static_cast<std::size_t>(end - from), out);
+  if (!text.empty() && end[-1] != '\n') std::fputc('\n', out);
 }
 
 void writeVerdict(std::FILE* out, bool verdict) {

@@ -43,6 +43,8 @@ TEST(Report, ExactBytes) {
       {"mixed line ends", "A\r\nB\nC\r", false, "A\nB\nC\r\n\n" + notPreserved + "\n"},
       {"one empty line", "\n", false, "\n\n" + notPreserved + "\n"},
       {"empty lines around CR LF", "\n\r\n\n", true, "\n\n\n\n" + preserved + "\n"},
+      {"CRs that end no line", "\rA\rB\r\r\nC\r\r\n\r", true,
+       "\rA\rB\r\nC\r\n\r\n\n" + preserved + "\n"},
       {"bytes copied unchanged", "A\0B\n\xF5\r\r\n\xEF\xBB\xBF  x ,"s, true,
        "A\0B\n\xF5\r\n\xEF\xBB\xBF  x ,\n\n"s + preserved + "\n"},
   };
