@@ -44,17 +44,22 @@ FDPRESERVE_ALWAYS_INLINE int* insertDistinct(int* first, int* last, std::ptrdiff
   int* out = first;  // [first, out) is sorted and distinct
   for (int* p = first; p != last; ++p) {
     const int id = *p;
+    // The greater ids move up one place as they are passed (out may be p,
+    // whose id is read); a repeat moves them back. No call per id.
     int* q = out;
-    while (q != first && q[-1] > id) --q;
-    if (q != first && q[-1] == id) continue;
+    for (; q != first && q[-1] > id; --q) *q = q[-1];
+    if (q != first && q[-1] == id) {
+      for (; q != out; ++q) *q = q[1];
+      continue;
+    }
     if constexpr (budgeted) {
       budget -= out - q;
       if (budget < 0) {
-        *end = std::copy(p, last, out);
+        *q = id;
+        *end = std::copy(p + 1, last, out + 1);
         return nullptr;
       }
     }
-    std::move_backward(q, out, out + 1);
     *q = id;
     ++out;
   }
