@@ -1,37 +1,11 @@
-// keepFreedMemory, and on Linux with glibc the replaceable allocation
-// functions: malloc and free as the library's own do, with huge pages
-// advised for large blocks. Not under the address sanitizer, which brings
-// allocation functions of its own.
+// keepFreedMemory and adviseHugePages (allocation.h); the allocation
+// functions that use the latter are in allocation_functions.cpp.
 #include "base/allocation.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
-#endif
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define FDPRESERVE_SANITIZER_ALLOCATOR 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define FDPRESERVE_SANITIZER_ALLOCATOR 1
-#endif
-#if defined(__linux__) && defined(__GLIBC__) && defined(MADV_HUGEPAGE) && \
-    !defined(FDPRESERVE_SANITIZER_ALLOCATOR)
-#define FDPRESERVE_HUGE_PAGES 1
-#endif
-
-#if defined(FDPRESERVE_HUGE_PAGES)
-const bool largeBlocksAdvised = true;
-#else
-const bool largeBlocksAdvised = false;
 #endif
 
 void keepFreedMemory() {
@@ -56,22 +30,3 @@ bool adviseHugePages(void* block, std::size_t size) {
   return false;
 #endif
 }
-
-#if defined(FDPRESERVE_HUGE_PAGES)
-
-void* operator new(std::size_t size) {
-  for (;;) {
-    if (void* block = std::malloc(size != 0 ? size : 1)) {
-      if (size >= hugePageBlock) adviseHugePages(block, size);
-      return block;
-    }
-    const std::new_handler handler = std::get_new_handler();
-    if (handler == nullptr) throw std::bad_alloc();
-    handler();
-  }
-}
-
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-
-#endif

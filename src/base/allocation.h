@@ -12,24 +12,40 @@
 
 #include <cstddef>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+// Huge pages are asked for on Linux with glibc, and not under a sanitizer,
+// which brings allocation functions of its own.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define FDPRESERVE_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define FDPRESERVE_SANITIZER_ALLOCATOR 1
+#endif
+#if defined(__linux__) && defined(__GLIBC__) && defined(MADV_HUGEPAGE) && \
+    !defined(FDPRESERVE_SANITIZER_ALLOCATOR)
+#define FDPRESERVE_HUGE_PAGES 1
+constexpr bool largeBlocksAdvised = true;
+#else
+constexpr bool largeBlocksAdvised = false;
+#endif
+
 // Blocks of at least this many bytes are offered huge pages: smaller ones
 // seldom hold a whole aligned 2 MiB, and small runs would pay for the
 // zeroing of pages they do not use.
 constexpr std::size_t hugePageBlock = std::size_t{4} << 20;
 
-// Sets how freed memory is kept; called once, first thing in main. It also
-// links in the allocation functions of allocation.cpp, which advise huge
-// pages for the blocks of hugePageBlock bytes and more.
+// Sets how freed memory is kept; called once, first thing in main.
 void keepFreedMemory();
-
-// True when this build's allocation functions advise huge pages (Linux
-// with glibc, not under a sanitizer).
-extern const bool largeBlocksAdvised;
 
 // Asks the system to back the whole 2 MiB pages inside [block, block +
 // size) with huge pages; changes no byte. True when it was asked and
-// agreed (Linux with transparent huge pages on request, and a range that
-// holds a whole aligned 2 MiB).
+// agreed (largeBlocksAdvised, the system offers huge pages on request, and
+// the range holds a whole aligned 2 MiB).
 bool adviseHugePages(void* block, std::size_t size);
 
 #endif  // FDPRESERVE_ALLOCATION_H
