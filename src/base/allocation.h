@@ -2,22 +2,50 @@
 // arrays one after another; by default glibc hands every freed block of
 // more than 128 KiB back to the system and maps fresh pages for the next
 // one, each page zeroed again when first touched. Keeping freed memory for
-// reuse spares those faults without raising the peak (bench/RESULTS.md,
+// reuse spares those faults without raising the peak; and large blocks
+// backed by huge pages (where the system offers them on request) take one
+// fault per 2 MiB instead of one per 4 KiB and far fewer misses of the
+// address cache in the analysis's scattered reads (bench/RESULTS.md,
 // History). A no-op elsewhere.
 #ifndef FDPRESERVE_ALLOCATION_H
 #define FDPRESERVE_ALLOCATION_H
 
-#if defined(__GLIBC__)
-#include <malloc.h>
+#include <cstddef>
+
+#if defined(__linux__)
+#include <sys/mman.h>
 #endif
 
-inline void keepFreedMemory() {
-#if defined(__GLIBC__)
-  // Blocks up to 32 MiB (glibc's largest threshold) come from the heap,
-  // and the heap is not trimmed below 256 MiB of free space.
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+// Huge pages are asked for on Linux with glibc, and not under a sanitizer,
+// which brings allocation functions of its own.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define FDPRESERVE_SANITIZER_ALLOCATOR 1
 #endif
-}
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define FDPRESERVE_SANITIZER_ALLOCATOR 1
+#endif
+#if defined(__linux__) && defined(__GLIBC__) && defined(MADV_HUGEPAGE) && \
+    !defined(FDPRESERVE_SANITIZER_ALLOCATOR)
+#define FDPRESERVE_HUGE_PAGES 1
+constexpr bool largeBlocksAdvised = true;
+#else
+constexpr bool largeBlocksAdvised = false;
+#endif
+
+// Blocks of at least this many bytes are offered huge pages: smaller ones
+// seldom hold a whole aligned 2 MiB, and small runs would pay for the
+// zeroing of pages they do not use.
+constexpr std::size_t hugePageBlock = std::size_t{4} << 20;
+
+// Sets how freed memory is kept; called once, first thing in main.
+void keepFreedMemory();
+
+// Asks the system to back the whole 2 MiB pages inside [block, block +
+// size) with huge pages; changes no byte. True when it was asked and
+// agreed (largeBlocksAdvised, the system offers huge pages on request, and
+// the range holds a whole aligned 2 MiB).
+bool adviseHugePages(void* block, std::size_t size);
 
 #endif  // FDPRESERVE_ALLOCATION_H

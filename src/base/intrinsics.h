@@ -68,12 +68,16 @@ inline int highestSetBit(std::uint64_t word) {
 
 // The number of bits set in word.
 inline int bitCount(std::uint64_t word) {
-#if defined(__GNUC__) || defined(__clang__)
+#if (defined(__GNUC__) || defined(__clang__)) && \
+    !((defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__))
   return __builtin_popcountll(word);
 #else
-  int count = 0;
-  for (; word != 0; word &= word - 1) ++count;
-  return count;
+  // Sums of bits in place, in a handful of instructions: an x86 build for
+  // processors without POPCNT would otherwise call a library routine.
+  word -= (word >> 1) & 0x5555555555555555u;
+  word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
+  word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<int>((word * 0x0101010101010101u) >> 56);
 #endif
 }
 

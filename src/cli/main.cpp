@@ -32,8 +32,6 @@ namespace {
 
 // The rest of --help. ASCII only, so that it reads the same on any console;
 // the verdicts are spelled without their accents.
-// The rest of --help. ASCII only, so that it reads the same on any console;
-// the verdicts are spelled without their accents.
 constexpr const char* helpText =
     "\n"
     "Decides whether the decomposition listed in INPUT preserves the\n"
@@ -143,13 +141,18 @@ int run(int argc, char** argv) {
   if (input == standardStream && output != standardStream && isStandardInput(output))
     return fail(("cannot write '" + output + "': it is the input file '-'").c_str());
 
-  const std::string text = readInput(input);
+  std::string text = readInput(input);
   if (!args.quiet) printWarnings(text, input);
   if (args.explain == arguments::explanation::none) {
     // retain(CreateDecomposition(text), CreateDepset(text)) in one pass
     // from the text to ids, with no string per name.
-    const bool verdict = preserves(compileText(text), tuning{});
-    write(verdict, std::string_view(text), input, output);
+    const compiled lists = compileText(text);
+    pendingReport report(text, input, output);
+    // Once its copy is in the report, the text is not read again: its
+    // memory goes back before the analysis, whose indexes would otherwise
+    // lie beside it and the compiled lists at the largest inputs.
+    if (report.copied()) std::string().swap(text);
+    report.finish(preserves(lists, tuning{}));
     return 0;
   }
   // The explanation examines every dependency and so gives the verdict too.

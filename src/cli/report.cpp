@@ -14,7 +14,6 @@
 
 #include "cli/failure.h"
 #include "cli/files.h"
-#include "text/input_format.h"
 
 // Byte escapes keep the Windows-1250 bytes whatever this file's encoding.
 const std::string_view preservedText = "f\xFCgg\xF5s\xE9g\xF5rz\xF5";
@@ -54,7 +53,13 @@ void writeToStandardOutput(std::string_view text, bool verdict) {
 // a symbolic or a hard link. Opening the report would empty the input.
 bool sameFile(const std::string& a, const std::string& b) {
   std::error_code error;
-  if (std::filesystem::equivalent(pathOf(a), pathOf(b), error) && !error) return true;
+  const bool same = std::filesystem::equivalent(pathOf(a), pathOf(b), error);
+  if (same && !error) return true;
+#ifndef _WIN32
+  // Two files that exist, compared by device and inode: the answer is
+  // final, and resolving both paths would cost a call per folder on them.
+  if (!error) return false;
+#endif
   // equivalent() declines to compare two special files (a FIFO, a device);
   // one path after resolving links is still one file.
   std::error_code errorA, errorB;
@@ -75,25 +80,33 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-// Lines that stand in the text with a lone LF between them go out as one
-// block, so that a text without CR LF is written in a handful of calls.
-void writeReport(std::FILE* out, std::string_view text, bool verdict) {
-  bool pending = false;
-  const char* block = nullptr;
-  std::size_t length = 0;
-  forEachLine(text, [&](std::string_view line) {
-    if (pending && line.data() == block + length + 1) {  // after a lone LF
-      length += 1 + line.size();
-      return;
-    }
-    if (pending) put(out, std::string_view(block, length));
-    block = line.data();
-    length = line.size();
-    pending = true;
-  });
-  if (pending) put(out, std::string_view(block, length));
+// Each line followed by an LF is the text itself but for the CR of each CR
+// LF pair and an LF after a last line that has none (forEachLine's
+// division), so the bytes between those CRs go out as they stand, in a
+// handful of calls when the text has no CR LF.
+void writeCopy(std::FILE* out, std::string_view text) {
+  const char* from = text.data();  // the first byte not written yet
+  const char* const end = from + text.size();
+  for (const char* at = from; at != end;) {
+    const void* cr = std::memchr(at, '\r', static_cast<std::size_t>(end - at));
+    if (cr == nullptr) break;
+    at = static_cast<const char*>(cr) + 1;
+    if (at == end || *at != '\n') continue;  // a CR inside a line, or at the end
+    std::fwrite(from, 1, static_cast<std::size_t>(at - 1 - from), out);
+    from = at;
+  }
+  std::fwrite(from, 1, static_cast<std::size_t>(end - from), out);
+  if (!text.empty() && end[-1] != '\n') std::fputc('\n', out);
+}
+
+void writeVerdict(std::FILE* out, bool verdict) {
   put(out, "");
   put(out, verdict ? preservedText : notPreservedText);
+}
+
+void writeReport(std::FILE* out, std::string_view text, bool verdict) {
+  writeCopy(out, text);
+  writeVerdict(out, verdict);
 }
 
 namespace {
@@ -117,32 +130,44 @@ void writeInPlace(std::string_view text, bool verdict, const std::string& report
 
 }  // namespace
 
-void write(bool verdict, std::string_view text, const std::string& input,
-           const std::string& report) {
-  if (report == standardStream) {
-    writeToStandardOutput(text, verdict);
-    return;
-  }
+pendingReport::pendingReport(std::string_view text_, const std::string& input,
+                             const std::string& report_)
+    : text(text_), report(report_) {
+  if (report == standardStream) return;
   if (input != standardStream && sameFile(input, report))
     cannotWrite(report, "it is the input file '" + input + "'");
-  std::filesystem::path file;
-  if (!replaceableFile(report, file)) {
-    writeInPlace(text, verdict, report);
-    return;
-  }
+  to = where::inPlace;
+  if (!replaceableFile(report, file)) return;
   // The new report beside the old one, which stays as it was until the
   // new one is complete; the file is removed on every way out.
-  replacementFile next;
-  int error = next.create(file);
-  if (error == EACCES || error == EPERM || error == EROFS) {
-    // No new file in that folder (or the report may not be written): the
-    // file itself, which gives the system's own answer.
-    writeInPlace(text, verdict, report);
-    return;
-  }
+  const int error = next.create(file);
+  // No new file in that folder (or the report may not be written): the
+  // file itself, which gives the system's own answer.
+  if (error == EACCES || error == EPERM || error == EROFS) return;
   if (error != 0) cannotWrite(report, error);
-  writeReport(next.stream(), text, verdict);
-  error = next.close();
+  to = where::replacing;
+  writeCopy(next.stream(), text);
+}
+
+void pendingReport::finish(bool verdict) {
+  switch (to) {
+    case where::standardOutput:
+      writeToStandardOutput(text, verdict);
+      return;
+    case where::inPlace:
+      writeInPlace(text, verdict, report);
+      return;
+    case where::replacing:
+      break;
+  }
+  writeVerdict(next.stream(), verdict);
+  int error = next.close();
   if (error == 0) error = next.moveOver(file);
   if (error != 0) cannotWrite(report, error);
+}
+
+void write(bool verdict, std::string_view text, const std::string& input,
+           const std::string& report) {
+  pendingReport pending(text, input, report);
+  pending.finish(verdict);
 }

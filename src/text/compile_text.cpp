@@ -2,6 +2,7 @@
 // the lists and their names from the byte masks alone, so that every list
 // is made at its size; the second interns each name and closes each list.
 #include <algorithm>
+#include <cstddef>
 #include <string_view>
 
 #include "text/compiled.h"
@@ -25,8 +26,58 @@ void finishCompiled(compiled& c, int names) {
 
 namespace {
 
-// Lists up to this long are sorted by insertion, longer ones by std::sort.
+// Lists up to this long are sorted by insertion whatever their order.
 constexpr std::ptrdiff_t shortList = 16;
+// A longer list is sorted by insertion while that moves at most this many
+// ids per id of the list, and by std::sort once it would move more: most
+// long lists list their names in the order the names first appeared, with
+// a few newer ones among them, and take a pass and a few moves that way.
+constexpr std::ptrdiff_t movesPerId = 2;
+
+// Inserts the ids of [first, last) one by one into the sorted distinct ids
+// before them; with a budget, stops once the moves would pass it. Returns
+// the end of the distinct ids, or nullptr when it stopped, with the ids
+// not placed yet moved after the sorted ones, up to *end.
+template <bool budgeted>
+FDPRESERVE_ALWAYS_INLINE int* insertDistinct(int* first, int* last, std::ptrdiff_t budget,
+                                             int** end) {
+  int* out = first;  // [first, out) is sorted and distinct
+  for (int* p = first; p != last; ++p) {
+    const int id = *p;
+    // The greater ids move up one place as they are passed (out may be p,
+    // whose id is read); a repeat moves them back. No call per id.
+    int* q = out;
+    for (; q != first && q[-1] > id; --q) *q = q[-1];
+    if (q != first && q[-1] == id) {
+      for (; q != out; ++q) *q = q[1];
+      continue;
+    }
+    if constexpr (budgeted) {
+      budget -= out - q;
+      if (budget < 0) {
+        *q = id;
+        *end = std::copy(p + 1, last, out + 1);
+        return nullptr;
+      }
+    }
+    *q = id;
+    ++out;
+  }
+  return out;
+}
+
+// sortedDistinct for a list longer than shortList, out of the way of the
+// short ones.
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((noinline))
+#endif
+int* longSortedDistinct(int* first, int* last) {
+  int* end = last;
+  if (int* out = insertDistinct<true>(first, last, movesPerId * (last - first), &end)) return out;
+  // Far from sorted: the library's sort.
+  std::sort(first, end);
+  return std::unique(first, end);
+}
 
 // Sorts [first, last) and drops its repeats; returns the end of the
 // distinct ids. Most lists hold one or two names, which take a branch or
@@ -38,21 +89,8 @@ inline int* sortedDistinct(int* first, int* last) {
     if (first[0] > first[1]) std::swap(first[0], first[1]);
     return last;
   }
-  if (last - first > shortList) {
-    std::sort(first, last);
-    return std::unique(first, last);
-  }
-  int* out = first;  // [first, out) is sorted and distinct
-  for (int* p = first; p != last; ++p) {
-    const int id = *p;
-    int* q = out;
-    while (q != first && q[-1] > id) --q;
-    if (q != first && q[-1] == id) continue;
-    std::move_backward(q, out, out + 1);
-    *q = id;
-    ++out;
-  }
-  return out;
+  if (last - first > shortList) return longSortedDistinct(first, last);
+  return insertDistinct<false>(first, last, 0, nullptr);
 }
 
 // Room for count lists of items ids in all.

@@ -1,11 +1,13 @@
 // The byte masks of a block, from SSE2 (where the build targets it) and from
-// the plain word arithmetic, against a byte-by-byte comparison; the lowest
-// and highest set bits and the count of set bits of a word.
+// the plain word arithmetic, against a byte-by-byte comparison; the count,
+// the lowest and the highest of the set bits of a word, against a walk over
+// its bits.
 #include "base/intrinsics.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ios>
 #include <random>
 
 namespace {
@@ -37,23 +39,31 @@ TEST(Intrinsics, ByteMasksOfABlock) {
   }
 }
 
-TEST(Intrinsics, LowestHighestAndCountOfSetBits) {
-  const struct {
-    std::uint64_t word;
-    int lowest, highest, count;
-  } cases[] = {
-      {1, 0, 0, 1},
-      {std::uint64_t{1} << 63, 63, 63, 1},
-      {~std::uint64_t{0}, 0, 63, 64},
-      {0x00F0000000000100ULL, 8, 55, 5},
-      {0x8000000000000001ULL, 0, 63, 2},
-      {0x0000000100000000ULL, 32, 32, 1},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(lowestSetBit(c.word), c.lowest) << std::hex << c.word;
-    EXPECT_EQ(highestSetBit(c.word), c.highest) << std::hex << c.word;
-    EXPECT_EQ(bitCount(c.word), c.count) << std::hex << c.word;
+TEST(Intrinsics, BitsOfAWord) {
+  std::mt19937_64 rng(9);
+  std::uint64_t words[200] = {1,
+                              2,
+                              0x8000000000000000u,
+                              ~std::uint64_t{0},
+                              0x5555555555555555u,
+                              0xAAAAAAAAAAAAAAAAu,
+                              0x00FF00FF00FF00FFu};
+  for (std::size_t k = 7; k < 200; ++k) words[k] = rng() & rng() >> (k % 64);
+  for (const std::uint64_t word : words) {
+    int count = 0, lowest = -1, highest = -1;
+    for (int i = 0; i < 64; ++i)
+      if ((word >> i) & 1) {
+        ++count;
+        if (lowest < 0) lowest = i;
+        highest = i;
+      }
+    EXPECT_EQ(bitCount(word), count) << std::hex << word;
+    if (word != 0) {
+      EXPECT_EQ(lowestSetBit(word), lowest) << std::hex << word;
+      EXPECT_EQ(highestSetBit(word), highest) << std::hex << word;
+    }
   }
+  EXPECT_EQ(bitCount(0), 0);
 }
 
 }  // namespace

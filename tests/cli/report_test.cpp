@@ -43,6 +43,8 @@ TEST(Report, ExactBytes) {
       {"mixed line ends", "A\r\nB\nC\r", false, "A\nB\nC\r\n\n" + notPreserved + "\n"},
       {"one empty line", "\n", false, "\n\n" + notPreserved + "\n"},
       {"empty lines around CR LF", "\n\r\n\n", true, "\n\n\n\n" + preserved + "\n"},
+      {"CRs that end no line", "\rA\rB\r\r\nC\r\r\n\r", true,
+       "\rA\rB\r\nC\r\n\r\n\n" + preserved + "\n"},
       {"bytes copied unchanged", "A\0B\n\xF5\r\r\n\xEF\xBB\xBF  x ,"s, true,
        "A\0B\n\xF5\r\n\xEF\xBB\xBF  x ,\n\n"s + preserved + "\n"},
   };
@@ -135,6 +137,49 @@ TEST_F(Write, SameSpecialFile) {
   } catch (const failure& f) {
     EXPECT_EQ(std::string(f.what()),
               "cannot write '" + device + "': it is the input file '" + device + "'");
+  }
+}
+
+// The report begun before its verdict: the copy goes into the new file at
+// once, so the text may be gone by the time the verdict comes; the old
+// report stays whole until then, and a run that ends before the verdict
+// leaves it and nothing else.
+TEST_F(Write, CopyWrittenBeforeTheVerdict) {
+  output = dir.path("report.txt");
+  const std::string old = "the old report\n";
+  const std::string expected = textMode("A,B\nA->B\n\n" + notPreserved + "\n");
+  for (const bool finished : {true, false}) {
+    SCOPED_TRACE(finished ? "finished" : "ended before the verdict");
+    writeFile(output, old);
+    {
+      std::string copy = text;
+      pendingReport pending(copy, input, output);
+      EXPECT_TRUE(pending.copied());
+      copy.assign(copy.size(), '?');  // no longer read
+      std::string().swap(copy);
+      EXPECT_EQ(readFile(output), old);
+      if (finished) pending.finish(false);
+    }
+    EXPECT_EQ(readFile(output), finished ? expected : old);
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.dir()))
+      files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 2u) << "the input and the report only";
+  }
+}
+
+// Where the report is not made beside the old one, it is written whole
+// once the verdict is known, from the text, which must still be there.
+TEST_F(Write, NothingCopiedBeforeTheVerdictOnStandardOutputOrADevice) {
+#ifdef _WIN32
+  const std::string device = "NUL";
+#else
+  const std::string device = "/dev/null";
+#endif
+  for (const std::string& to : {std::string("-"), device}) {
+    SCOPED_TRACE(to);
+    pendingReport pending(text, input, to);
+    EXPECT_FALSE(pending.copied());
   }
 }
 

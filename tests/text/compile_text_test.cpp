@@ -104,11 +104,20 @@ void expectAsRead(const std::string& text) {
 }
 
 // A schema of count names a0, a1, ..., with a0 again at its end: count + 1
-// names, sorted by insertion up to 16, by std::sort beyond.
+// names, sorted by insertion up to 16; beyond, by insertion while it moves
+// at most two ids per id, by std::sort once it would move more.
 std::string longSchema(int count) {
   std::string line;
   for (int i = 0; i < count; ++i) line += "a" + std::to_string(i) + ", ";
   return line + "a0\n";
+}
+
+// The same names backwards, a(count - 1) again at the end: after
+// longSchema, ids that only std::sort puts in order.
+std::string backwardsSchema(int count) {
+  std::string line;
+  for (int i = count - 1; i >= 0; --i) line += "a" + std::to_string(i) + ", ";
+  return line + "a" + std::to_string(count - 1) + "\n";
 }
 
 TEST(CompileText, LinesAcrossBlockEdges) {
@@ -123,7 +132,9 @@ TEST(CompileText, LinesAcrossBlockEdges) {
       "\xEF\xBB\xBF"
       "a,b\n",  // a mark past the start is a name's
       longSchema(15) + longSchema(16) + "a3, a1, a2, a1 -> a5, a4, a5\n",  // sorted two ways
-      "a,b\r",                                                             // a last CR is kept
+      // long lists: two new names before the known ones, then backwards
+      longSchema(40) + "b1, b2, " + longSchema(40) + "b3 -> b2, b1, " + backwardsSchema(40),
+      "a,b\r",  // a last CR is kept
       "a -> b",
       "a, b\r\n-",
   };

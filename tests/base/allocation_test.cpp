@@ -1,0 +1,62 @@
+// Large blocks offered huge pages: the bytes of blocks on both sides of
+// the size from which they are advised stay as written, and on Linux with
+// huge pages on request the middle of a large block lies in a mapping
+// marked for them.
+#include "base/allocation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The VmFlags of the mapping that holds address, from /proc/self/smaps;
+// empty when there is none to read.
+std::string flagsOfMapping(const void* address) {
+  std::ifstream smaps("/proc/self/smaps");
+  const auto at = reinterpret_cast<std::uintptr_t>(address);
+  bool inside = false;
+  for (std::string line; std::getline(smaps, line);) {
+    std::uintptr_t first = 0, last = 0;
+    char dash = 0;
+    std::istringstream range(line);
+    if (range >> std::hex >> first >> dash >> last && dash == '-' && line.find(' ') != 0) {
+      inside = first <= at && at < last;
+    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+      return line + " ";
+    }
+  }
+  return "";
+}
+
+// True when the system gives huge pages to memory that asks for them.
+bool hugePagesOnRequest() {
+  std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string line;
+  return std::getline(setting, line) && line.find("[never]") == std::string::npos;
+}
+
+TEST(Allocation, LargeBlocksOfferedHugePages) {
+  for (const std::size_t size : {hugePageBlock - 1, hugePageBlock, 3 * hugePageBlock + 123}) {
+    std::vector<unsigned char> block(size);
+    for (std::size_t i = 0; i < size; i += 4093) block[i] = static_cast<unsigned char>(i * 7);
+    for (std::size_t i = 0; i < size; i += 4093)
+      ASSERT_EQ(block[i], static_cast<unsigned char>(i * 7)) << "size " << size << ", byte " << i;
+  }
+  // A range that holds no whole aligned 2 MiB is never advised.
+  std::vector<char> small(4096);
+  EXPECT_FALSE(adviseHugePages(small.data(), small.size()));
+  if (!largeBlocksAdvised || !hugePagesOnRequest())
+    GTEST_SKIP() << "no huge pages on request in this build or on this system";
+  const std::unique_ptr<char[]> large(new char[2 * hugePageBlock]);
+  const std::string flags = flagsOfMapping(large.get() + hugePageBlock);
+  ASSERT_FALSE(flags.empty()) << "no mapping found in /proc/self/smaps";
+  EXPECT_NE(flags.find(" hg "), std::string::npos) << flags;
+}
+
+}  // namespace
