@@ -49,8 +49,22 @@ bool growth::grow(const int* first, const int* last, const std::vector<int>& wan
   return run(first, last, want, full, by);
 }
 
+const std::vector<int>& growth::z() const {
+  if (!joinedWhole) return inOrder;
+  if (!listedFresh) {
+    listed.clear();
+    for (std::size_t word = 0; word < zBits.size(); ++word)
+      for (std::uint64_t left = zBits[word]; left != 0; left &= left - 1)
+        listed.push_back(
+            static_cast<int>(64 * word + static_cast<std::size_t>(lowestSetBit(left))));
+    listedFresh = true;
+  }
+  return listed;
+}
+
 void growth::join(int b) {
   if (!addToZ(b)) return;
+  ++zSize;
   inOrder.push_back(b);
   if (needed.has(b)) --missing;
 }
@@ -58,12 +72,14 @@ void growth::join(int b) {
 template <typename W>
 bool growth::run(const int* first, const int* last, const std::vector<int>& want, bool full,
                  W& watch) {
-  if (inOrder.size() < zBits.size())
+  if (!joinedWhole && inOrder.size() < zBits.size())
     for (int a : inOrder) zBits[at(a) / 64] = 0;
   else
     std::fill(zBits.begin(), zBits.end(), 0);
   if constexpr (W::records) watch.r.begin();
   inOrder.clear();
+  zSize = 0;
+  joinedWhole = listedFresh = false;
   needed.clear();
   missing = 0;
   for (int b : want) missing += needed.add(b);
@@ -92,7 +108,7 @@ bool growth::run(const int* first, const int* last, const std::vector<int>& want
   // most of the visits are left out.
   std::size_t most = schemaNames;
   for (const int* a = first; a != last; ++a) most += c.schemasOf.length(at(*a)) == 0;
-  while ((full || missing > 0) && inOrder.size() < most && !queue.empty()) {
+  while ((full || missing > 0) && zSize < most && !queue.empty()) {
     const int r = queue.back();
     queue.pop_back();
     contributing = r;
@@ -127,6 +143,7 @@ void growth::enqueueSchemasOf(int a, bool again) {
 template <typename W>
 void growth::gain(int a, W& watch) {
   if (!addToZ(a)) return;
+  ++zSize;
   inOrder.push_back(a);
   if (needed.has(a)) --missing;
   int row = noId;
@@ -145,7 +162,11 @@ void growth::gain(int a, W& watch) {
 // Z reached a name whose Z, K, is known: K lies inside Z and joins it at
 // once. K is closed under every schema, so a schema needs a visit for K's
 // names only when it also holds a name of Z outside K; the schemas of
-// those names are queued again, and those of K's names are not.
+// those names are queued again, and those of K's names are not. K joins
+// as words of bits, without listing its names: Z({a}) of every name a of
+// an input where each reaches most names would otherwise cost the square
+// of the names. Only a schema that keeps its closure (resident) needs
+// them listed, to be fed the names that Z gains.
 void growth::absorb(int row) {
   const bitRows& rows = caches.rows();
   // A growth that only asks for want ends here when K holds what it
@@ -157,21 +178,44 @@ void growth::absorb(int row) {
     missing = 0;
     return;
   }
-  const std::size_t before = inOrder.size();
-  for (std::size_t i = 0; i < before; ++i)
-    if (!rows.has(row, inOrder[i])) enqueueSchemasOf(inOrder[i], true);
-  // Only the names of K outside Z, a word at a time.
   const std::uint64_t* k = rows.bitsOf(row);
-  for (std::size_t word = 0; word < zBits.size(); ++word) {
-    std::uint64_t fresh = k[word] & ~zBits[word];
-    zBits[word] |= fresh;
-    for (; fresh != 0; fresh &= fresh - 1) {
-      const int b = static_cast<int>(64 * word + static_cast<std::size_t>(lowestSetBit(fresh)));
-      inOrder.push_back(b);
-      // With nothing missing, every needed name is in Z already.
-      if (missing > 0 && needed.has(b)) --missing;
-    }
+  if (!joinedWhole) {
+    for (int a : inOrder)
+      if (!rows.has(row, a)) enqueueSchemasOf(a, true);
+  } else {
+    for (std::size_t word = 0; word < zBits.size(); ++word)
+      for (std::uint64_t outside = zBits[word] & ~k[word]; outside != 0; outside &= outside - 1)
+        enqueueSchemasOf(
+            static_cast<int>(64 * word + static_cast<std::size_t>(lowestSetBit(outside))), true);
   }
+  if (residing > 0) {
+    // The names of K outside Z, a word at a time, listed for the
+    // resident closures.
+    for (std::size_t word = 0; word < zBits.size(); ++word) {
+      std::uint64_t fresh = k[word] & ~zBits[word];
+      zBits[word] |= fresh;
+      for (; fresh != 0; fresh &= fresh - 1) {
+        const int b = static_cast<int>(64 * word + static_cast<std::size_t>(lowestSetBit(fresh)));
+        ++zSize;
+        inOrder.push_back(b);
+        // With nothing missing, every needed name is in Z already.
+        if (missing > 0 && needed.has(b)) --missing;
+      }
+    }
+    return;
+  }
+  // The wanted names that K brings; each leaves needed, so that it counts
+  // once even if want names it twice.
+  if (missing > 0)
+    for (int b : *wanting)
+      if (needed.has(b) && !inZ(b) && rows.has(row, b)) needed.remove(b), --missing;
+  for (std::size_t word = 0; word < zBits.size(); ++word) {
+    const std::uint64_t fresh = k[word] & ~zBits[word];
+    if (fresh == 0) continue;
+    zBits[word] |= fresh;
+    zSize += static_cast<std::size_t>(bitCount(fresh));
+  }
+  joinedWhole = true;
 }
 
 // Adds closure(Z * R) * R to Z. Only the names of R on some right side

@@ -74,8 +74,9 @@ class growth {
   // a part of Z, which need not hold want when a kept Z that holds it
   // joins (z() is then only a part of Z).
   bool grow(const int* first, const int* last, const std::vector<int>& want, bool full);
-  // The ids of Z as the last grow left it, in order of arrival.
-  const std::vector<int>& z() const { return inOrder; }
+  // The ids of Z as the last grow left it, in order of arrival; ascending
+  // instead when a kept Z joined it whole (that is never when watched).
+  const std::vector<int>& z() const;
   // The same ids as words of bits: bit i % 64 of word i / 64 is id i.
   const std::uint64_t* zWords() const { return zBits.data(); }
 
@@ -136,9 +137,16 @@ class growth {
   std::vector<std::uint32_t> rightsIn;
 
   // Scratch space of one call to grow.
-  // Z as bits, so that a kept Z joins it a word at a time; inOrder lists
-  // the same names, and clearing goes through it.
+  // Z as bits, so that a kept Z joins it a word at a time. inOrder lists
+  // the names that joined one at a time, in order of arrival: all of Z
+  // unless a kept Z joined it whole (joinedWhole), whose names are in the
+  // bits only; then z() lists them from the bits, once asked. zSize counts
+  // the names of Z.
   std::vector<std::uint64_t> zBits;
+  std::size_t zSize = 0;
+  bool joinedWhole = false;
+  mutable bool listedFresh = false;
+  mutable std::vector<int> listed;
   bool inZ(int a) const { return (zBits[at(a) / 64] >> (at(a) % 64)) & 1; }
   bool addToZ(int a) {
     std::uint64_t& word = zBits[at(a) / 64];
