@@ -179,9 +179,13 @@ void growth::absorb(int row) {
     return;
   }
   const std::uint64_t* k = rows.bitsOf(row);
+  std::size_t shared = 0;  // names of Z in K, while Z is listed
   if (!joinedWhole) {
     for (int a : inOrder)
-      if (!rows.has(row, a)) enqueueSchemasOf(a, true);
+      if (!rows.has(row, a))
+        enqueueSchemasOf(a, true);
+      else
+        ++shared;
   } else {
     for (std::size_t word = 0; word < zBits.size(); ++word)
       for (std::uint64_t outside = zBits[word] & ~k[word]; outside != 0; outside &= outside - 1)
@@ -209,11 +213,16 @@ void growth::absorb(int row) {
   if (missing > 0)
     for (int b : *wanting)
       if (needed.has(b) && !inZ(b) && rows.has(row, b)) needed.remove(b), --missing;
-  for (std::size_t word = 0; word < zBits.size(); ++word) {
-    const std::uint64_t fresh = k[word] & ~zBits[word];
-    if (fresh == 0) continue;
-    zBits[word] |= fresh;
-    zSize += static_cast<std::size_t>(bitCount(fresh));
+  if (!joinedWhole) {
+    for (std::size_t word = 0; word < zBits.size(); ++word) zBits[word] |= k[word];
+    zSize += caches.reachedSize(row) - shared;
+  } else {
+    for (std::size_t word = 0; word < zBits.size(); ++word) {
+      const std::uint64_t fresh = k[word] & ~zBits[word];
+      if (fresh == 0) continue;
+      zBits[word] |= fresh;
+      zSize += static_cast<std::size_t>(bitCount(fresh));
+    }
   }
   joinedWhole = true;
 }

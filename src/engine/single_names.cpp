@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/components.h"
+#include "base/hash.h"
+#include "base/intrinsics.h"
 
 namespace {
 
@@ -61,7 +63,9 @@ std::size_t rowWords(const compiled& c, const tuning& t) {
 
 singleNameCaches::singleNameCaches(const compiled& c, const schemaIndex& index,
                                    const tuning& settings, const std::vector<int>* notHeld)
-    : t(settings), kept(c.names, rowWords(c, settings)) {
+    : t(settings),
+      kept(c.names, rowWords(c, settings)),
+      words((static_cast<std::size_t>(c.names) + 63) / 64) {
   singleNameGraphs graphs = singleNameEdges(c, index, notHeld);
   closureComponent = stronglyConnected(graphs.closure);
   reachedComponent = stronglyConnected(graphs.reached);
@@ -95,8 +99,27 @@ void singleNameCaches::keepClosure(int a, int base, const std::vector<int>& more
 }
 
 int singleNameCaches::keepReached(int a, const std::uint64_t* z) {
-  const int row = kept.add();
-  if (row >= 0) kept.setWords(row, z);
+  // Four lanes, so that the words are hashed without one long chain of
+  // multiplications.
+  std::uint64_t lane[4] = {1, 2, 3, 4};
+  for (std::size_t k = 0; k < words; ++k)
+    lane[k % 4] = (lane[k % 4] + z[k]) * 0x9e3779b97f4a7c15ULL;
+  const std::uint64_t h = mixIn(mixIn(mixIn(mix(lane[0]), lane[1]), lane[2]), lane[3]);
+  const auto found = reachedByHash.find(h);
+  int row = noRowLeft;
+  if (found != reachedByHash.end() && std::equal(z, z + words, kept.bitsOf(found->second))) {
+    row = found->second;
+  } else {
+    row = kept.add();
+    if (row >= 0) {
+      kept.setWords(row, z);
+      std::size_t size = 0;
+      for (std::size_t k = 0; k < words; ++k) size += static_cast<std::size_t>(bitCount(z[k]));
+      if (rowSize.size() <= at(row)) rowSize.resize(at(row) + 1, 0);
+      rowSize[at(row)] = size;
+      if (found == reachedByHash.end()) reachedByHash.emplace(h, row);
+    }
+  }
   reachedRow[at(reachedComponent[at(a)])] = row;
   return row;
 }

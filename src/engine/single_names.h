@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "base/ids.h"
@@ -68,8 +69,11 @@ class singleNameCaches {
   void beginReached(int a) { reachedRow[at(reachedComponent[at(a)])] = noRowLeft; }
   // Keeps Z({a}), given as words of bits (bit i % 64 of word i / 64 is
   // id i), as many as a row has; returns its row, or noRowLeft when there
-  // is no room.
+  // is no room. A Z equal to one kept before shares its row: where most
+  // names reach most names, the Z of most names is the same set.
   int keepReached(int a, const std::uint64_t* z);
+  // The number of ids of a kept Z's row.
+  std::size_t reachedSize(int row) const { return rowSize[at(row)]; }
 
   // Counts, for each component of the reached graph, the left sides of the
   // dependencies [first, last) that hold one of its names, and the edges
@@ -103,6 +107,10 @@ class singleNameCaches {
   std::vector<int> aroundRow;
   std::vector<std::size_t> rowSize;
   bitRows kept;
+  // The kept Z rows by a hash of their words, for keepReached to find an
+  // equal one; words: a row's words.
+  std::unordered_map<std::uint64_t, int> reachedByHash;
+  std::size_t words = 0;
 };
 
 #endif  // FDPRESERVE_SINGLE_NAMES_H
