@@ -13,10 +13,7 @@ growth::growth(const compiled& source, const idLists& waiting, const tuning& set
       zBits((static_cast<std::size_t>(source.names) + 63) / 64, 0),
       needed(static_cast<std::size_t>(source.names)),
       inSchema(static_cast<std::size_t>(source.names)),
-      queued(source.schemas.size()),
-      startIn(source.schemas.size()),
-      visited(source.schemas.size()),
-      residentOf(source.schemas.size(), noId) {
+      queued(source.schemas.size()) {
   // What follows from nothing lies inside every closure: it joins every Z
   // through any schema, whether Z shares a name with that schema or not.
   closing.begin(nullptr, nullptr);
@@ -26,13 +23,10 @@ growth::growth(const compiled& source, const idLists& waiting, const tuning& set
   for (std::size_t a = 0; a < c.schemasOf.size(); ++a) schemaNames += c.schemasOf.length(a) > 0;
   for (int b : c.rights.items) onRight[at(b)] = 1;
   roles.resize(c.schemas.items.size());
-  rightsIn.resize(c.schemas.size());
   for (std::size_t r = 0; r < c.schemas.size(); ++r) {
-    int* const begin = roles.data() + c.schemas.start[r];
-    int* out = begin;
+    int* out = roles.data() + c.schemas.start[r];
     for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
       if (onRight[at(*a)]) *out++ = *a;
-    rightsIn[r] = static_cast<std::uint32_t>(out - begin);
     for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
       if (!onRight[at(*a)]) *out++ = *a;
   }
@@ -89,11 +83,12 @@ bool growth::run(const int* first, const int* last, const std::vector<int>& want
   queue.clear();
   visited.clear();
   for (; residing > 0; --residing) residentOf[at(residents[residing - 1]->schema)] = noId;
+
   startIn.clear();
   for (const int* a = first; a != last; ++a)
     if (!onRight[at(*a)])
-      for (const int* r = c.schemasOf.begin(at(*a)); r != c.schemasOf.end(at(*a)); ++r)
-        startIn.add(*r);
+      startIn.insert(startIn.end(), c.schemasOf.begin(at(*a)), c.schemasOf.end(at(*a)));
+  std::sort(startIn.begin(), startIn.end());
   for (const int* a = first; a != last; ++a) gain(*a, watch);
   if constexpr (W::records) watch.r.joined(noId, inOrder.size(), *this);
   // Watched, what follows from nothing joins through the schemas that hold
@@ -227,6 +222,13 @@ void growth::absorb(int row) {
   joinedWhole = true;
 }
 
+// True when schema r, wider than tuning::residentWidth, was visited before
+// in this growth; marks it visited. The marks are made at the first need.
+bool growth::visitedWide(int r) {
+  if (!visitedMade) visited = stampSet(c.schemas.size()), visitedMade = true;
+  return !visited.add(r);
+}
+
 // Adds closure(Z * R) * R to Z. Only the names of R on some right side
 // can join Z (the others are in Z only when they are in the start set),
 // so the visit looks at those, and at the others only in the schemas of
@@ -234,19 +236,20 @@ void growth::absorb(int row) {
 template <typename W>
 void growth::contribute(int r, W& watch) {
   const std::size_t s = at(r);
-  if (residentOf[s] != noId) return resume(*residents[at(residentOf[s])], watch);
-  if (!visited.add(r) && c.schemas.length(s) > t.residentWidth && residing < t.residentSchemas)
+  if (residing > 0 && residentOf[s] != noId) return resume(*residents[at(residentOf[s])], watch);
+  if (c.schemas.length(s) > t.residentWidth && residing < t.residentSchemas && !visitedWide(r))
     return startResident(r, watch);
   const bitRows& rows = caches.rows();
   const int* first = roles.data() + c.schemas.start[s];
-  const int* split = first + rightsIn[s];
   const int* last = first + c.schemas.length(s);
-  // Z * R and the names of R that may still join Z, each ascending.
+  // Z * R and the names of R that may still join Z, each ascending: the
+  // names on some right side come first in roles.
   w.clear();
   open.clear();
-  for (const int* a = first; a != split; ++a) (inZ(*a) ? w : open).push_back(*a);
+  const int* split = first;
+  for (; split != last && onRight[at(*split)]; ++split) (inZ(*split) ? w : open).push_back(*split);
   if (open.empty()) return;
-  if (startIn.has(r)) {
+  if (std::binary_search(startIn.begin(), startIn.end(), r)) {
     const std::size_t onRightSides = w.size();
     for (const int* a = split; a != last; ++a)
       if (inZ(*a)) w.push_back(*a);

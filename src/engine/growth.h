@@ -131,10 +131,8 @@ class growth {
   std::size_t schemaNames = 0;        // ids that lie in a schema
   std::vector<std::uint8_t> onRight;  // ids on some right side
   // The names of each schema on some right side, then the others, each
-  // ascending, within the schema's bounds in c.schemas.start; rightsIn: how
-  // many are on some right side.
+  // ascending, within the schema's bounds in c.schemas.start.
   std::vector<int> roles;
-  std::vector<std::uint32_t> rightsIn;
 
   // Scratch space of one call to grow.
   // Z as bits, so that a kept Z joins it a word at a time. inOrder lists
@@ -156,8 +154,8 @@ class growth {
     return true;
   }
   stampSet needed, inSchema;
-  stampSet queued;   // schemas queued, or being visited
-  stampSet startIn;  // schemas that hold a start id on no right side
+  stampSet queued;           // schemas queued, or being visited
+  std::vector<int> startIn;  // schemas that hold a start id on no right side, ascending
   std::vector<int> inOrder, w, open, queue;
   std::size_t missing = 0;                    // wanted ids not in Z yet
   const std::vector<int>* wanting = nullptr;  // want of this call
@@ -176,8 +174,12 @@ class growth {
     std::size_t taken = 0;  // ids of closing.reached() looked at
     std::size_t open = 0;   // names of the schema on some right side not in Z
   };
-  stampSet visited;  // schemas visited in this growth
+  // Schemas wider than residentWidth visited in this growth (visitedWide);
+  // both are sized at the first need, most inputs having no such schema.
+  stampSet visited;
+  bool visitedMade = false;
   std::vector<int> residentOf;
+  bool visitedWide(int r);
   std::vector<std::unique_ptr<resident>> residents;
   std::size_t residing = 0;
 };

@@ -99,7 +99,7 @@ class singleNameCaches {
   // Per component: the row of its closure, of its Z (see closureOf and
   // reachedOf), and the number of counted left sides that hold it.
   std::vector<int> closureRow, reachedRow;
-  std::vector<std::size_t> holders;
+  std::vector<std::uint32_t> holders;
   std::vector<std::uint32_t> reachedBy;
   idLists reached;  // the reached graph
   std::vector<std::uint8_t> explored;
