@@ -88,7 +88,14 @@ bool growth::run(const int* first, const int* last, const std::vector<int>& want
   for (const int* a = first; a != last; ++a)
     if (!onRight[at(*a)])
       startIn.insert(startIn.end(), c.schemasOf.begin(at(*a)), c.schemasOf.end(at(*a)));
-  std::sort(startIn.begin(), startIn.end());
+  startMarked = startIn.size() > t.startSchemasListed;
+  if (startMarked) {
+    if (startMarks.size() == 0) startMarks = stampSet(c.schemas.size());
+    startMarks.clear();
+    for (int r : startIn) startMarks.add(r);
+  } else {
+    std::sort(startIn.begin(), startIn.end());
+  }
   for (const int* a = first; a != last; ++a) gain(*a, watch);
   if constexpr (W::records) watch.r.joined(noId, inOrder.size(), *this);
   // Watched, what follows from nothing joins through the schemas that hold
@@ -225,7 +232,7 @@ void growth::absorb(int row) {
 // True when schema r, wider than tuning::residentWidth, was visited before
 // in this growth; marks it visited. The marks are made at the first need.
 bool growth::visitedWide(int r) {
-  if (!visitedMade) visited = stampSet(c.schemas.size()), visitedMade = true;
+  if (visited.size() == 0) visited = stampSet(c.schemas.size());
   return !visited.add(r);
 }
 
@@ -249,7 +256,7 @@ void growth::contribute(int r, W& watch) {
   const int* split = first;
   for (; split != last && onRight[at(*split)]; ++split) (inZ(*split) ? w : open).push_back(*split);
   if (open.empty()) return;
-  if (std::binary_search(startIn.begin(), startIn.end(), r)) {
+  if (startMarked ? startMarks.has(r) : std::binary_search(startIn.begin(), startIn.end(), r)) {
     const std::size_t onRightSides = w.size();
     for (const int* a = split; a != last; ++a)
       if (inZ(*a)) w.push_back(*a);

@@ -154,8 +154,13 @@ class growth {
     return true;
   }
   stampSet needed, inSchema;
-  stampSet queued;           // schemas queued, or being visited
-  std::vector<int> startIn;  // schemas that hold a start id on no right side, ascending
+  stampSet queued;  // schemas queued, or being visited
+  // The schemas that hold a start id on no right side: a sorted list, or,
+  // when there are more than tuning::startSchemasListed, marks (made at
+  // the first need).
+  std::vector<int> startIn;
+  stampSet startMarks;
+  bool startMarked = false;
   std::vector<int> inOrder, w, open, queue;
   std::size_t missing = 0;                    // wanted ids not in Z yet
   const std::vector<int>* wanting = nullptr;  // want of this call
@@ -165,8 +170,8 @@ class growth {
   // Schemas that keep their closure: residentOf[schema] is the index in
   // residents, or noId; the first `residing` closers are in use.
   struct resident {
-    resident(const compiled& source, const idLists& waiting, const tuning& settings)
-        : closing(source, waiting, settings), members(static_cast<std::size_t>(source.names)) {}
+    resident(const closer& like, const tuning& settings, int names)
+        : closing(like, settings), members(static_cast<std::size_t>(names)) {}
     closer closing;
     stampSet members;  // the names of the schema
     int schema = noId;
@@ -177,7 +182,6 @@ class growth {
   // Schemas wider than residentWidth visited in this growth (visitedWide);
   // both are sized at the first need, most inputs having no such schema.
   stampSet visited;
-  bool visitedMade = false;
   std::vector<int> residentOf;
   bool visitedWide(int r);
   std::vector<std::unique_ptr<resident>> residents;

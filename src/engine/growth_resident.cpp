@@ -7,7 +7,7 @@
 template <typename W>
 void growth::startResident(int r, W& watch) {
   if (residing == residents.size())
-    residents.push_back(std::make_unique<resident>(c, waitingOn, t));
+    residents.push_back(std::make_unique<resident>(closing, t, c.names));
   if (residentOf.empty()) residentOf.assign(c.schemas.size(), noId);
   residentOf[at(r)] = static_cast<int>(residing);
   resident& k = *residents[residing++];
