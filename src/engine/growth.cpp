@@ -244,7 +244,7 @@ template <typename W>
 void growth::contribute(int r, W& watch) {
   const std::size_t s = at(r);
   if (residing > 0 && residentOf[s] != noId) return resume(*residents[at(residentOf[s])], watch);
-  if (c.schemas.length(s) > t.residentWidth && residing < t.residentSchemas && !visitedWide(r))
+  if (c.schemas.length(s) > t.residentWidth && residing < t.residentSchemas && visitedWide(r))
     return startResident(r, watch);
   const bitRows& rows = caches.rows();
   const int* first = roles.data() + c.schemas.start[s];

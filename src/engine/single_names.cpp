@@ -1,6 +1,7 @@
 #include "engine/single_names.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "base/components.h"
 #include "base/hash.h"
@@ -51,6 +52,10 @@ singleNameGraphs singleNameEdges(const compiled& c, const schemaIndex& index,
     }
   }
   return {closure.take(), reached.take()};
+}
+
+void saturatingIncrement(std::uint16_t& count) {
+  if (count != std::numeric_limits<std::uint16_t>::max()) ++count;
 }
 
 // The words that kept sets may take for this input.
@@ -133,7 +138,8 @@ void singleNameCaches::countHolders(const idLists& lefts, const int* first, cons
       continue;
     for (const int* a = lefts.begin(at(*d)); a != lefts.end(at(*d)); ++a) {
       const std::size_t component = at(reachedComponent[at(*a)]);
-      if (countedBy[component] != *d) countedBy[component] = *d, ++holders[component];
+      if (countedBy[component] != *d)
+        countedBy[component] = *d, saturatingIncrement(holders[component]);
     }
     // A growth from a one-name left side enters the components that its
     // edges lead to; those that reach further are counted.
@@ -142,7 +148,7 @@ void singleNameCaches::countHolders(const idLists& lefts, const int* first, cons
     for (const int* b = reached.begin(at(a)); b != reached.end(at(a)); ++b) {
       const std::size_t component = at(reachedComponent[at(*b)]);
       if (component != at(reachedComponent[at(a)]) && reached.length(at(*b)) > 0)
-        ++reachedBy[component];
+        saturatingIncrement(reachedBy[component]);
     }
   }
 }

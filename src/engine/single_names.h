@@ -97,10 +97,11 @@ class singleNameCaches {
   const tuning& t;
   std::vector<int> closureComponent, reachedComponent;
   // Per component: the row of its closure, of its Z (see closureOf and
-  // reachedOf), and the number of counted left sides that hold it.
+  // reachedOf), the number of counted left sides that hold it and of the
+  // counted edges that enter it (countHolders). The counts stop at 65,535:
+  // two bytes per name, and a threshold above that is as good as never.
   std::vector<int> closureRow, reachedRow;
-  std::vector<std::uint32_t> holders;
-  std::vector<std::uint32_t> reachedBy;
+  std::vector<std::uint16_t> holders, reachedBy;
   idLists reached;  // the reached graph
   std::vector<std::uint8_t> explored;
   // Per id: see closureAround. Per row: its number of ids.
