@@ -55,8 +55,6 @@ class basicStampSet {
   void remove(int id) { stamp[at(id)] = 0; }
   // The bound given at construction.
   std::size_t size() const { return stamp.size(); }
-  // Where id's stamp lies, for fetching it ahead of a test.
-  const void* placeOf(int id) const { return &stamp[at(id)]; }
 
  private:
   std::vector<Stamp> stamp;

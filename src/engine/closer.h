@@ -25,7 +25,6 @@
 #include <memory>
 #include <vector>
 
-#include "base/intrinsics.h"
 #include "engine/tuning.h"
 #include "text/compiled.h"
 
@@ -167,23 +166,11 @@ bool closer::runWatching(Stop& stop) {
 
 template <typename Stop>
 bool closer::runCounting(Stop& stop) {
-  // The dependencies of a long list lie anywhere in F: those a few places
-  // ahead are fetched, their bounds first and then their right sides.
-  constexpr std::size_t ahead = 8;
   for (; next < order.size(); ++next, position = 0) {
     const std::size_t a = static_cast<std::size_t>(order[next]);
     const int* list = waitingOn.begin(a);
     const std::size_t length = waitingOn.length(a);
     while (position < length) {
-      if (position + 2 * ahead < length) {
-        const std::size_t e = static_cast<std::size_t>(list[position + 2 * ahead]);
-        prefetchForWrite(&missing[e]);
-        prefetchForWrite(counted.placeOf(static_cast<int>(e)));
-        prefetchForRead(&c.lefts.start[e]);
-        prefetchForRead(&c.rights.start[e]);
-      }
-      if (position + ahead < length)
-        prefetchForRead(c.rights.begin(static_cast<std::size_t>(list[position + ahead])));
       const std::size_t d = static_cast<std::size_t>(list[position++]);
       ++steps;
       if (counted.add(static_cast<int>(d))) {
