@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "base/intrinsics.h"
+
 closer::closer(const compiled& source, const idLists& waiting, const tuning& settings)
     : c(source),
       waitingOn(waiting),
@@ -13,12 +15,10 @@ closer::closer(const compiled& source, const idLists& waiting, const tuning& set
       counted(source.lefts.size()) {
   auto made = std::make_shared<rightSides>();
   made->bits.assign((static_cast<std::size_t>(source.names) + 63) / 64, 0);
-  for (int b : source.rights.items) {
-    std::uint64_t& word = made->bits[static_cast<std::size_t>(b) / 64];
-    const std::uint64_t bit = std::uint64_t{1} << (static_cast<std::size_t>(b) % 64);
-    made->ids += (word & bit) == 0;
-    word |= bit;
-  }
+  for (int b : source.rights.items)
+    made->bits[static_cast<std::size_t>(b) / 64] |= std::uint64_t{1}
+                                                    << (static_cast<std::size_t>(b) % 64);
+  for (std::uint64_t word : made->bits) made->ids += static_cast<std::size_t>(bitCount(word));
   rights = std::move(made);
 }
 

@@ -63,6 +63,11 @@ class closer {
   // arrival.
   const std::vector<int>& reached() const { return order; }
   bool has(int id) const { return seen.has(id) || inBase(id); }
+  // True when id lies on some right side of the input.
+  bool onRight(int id) const {
+    const std::size_t i = static_cast<std::size_t>(id);
+    return ((rights->bits[i / 64] >> (i % 64)) & 1) != 0;
+  }
   // Index entries and right-side ids visited since begin: the cost so far.
   std::size_t work() const { return steps; }
 
@@ -76,10 +81,6 @@ class closer {
   bool runWatching(Stop& stop);
   // Makes every dependency watch the first id of its left side.
   void watchFirstNames();
-  bool onRight(int id) const {
-    const std::size_t i = static_cast<std::size_t>(id);
-    return ((rights->bits[i / 64] >> (i % 64)) & 1) != 0;
-  }
   bool inBase(int id) const {
     const std::size_t i = static_cast<std::size_t>(id);
     return base != nullptr && ((base[i / 64] >> (i % 64)) & 1) != 0;

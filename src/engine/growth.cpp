@@ -9,7 +9,6 @@ growth::growth(const compiled& source, const idLists& waiting, const tuning& set
       t(settings),
       caches(singleNames),
       closing(source, waiting, settings),
-      onRight(static_cast<std::size_t>(source.names), 0),
       zBits((static_cast<std::size_t>(source.names) + 63) / 64, 0),
       needed(static_cast<std::size_t>(source.names)),
       inSchema(static_cast<std::size_t>(source.names)),
@@ -21,14 +20,13 @@ growth::growth(const compiled& source, const idLists& waiting, const tuning& set
   for (int a : closing.reached())
     if (c.schemasOf.length(at(a)) > 0) fromNothing.push_back(a);
   for (std::size_t a = 0; a < c.schemasOf.size(); ++a) schemaNames += c.schemasOf.length(a) > 0;
-  for (int b : c.rights.items) onRight[at(b)] = 1;
   roles.resize(c.schemas.items.size());
   for (std::size_t r = 0; r < c.schemas.size(); ++r) {
     int* out = roles.data() + c.schemas.start[r];
     for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
-      if (onRight[at(*a)]) *out++ = *a;
+      if (closing.onRight(*a)) *out++ = *a;
     for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
-      if (!onRight[at(*a)]) *out++ = *a;
+      if (!closing.onRight(*a)) *out++ = *a;
   }
 }
 
@@ -73,7 +71,7 @@ bool growth::run(const int* first, const int* last, const std::vector<int>& want
 
   startIn.clear();
   for (const int* a = first; a != last; ++a)
-    if (!onRight[at(*a)])
+    if (!closing.onRight(*a))
       startIn.insert(startIn.end(), c.schemasOf.begin(at(*a)), c.schemasOf.end(at(*a)));
   startMarked = startIn.size() > t.startSchemasListed;
   if (startMarked) {
@@ -173,7 +171,8 @@ void growth::contribute(int r, W& watch) {
   w.clear();
   open.clear();
   const int* split = first;
-  for (; split != last && onRight[at(*split)]; ++split) (inZ(*split) ? w : open).push_back(*split);
+  for (; split != last && closing.onRight(*split); ++split)
+    (inZ(*split) ? w : open).push_back(*split);
   if (open.empty()) return;
   if (startMarked ? startMarks.has(r) : std::binary_search(startIn.begin(), startIn.end(), r)) {
     const std::size_t onRightSides = w.size();

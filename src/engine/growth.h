@@ -127,9 +127,8 @@ class growth {
   const tuning& t;
   singleNameCaches& caches;
   closer closing;
-  std::vector<int> fromNothing;       // ids that follow from nothing and lie in a schema
-  std::size_t schemaNames = 0;        // ids that lie in a schema
-  std::vector<std::uint8_t> onRight;  // ids on some right side
+  std::vector<int> fromNothing;  // ids that follow from nothing and lie in a schema
+  std::size_t schemaNames = 0;   // ids that lie in a schema
   // The names of each schema on some right side, then the others, each
   // ascending, within the schema's bounds in c.schemas.start.
   std::vector<int> roles;

@@ -2,9 +2,9 @@
 // bits when asked after such a join (growth::z): the names of a kept Z
 // are never listed one by one unless a schema that keeps its closure needs
 // them.
-#include "engine/growth.h"
-
 #include <algorithm>
+
+#include "engine/growth.h"
 
 const std::vector<int>& growth::z() const {
   if (!joinedWhole) return inOrder;

@@ -20,7 +20,7 @@ void growth::startResident(int r, W& watch) {
     if (inZ(*a))
       w.push_back(*a);
     else
-      k.open += onRight[at(*a)];
+      k.open += closing.onRight(*a);
   }
   k.closing.begin(w.data(), w.data() + w.size());
   k.fed = inOrder.size();
@@ -37,7 +37,7 @@ void growth::resume(resident& k, W& watch) {
   for (; k.fed < inOrder.size(); ++k.fed) {
     const int b = inOrder[k.fed];
     if (!k.members.has(b)) continue;
-    k.open -= onRight[at(b)];
+    k.open -= closing.onRight(b);
     k.closing.add(b);
   }
   if (k.open == 0) return;
