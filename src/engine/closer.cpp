@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <utility>
 
 #include "base/intrinsics.h"
 
@@ -13,13 +12,12 @@ closer::closer(const compiled& source, const idLists& waiting, const tuning& set
       missing(source.lefts.size(), 0),
       seen(static_cast<std::size_t>(source.names)),
       counted(source.lefts.size()) {
-  auto made = std::make_shared<rightSides>();
-  made->bits.assign((static_cast<std::size_t>(source.names) + 63) / 64, 0);
+  ownRights.bits.assign((static_cast<std::size_t>(source.names) + 63) / 64, 0);
   for (int b : source.rights.items)
-    made->bits[static_cast<std::size_t>(b) / 64] |= std::uint64_t{1}
-                                                    << (static_cast<std::size_t>(b) % 64);
-  for (std::uint64_t word : made->bits) made->ids += static_cast<std::size_t>(bitCount(word));
-  rights = std::move(made);
+    ownRights.bits[static_cast<std::size_t>(b) / 64] |= std::uint64_t{1}
+                                                        << (static_cast<std::size_t>(b) % 64);
+  for (std::uint64_t word : ownRights.bits)
+    ownRights.ids += static_cast<std::size_t>(bitCount(word));
 }
 
 closer::closer(const closer& like, const tuning& settings)

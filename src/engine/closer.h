@@ -22,7 +22,6 @@
 #define FDPRESERVE_CLOSER_H
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "engine/tuning.h"
@@ -34,8 +33,10 @@ class closer {
   // (invert(source.lefts, source.names)); it must outlive the closer.
   closer(const compiled& source, const idLists& waiting, const tuning& settings);
   // Another closer over the same input as like, sharing what it knows of
-  // the input's right sides.
-  explicit closer(const closer& like, const tuning& settings);
+  // the input's right sides; like must outlive it.
+  closer(const closer& like, const tuning& settings);
+  closer(const closer&) = delete;
+  closer& operator=(const closer&) = delete;
 
   // Starts the closure of the distinct ids [first, last). With a base, a
   // bit set of ids (bit i of word i / 64) that is closed under F and lies
@@ -109,7 +110,8 @@ class closer {
     std::vector<std::uint64_t> bits;
     std::size_t ids = 0;
   };
-  std::shared_ptr<const rightSides> rights;
+  rightSides ownRights;  // empty in a closer made like another
+  const rightSides* rights = &ownRights;
   std::size_t rightsLeft = 0;
 };
 

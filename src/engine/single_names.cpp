@@ -6,6 +6,7 @@
 #include "base/components.h"
 #include "base/hash.h"
 #include "base/intrinsics.h"
+#include "base/probe.h"
 
 namespace {
 
@@ -110,10 +111,13 @@ int singleNameCaches::keepReached(int a, const std::uint64_t* z) {
   for (std::size_t k = 0; k < words; ++k)
     lane[k % 4] = (lane[k % 4] + z[k]) * 0x9e3779b97f4a7c15ULL;
   const std::uint64_t h = mixIn(mixIn(mixIn(mix(lane[0]), lane[1]), lane[2]), lane[3]);
-  const auto found = reachedByHash.find(h);
+  const std::size_t mask = reachedByHash.size() - 1;
+  hashedRow& slot = reachedByHash[probe(h, mask, [&](std::size_t k) {
+    return reachedByHash[k].row == noId || reachedByHash[k].hash == h;
+  })];
   int row = noRowLeft;
-  if (found != reachedByHash.end() && std::equal(z, z + words, kept.bitsOf(found->second))) {
-    row = found->second;
+  if (slot.row != noId && std::equal(z, z + words, kept.bitsOf(slot.row))) {
+    row = slot.row;
   } else {
     row = kept.add();
     if (row >= 0) {
@@ -122,7 +126,14 @@ int singleNameCaches::keepReached(int a, const std::uint64_t* z) {
       for (std::size_t k = 0; k < words; ++k) size += static_cast<std::size_t>(bitCount(z[k]));
       if (rowSize.size() <= at(row)) rowSize.resize(at(row) + 1, 0);
       rowSize[at(row)] = size;
-      if (found == reachedByHash.end()) reachedByHash.emplace(h, row);
+      // A different set of the same hash keeps the slot of the first.
+      if (slot.row == noId) {
+        slot = {h, row};
+        if (2 * ++hashedRows > reachedByHash.size())
+          doubleTable(
+              reachedByHash, [](const hashedRow& r) { return r.row == noId; },
+              [](const hashedRow& r) { return r.hash; });
+      }
     }
   }
   reachedRow[at(reachedComponent[at(a)])] = row;

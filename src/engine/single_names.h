@@ -26,7 +26,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "base/ids.h"
@@ -109,8 +108,14 @@ class singleNameCaches {
   std::vector<std::size_t> rowSize;
   bitRows kept;
   // The kept Z rows by a hash of their words, for keepReached to find an
-  // equal one; words: a row's words.
-  std::unordered_map<std::uint64_t, int> reachedByHash;
+  // equal one: an open-addressing table at most half full (base/probe.h);
+  // words: a row's words.
+  struct hashedRow {
+    std::uint64_t hash = 0;
+    int row = noId;
+  };
+  std::vector<hashedRow> reachedByHash = std::vector<hashedRow>(16);
+  std::size_t hashedRows = 0;
   std::size_t words = 0;
 };
 
