@@ -79,6 +79,7 @@ inline const setting settings[] = {
      [](tuning& t) { t.residentWidth = 0, t.residentSchemas = never; }},
     {"one schema keeps its closure", [](tuning& t) { t.residentWidth = 0, t.residentSchemas = 1; }},
     {"no schema keeps its closure", [](tuning& t) { t.residentSchemas = 0; }},
+    {"schemas of the start set marked", [](tuning& t) { t.startSchemasListed = 0; }},
     {"always watch", [](tuning& t) { t.watchPerDependency = 0, t.watchFixed = 0; }},
     {"never watch", [](tuning& t) { t.watchPerDependency = 0, t.watchFixed = never; }},
     {"derivations through the schemas' names", [](tuning& t) { t.derivationRowWords = 0; }},

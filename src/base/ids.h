@@ -53,6 +53,8 @@ class basicStampSet {
     return true;
   }
   void remove(int id) { stamp[at(id)] = 0; }
+  // The bound given at construction.
+  std::size_t size() const { return stamp.size(); }
 
  private:
   std::vector<Stamp> stamp;

@@ -1,6 +1,9 @@
 #include "engine/closer.h"
 
 #include <algorithm>
+#include <limits>
+
+#include "base/intrinsics.h"
 
 closer::closer(const compiled& source, const idLists& waiting, const tuning& settings)
     : c(source),
@@ -8,7 +11,23 @@ closer::closer(const compiled& source, const idLists& waiting, const tuning& set
       watchAbove(settings.watchPerDependency * source.lefts.size() + settings.watchFixed),
       missing(source.lefts.size(), 0),
       seen(static_cast<std::size_t>(source.names)),
-      counted(source.lefts.size()) {}
+      counted(source.lefts.size()) {
+  ownRights.bits.assign((static_cast<std::size_t>(source.names) + 63) / 64, 0);
+  for (int b : source.rights.items)
+    ownRights.bits[static_cast<std::size_t>(b) / 64] |= std::uint64_t{1}
+                                                        << (static_cast<std::size_t>(b) % 64);
+  for (std::uint64_t word : ownRights.bits)
+    ownRights.ids += static_cast<std::size_t>(bitCount(word));
+}
+
+closer::closer(const closer& like, const tuning& settings)
+    : c(like.c),
+      waitingOn(like.waitingOn),
+      watchAbove(settings.watchPerDependency * c.lefts.size() + settings.watchFixed),
+      missing(c.lefts.size(), 0),
+      seen(static_cast<std::size_t>(c.names)),
+      counted(c.lefts.size()),
+      rights(like.rights) {}
 
 void closer::watchFirstNames() {
   watchers.assign(static_cast<std::size_t>(c.names), {});
@@ -28,14 +47,18 @@ void closer::begin(const int* first, const int* last, const std::uint64_t* close
   order.clear();
   next = position = pendingUnconditional = steps = 0;
   base = closedBase;
+  rightsLeft = base != nullptr ? std::numeric_limits<std::size_t>::max() : rights->ids;
   // Watches cannot skip the base, whose ids are never queued.
   std::size_t visits = 0;
   if (base == nullptr)
     for (const int* a = first; a != last; ++a)
       visits += waitingOn.length(static_cast<std::size_t>(*a));
   watchingRun = visits > watchAbove;
+  const std::uint64_t* onRightSide = rights->bits.data();
   for (const int* a = first; a != last; ++a) {
     if (inBase(*a) || !seen.add(*a)) continue;
     order.push_back(*a);
+    const std::size_t i = static_cast<std::size_t>(*a);
+    rightsLeft -= (onRightSide[i / 64] >> (i % 64)) & 1;
   }
 }

@@ -13,7 +13,11 @@
 //    elsewhere the two ways take the same time (bench/RESULTS.md,
 //    History).
 // A closure can be stopped after any dependency application and resumed
-// later, so that a caller can stop once it has seen what it needs.
+// later, so that a caller can stop once it has seen what it needs. A
+// closure without a base that holds every id on a right side is complete
+// at once: nothing is left that a dependency could add, where walking on
+// would visit every dependency that its ids release (all of F, when one
+// name determines every other).
 #ifndef FDPRESERVE_CLOSER_H
 #define FDPRESERVE_CLOSER_H
 
@@ -28,6 +32,11 @@ class closer {
   // waiting: for each id, the dependencies whose left side holds it
   // (invert(source.lefts, source.names)); it must outlive the closer.
   closer(const compiled& source, const idLists& waiting, const tuning& settings);
+  // Another closer over the same input as like, sharing what it knows of
+  // the input's right sides; like must outlive it.
+  closer(const closer& like, const tuning& settings);
+  closer(const closer&) = delete;
+  closer& operator=(const closer&) = delete;
 
   // Starts the closure of the distinct ids [first, last). With a base, a
   // bit set of ids (bit i of word i / 64) that is closed under F and lies
@@ -40,7 +49,9 @@ class closer {
   // reached already): the next run goes on to the closure of the start
   // with id, from where the last run stopped.
   void add(int id) {
-    if (!inBase(id) && seen.add(id)) order.push_back(id);
+    if (inBase(id) || !seen.add(id)) return;
+    order.push_back(id);
+    rightsLeft -= onRight(id);
   }
 
   // Applies dependencies until the closure is complete (returns true) or
@@ -53,6 +64,11 @@ class closer {
   // arrival.
   const std::vector<int>& reached() const { return order; }
   bool has(int id) const { return seen.has(id) || inBase(id); }
+  // True when id lies on some right side of the input.
+  bool onRight(int id) const {
+    const std::size_t i = static_cast<std::size_t>(id);
+    return ((rights->bits[i / 64] >> (i % 64)) & 1) != 0;
+  }
   // Index entries and right-side ids visited since begin: the cost so far.
   std::size_t work() const { return steps; }
 
@@ -87,6 +103,16 @@ class closer {
   std::size_t position = 0;  // position in its waitingOn list
   std::size_t pendingUnconditional = 0;
   std::size_t steps = 0;
+  // The ids on some right side as bits and how many there are, shared by
+  // the closers of one input; how many of them the closure has not reached
+  // (never 0 with a base, whose ids it does not count).
+  struct rightSides {
+    std::vector<std::uint64_t> bits;
+    std::size_t ids = 0;
+  };
+  rightSides ownRights;  // empty in a closer made like another
+  const rightSides* rights = &ownRights;
+  std::size_t rightsLeft = 0;
 };
 
 template <typename Stop>
@@ -97,6 +123,7 @@ bool closer::apply(int d, Stop& stop) {
     ++steps;
     if (inBase(*b) || !seen.add(*b)) continue;
     order.push_back(*b);
+    --rightsLeft;
     if (stop(*b)) stopNow = true;
   }
   return stopNow;
@@ -104,8 +131,12 @@ bool closer::apply(int d, Stop& stop) {
 
 template <typename Stop>
 bool closer::run(Stop stop) {
-  while (pendingUnconditional < c.unconditional.size())
-    if (apply(c.unconditional[pendingUnconditional++], stop)) return false;
+  if (rightsLeft == 0) return true;
+  while (pendingUnconditional < c.unconditional.size()) {
+    const bool stopNow = apply(c.unconditional[pendingUnconditional++], stop);
+    if (rightsLeft == 0) return true;
+    if (stopNow) return false;
+  }
   return watchingRun ? runWatching(stop) : runCounting(stop);
 }
 
@@ -128,7 +159,9 @@ bool closer::runWatching(Stop& stop) {
         continue;
       }
       ++position;
-      if (apply(d, stop)) return false;
+      const bool stopNow = apply(d, stop);
+      if (rightsLeft == 0) return true;
+      if (stopNow) return false;
     }
   }
   return true;
@@ -148,7 +181,10 @@ bool closer::runCounting(Stop& stop) {
         if (base != nullptr)
           for (const int* x = c.lefts.begin(d); x != c.lefts.end(d); ++x) missing[d] -= inBase(*x);
       }
-      if (--missing[d] == 0 && apply(static_cast<int>(d), stop)) return false;
+      if (--missing[d] != 0) continue;
+      const bool stopNow = apply(static_cast<int>(d), stop);
+      if (rightsLeft == 0) return true;
+      if (stopNow) return false;
     }
   }
   return true;

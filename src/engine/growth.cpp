@@ -9,14 +9,10 @@ growth::growth(const compiled& source, const idLists& waiting, const tuning& set
       t(settings),
       caches(singleNames),
       closing(source, waiting, settings),
-      onRight(static_cast<std::size_t>(source.names), 0),
       zBits((static_cast<std::size_t>(source.names) + 63) / 64, 0),
       needed(static_cast<std::size_t>(source.names)),
       inSchema(static_cast<std::size_t>(source.names)),
-      queued(source.schemas.size()),
-      startIn(source.schemas.size()),
-      visited(source.schemas.size()),
-      residentOf(source.schemas.size(), noId) {
+      queued(source.schemas.size()) {
   // What follows from nothing lies inside every closure: it joins every Z
   // through any schema, whether Z shares a name with that schema or not.
   closing.begin(nullptr, nullptr);
@@ -24,17 +20,13 @@ growth::growth(const compiled& source, const idLists& waiting, const tuning& set
   for (int a : closing.reached())
     if (c.schemasOf.length(at(a)) > 0) fromNothing.push_back(a);
   for (std::size_t a = 0; a < c.schemasOf.size(); ++a) schemaNames += c.schemasOf.length(a) > 0;
-  for (int b : c.rights.items) onRight[at(b)] = 1;
   roles.resize(c.schemas.items.size());
-  rightsIn.resize(c.schemas.size());
   for (std::size_t r = 0; r < c.schemas.size(); ++r) {
-    int* const begin = roles.data() + c.schemas.start[r];
-    int* out = begin;
+    int* out = roles.data() + c.schemas.start[r];
     for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
-      if (onRight[at(*a)]) *out++ = *a;
-    rightsIn[r] = static_cast<std::uint32_t>(out - begin);
+      if (closing.onRight(*a)) *out++ = *a;
     for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
-      if (!onRight[at(*a)]) *out++ = *a;
+      if (!closing.onRight(*a)) *out++ = *a;
   }
 }
 
@@ -51,6 +43,7 @@ bool growth::grow(const int* first, const int* last, const std::vector<int>& wan
 
 void growth::join(int b) {
   if (!addToZ(b)) return;
+  ++zSize;
   inOrder.push_back(b);
   if (needed.has(b)) --missing;
 }
@@ -58,12 +51,14 @@ void growth::join(int b) {
 template <typename W>
 bool growth::run(const int* first, const int* last, const std::vector<int>& want, bool full,
                  W& watch) {
-  if (inOrder.size() < zBits.size())
+  if (!joinedWhole && inOrder.size() < zBits.size())
     for (int a : inOrder) zBits[at(a) / 64] = 0;
   else
     std::fill(zBits.begin(), zBits.end(), 0);
   if constexpr (W::records) watch.r.begin();
   inOrder.clear();
+  zSize = 0;
+  joinedWhole = listedFresh = false;
   needed.clear();
   missing = 0;
   for (int b : want) missing += needed.add(b);
@@ -73,11 +68,19 @@ bool growth::run(const int* first, const int* last, const std::vector<int>& want
   queue.clear();
   visited.clear();
   for (; residing > 0; --residing) residentOf[at(residents[residing - 1]->schema)] = noId;
+
   startIn.clear();
   for (const int* a = first; a != last; ++a)
-    if (!onRight[at(*a)])
-      for (const int* r = c.schemasOf.begin(at(*a)); r != c.schemasOf.end(at(*a)); ++r)
-        startIn.add(*r);
+    if (!closing.onRight(*a))
+      startIn.insert(startIn.end(), c.schemasOf.begin(at(*a)), c.schemasOf.end(at(*a)));
+  startMarked = startIn.size() > t.startSchemasListed;
+  if (startMarked) {
+    if (startMarks.size() == 0) startMarks = stampSet(c.schemas.size());
+    startMarks.clear();
+    for (int r : startIn) startMarks.add(r);
+  } else {
+    std::sort(startIn.begin(), startIn.end());
+  }
   for (const int* a = first; a != last; ++a) gain(*a, watch);
   if constexpr (W::records) watch.r.joined(noId, inOrder.size(), *this);
   // Watched, what follows from nothing joins through the schemas that hold
@@ -92,7 +95,7 @@ bool growth::run(const int* first, const int* last, const std::vector<int>& want
   // most of the visits are left out.
   std::size_t most = schemaNames;
   for (const int* a = first; a != last; ++a) most += c.schemasOf.length(at(*a)) == 0;
-  while ((full || missing > 0) && inOrder.size() < most && !queue.empty()) {
+  while ((full || missing > 0) && zSize < most && !queue.empty()) {
     const int r = queue.back();
     queue.pop_back();
     contributing = r;
@@ -127,6 +130,7 @@ void growth::enqueueSchemasOf(int a, bool again) {
 template <typename W>
 void growth::gain(int a, W& watch) {
   if (!addToZ(a)) return;
+  ++zSize;
   inOrder.push_back(a);
   if (needed.has(a)) --missing;
   int row = noId;
@@ -142,36 +146,11 @@ void growth::gain(int a, W& watch) {
   absorb(row);
 }
 
-// Z reached a name whose Z, K, is known: K lies inside Z and joins it at
-// once. K is closed under every schema, so a schema needs a visit for K's
-// names only when it also holds a name of Z outside K; the schemas of
-// those names are queued again, and those of K's names are not.
-void growth::absorb(int row) {
-  const bitRows& rows = caches.rows();
-  // A growth that only asks for want ends here when K holds what it
-  // lacks, without adding K's names one by one: K may be far larger than
-  // what the growth walked to reach it.
-  const auto inZOrK = [&](int b) { return inZ(b) || rows.has(row, b); };
-  if (!growingFull && missing > 0 && std::all_of(wanting->begin(), wanting->end(), inZOrK)) {
-    needed.clear();  // nothing that joins later counts against missing
-    missing = 0;
-    return;
-  }
-  const std::size_t before = inOrder.size();
-  for (std::size_t i = 0; i < before; ++i)
-    if (!rows.has(row, inOrder[i])) enqueueSchemasOf(inOrder[i], true);
-  // Only the names of K outside Z, a word at a time.
-  const std::uint64_t* k = rows.bitsOf(row);
-  for (std::size_t word = 0; word < zBits.size(); ++word) {
-    std::uint64_t fresh = k[word] & ~zBits[word];
-    zBits[word] |= fresh;
-    for (; fresh != 0; fresh &= fresh - 1) {
-      const int b = static_cast<int>(64 * word + static_cast<std::size_t>(lowestSetBit(fresh)));
-      inOrder.push_back(b);
-      // With nothing missing, every needed name is in Z already.
-      if (missing > 0 && needed.has(b)) --missing;
-    }
-  }
+// True when schema r, wider than tuning::residentWidth, was visited before
+// in this growth; marks it visited. The marks are made at the first need.
+bool growth::visitedWide(int r) {
+  if (visited.size() == 0) visited = stampSet(c.schemas.size());
+  return !visited.add(r);
 }
 
 // Adds closure(Z * R) * R to Z. Only the names of R on some right side
@@ -181,19 +160,21 @@ void growth::absorb(int row) {
 template <typename W>
 void growth::contribute(int r, W& watch) {
   const std::size_t s = at(r);
-  if (residentOf[s] != noId) return resume(*residents[at(residentOf[s])], watch);
-  if (!visited.add(r) && c.schemas.length(s) > t.residentWidth && residing < t.residentSchemas)
+  if (residing > 0 && residentOf[s] != noId) return resume(*residents[at(residentOf[s])], watch);
+  if (c.schemas.length(s) > t.residentWidth && residing < t.residentSchemas && visitedWide(r))
     return startResident(r, watch);
   const bitRows& rows = caches.rows();
   const int* first = roles.data() + c.schemas.start[s];
-  const int* split = first + rightsIn[s];
   const int* last = first + c.schemas.length(s);
-  // Z * R and the names of R that may still join Z, each ascending.
+  // Z * R and the names of R that may still join Z, each ascending: the
+  // names on some right side come first in roles.
   w.clear();
   open.clear();
-  for (const int* a = first; a != split; ++a) (inZ(*a) ? w : open).push_back(*a);
+  const int* split = first;
+  for (; split != last && closing.onRight(*split); ++split)
+    (inZ(*split) ? w : open).push_back(*split);
   if (open.empty()) return;
-  if (startIn.has(r)) {
+  if (startMarked ? startMarks.has(r) : std::binary_search(startIn.begin(), startIn.end(), r)) {
     const std::size_t onRightSides = w.size();
     for (const int* a = split; a != last; ++a)
       if (inZ(*a)) w.push_back(*a);

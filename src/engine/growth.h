@@ -74,8 +74,9 @@ class growth {
   // a part of Z, which need not hold want when a kept Z that holds it
   // joins (z() is then only a part of Z).
   bool grow(const int* first, const int* last, const std::vector<int>& want, bool full);
-  // The ids of Z as the last grow left it, in order of arrival.
-  const std::vector<int>& z() const { return inOrder; }
+  // The ids of Z as the last grow left it, in order of arrival; ascending
+  // instead when a kept Z joined it whole (that is never when watched).
+  const std::vector<int>& z() const;
   // The same ids as words of bits: bit i % 64 of word i / 64 is id i.
   const std::uint64_t* zWords() const { return zBits.data(); }
 
@@ -126,19 +127,23 @@ class growth {
   const tuning& t;
   singleNameCaches& caches;
   closer closing;
-  std::vector<int> fromNothing;       // ids that follow from nothing and lie in a schema
-  std::size_t schemaNames = 0;        // ids that lie in a schema
-  std::vector<std::uint8_t> onRight;  // ids on some right side
+  std::vector<int> fromNothing;  // ids that follow from nothing and lie in a schema
+  std::size_t schemaNames = 0;   // ids that lie in a schema
   // The names of each schema on some right side, then the others, each
-  // ascending, within the schema's bounds in c.schemas.start; rightsIn: how
-  // many are on some right side.
+  // ascending, within the schema's bounds in c.schemas.start.
   std::vector<int> roles;
-  std::vector<std::uint32_t> rightsIn;
 
   // Scratch space of one call to grow.
-  // Z as bits, so that a kept Z joins it a word at a time; inOrder lists
-  // the same names, and clearing goes through it.
+  // Z as bits, so that a kept Z joins it a word at a time. inOrder lists
+  // the names that joined one at a time, in order of arrival: all of Z
+  // unless a kept Z joined it whole (joinedWhole), whose names are in the
+  // bits only; then z() lists them from the bits, once asked. zSize counts
+  // the names of Z.
   std::vector<std::uint64_t> zBits;
+  std::size_t zSize = 0;
+  bool joinedWhole = false;
+  mutable bool listedFresh = false;
+  mutable std::vector<int> listed;
   bool inZ(int a) const { return (zBits[at(a) / 64] >> (at(a) % 64)) & 1; }
   bool addToZ(int a) {
     std::uint64_t& word = zBits[at(a) / 64];
@@ -148,8 +153,13 @@ class growth {
     return true;
   }
   stampSet needed, inSchema;
-  stampSet queued;   // schemas queued, or being visited
-  stampSet startIn;  // schemas that hold a start id on no right side
+  stampSet queued;  // schemas queued, or being visited
+  // The schemas that hold a start id on no right side: a sorted list, or,
+  // when there are more than tuning::startSchemasListed, marks (made at
+  // the first need).
+  std::vector<int> startIn;
+  stampSet startMarks;
+  bool startMarked = false;
   std::vector<int> inOrder, w, open, queue;
   std::size_t missing = 0;                    // wanted ids not in Z yet
   const std::vector<int>* wanting = nullptr;  // want of this call
@@ -159,8 +169,8 @@ class growth {
   // Schemas that keep their closure: residentOf[schema] is the index in
   // residents, or noId; the first `residing` closers are in use.
   struct resident {
-    resident(const compiled& source, const idLists& waiting, const tuning& settings)
-        : closing(source, waiting, settings), members(static_cast<std::size_t>(source.names)) {}
+    resident(const closer& like, const tuning& settings, int names)
+        : closing(like, settings), members(static_cast<std::size_t>(names)) {}
     closer closing;
     stampSet members;  // the names of the schema
     int schema = noId;
@@ -168,8 +178,11 @@ class growth {
     std::size_t taken = 0;  // ids of closing.reached() looked at
     std::size_t open = 0;   // names of the schema on some right side not in Z
   };
-  stampSet visited;  // schemas visited in this growth
+  // Schemas wider than residentWidth visited in this growth (visitedWide);
+  // both are sized at the first need, most inputs having no such schema.
+  stampSet visited;
   std::vector<int> residentOf;
+  bool visitedWide(int r);
   std::vector<std::unique_ptr<resident>> residents;
   std::size_t residing = 0;
 };

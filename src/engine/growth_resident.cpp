@@ -7,7 +7,8 @@
 template <typename W>
 void growth::startResident(int r, W& watch) {
   if (residing == residents.size())
-    residents.push_back(std::make_unique<resident>(c, waitingOn, t));
+    residents.push_back(std::make_unique<resident>(closing, t, c.names));
+  if (residentOf.empty()) residentOf.assign(c.schemas.size(), noId);
   residentOf[at(r)] = static_cast<int>(residing);
   resident& k = *residents[residing++];
   k.schema = r;
@@ -19,7 +20,7 @@ void growth::startResident(int r, W& watch) {
     if (inZ(*a))
       w.push_back(*a);
     else
-      k.open += onRight[at(*a)];
+      k.open += closing.onRight(*a);
   }
   k.closing.begin(w.data(), w.data() + w.size());
   k.fed = inOrder.size();
@@ -36,7 +37,7 @@ void growth::resume(resident& k, W& watch) {
   for (; k.fed < inOrder.size(); ++k.fed) {
     const int b = inOrder[k.fed];
     if (!k.members.has(b)) continue;
-    k.open -= onRight[at(b)];
+    k.open -= closing.onRight(b);
     k.closing.add(b);
   }
   if (k.open == 0) return;

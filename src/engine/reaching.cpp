@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <utility>
 
 namespace {
 
@@ -14,23 +13,28 @@ namespace {
 // at once in a test, whatever the order of the dependencies.
 void keepSharedBelow(int a, singleNameCaches& caches, growth& z) {
   if (!caches.explore(a)) return;
-  // Each step of the path: a name and how many of its edges are taken.
-  std::vector<std::pair<int, std::uint32_t>> path{{a, 0}};
+  // The edges of every name lie back to back from those of name 0. Each
+  // step of the path is where the next edge of its name to take lies, from
+  // there: a chain of 10^5 names takes a word per name. The name of a step
+  // is the head of the edge that the step below it took last (a for the
+  // first).
+  const int* const edges = caches.reachedFrom(0);
+  const auto offsetOf = [&](const int* edge) { return static_cast<std::uint32_t>(edge - edges); };
+  std::vector<std::uint32_t> path{offsetOf(caches.reachedFrom(a))};
   while (!path.empty()) {
-    auto& [name, taken] = path.back();
-    const int* next = caches.reachedFrom(name) + taken;
-    if (next != caches.reachedFromEnd(name)) {
-      ++taken;
-      if (caches.explore(*next)) path.push_back({*next, 0});
+    const int name = path.size() == 1 ? a : edges[path[path.size() - 2] - 1];
+    std::uint32_t& next = path.back();
+    if (edges + next != caches.reachedFromEnd(name)) {
+      const int b = edges[next++];
+      if (caches.explore(b)) path.push_back(offsetOf(caches.reachedFrom(b)));
       continue;
     }
-    const int done = name;
     path.pop_back();
-    if (done != a && caches.reachedFrom(done) != caches.reachedFromEnd(done) &&
-        caches.worthSharing(done) && caches.reachedOf(done) == noId) {
-      caches.beginReached(done);
-      z.grow(&done, &done + 1, {}, true);
-      caches.keepReached(done, z.zWords());
+    if (name != a && caches.reachedFrom(name) != caches.reachedFromEnd(name) &&
+        caches.worthSharing(name) && caches.reachedOf(name) == noId) {
+      caches.beginReached(name);
+      z.grow(&name, &name + 1, {}, true);
+      caches.keepReached(name, z.zWords());
     }
   }
 }

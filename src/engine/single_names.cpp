@@ -1,8 +1,12 @@
 #include "engine/single_names.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "base/components.h"
+#include "base/hash.h"
+#include "base/intrinsics.h"
+#include "base/probe.h"
 
 namespace {
 
@@ -51,6 +55,10 @@ singleNameGraphs singleNameEdges(const compiled& c, const schemaIndex& index,
   return {closure.take(), reached.take()};
 }
 
+void saturatingIncrement(std::uint16_t& count) {
+  if (count != std::numeric_limits<std::uint16_t>::max()) ++count;
+}
+
 // The words that kept sets may take for this input.
 std::size_t rowWords(const compiled& c, const tuning& t) {
   const std::size_t ids = c.schemas.items.size() + c.lefts.items.size() + c.rights.items.size();
@@ -61,7 +69,9 @@ std::size_t rowWords(const compiled& c, const tuning& t) {
 
 singleNameCaches::singleNameCaches(const compiled& c, const schemaIndex& index,
                                    const tuning& settings, const std::vector<int>* notHeld)
-    : t(settings), kept(c.names, rowWords(c, settings)) {
+    : t(settings),
+      kept(c.names, rowWords(c, settings)),
+      words((static_cast<std::size_t>(c.names) + 63) / 64) {
   singleNameGraphs graphs = singleNameEdges(c, index, notHeld);
   closureComponent = stronglyConnected(graphs.closure);
   reachedComponent = stronglyConnected(graphs.reached);
@@ -95,8 +105,37 @@ void singleNameCaches::keepClosure(int a, int base, const std::vector<int>& more
 }
 
 int singleNameCaches::keepReached(int a, const std::uint64_t* z) {
-  const int row = kept.add();
-  if (row >= 0) kept.setWords(row, z);
+  // Four lanes, so that the words are hashed without one long chain of
+  // multiplications.
+  std::uint64_t lane[4] = {1, 2, 3, 4};
+  for (std::size_t k = 0; k < words; ++k)
+    lane[k % 4] = (lane[k % 4] + z[k]) * 0x9e3779b97f4a7c15ULL;
+  const std::uint64_t h = mixIn(mixIn(mixIn(mix(lane[0]), lane[1]), lane[2]), lane[3]);
+  const std::size_t mask = reachedByHash.size() - 1;
+  hashedRow& slot = reachedByHash[probe(h, mask, [&](std::size_t k) {
+    return reachedByHash[k].row == noId || reachedByHash[k].hash == h;
+  })];
+  int row = noRowLeft;
+  if (slot.row != noId && std::equal(z, z + words, kept.bitsOf(slot.row))) {
+    row = slot.row;
+  } else {
+    row = kept.add();
+    if (row >= 0) {
+      kept.setWords(row, z);
+      std::size_t size = 0;
+      for (std::size_t k = 0; k < words; ++k) size += static_cast<std::size_t>(bitCount(z[k]));
+      if (rowSize.size() <= at(row)) rowSize.resize(at(row) + 1, 0);
+      rowSize[at(row)] = size;
+      // A different set of the same hash keeps the slot of the first.
+      if (slot.row == noId) {
+        slot = {h, row};
+        if (2 * ++hashedRows > reachedByHash.size())
+          doubleTable(
+              reachedByHash, [](const hashedRow& r) { return r.row == noId; },
+              [](const hashedRow& r) { return r.hash; });
+      }
+    }
+  }
   reachedRow[at(reachedComponent[at(a)])] = row;
   return row;
 }
@@ -110,7 +149,8 @@ void singleNameCaches::countHolders(const idLists& lefts, const int* first, cons
       continue;
     for (const int* a = lefts.begin(at(*d)); a != lefts.end(at(*d)); ++a) {
       const std::size_t component = at(reachedComponent[at(*a)]);
-      if (countedBy[component] != *d) countedBy[component] = *d, ++holders[component];
+      if (countedBy[component] != *d)
+        countedBy[component] = *d, saturatingIncrement(holders[component]);
     }
     // A growth from a one-name left side enters the components that its
     // edges lead to; those that reach further are counted.
@@ -119,7 +159,7 @@ void singleNameCaches::countHolders(const idLists& lefts, const int* first, cons
     for (const int* b = reached.begin(at(a)); b != reached.end(at(a)); ++b) {
       const std::size_t component = at(reachedComponent[at(*b)]);
       if (component != at(reachedComponent[at(a)]) && reached.length(at(*b)) > 0)
-        ++reachedBy[component];
+        saturatingIncrement(reachedBy[component]);
     }
   }
 }

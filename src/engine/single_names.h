@@ -68,8 +68,11 @@ class singleNameCaches {
   void beginReached(int a) { reachedRow[at(reachedComponent[at(a)])] = noRowLeft; }
   // Keeps Z({a}), given as words of bits (bit i % 64 of word i / 64 is
   // id i), as many as a row has; returns its row, or noRowLeft when there
-  // is no room.
+  // is no room. A Z equal to one kept before shares its row: where most
+  // names reach most names, the Z of most names is the same set.
   int keepReached(int a, const std::uint64_t* z);
+  // The number of ids of a kept Z's row.
+  std::size_t reachedSize(int row) const { return rowSize[at(row)]; }
 
   // Counts, for each component of the reached graph, the left sides of the
   // dependencies [first, last) that hold one of its names, and the edges
@@ -93,16 +96,27 @@ class singleNameCaches {
   const tuning& t;
   std::vector<int> closureComponent, reachedComponent;
   // Per component: the row of its closure, of its Z (see closureOf and
-  // reachedOf), and the number of counted left sides that hold it.
+  // reachedOf), the number of counted left sides that hold it and of the
+  // counted edges that enter it (countHolders). The counts stop at 65,535:
+  // two bytes per name, and a threshold above that is as good as never.
   std::vector<int> closureRow, reachedRow;
-  std::vector<std::size_t> holders;
-  std::vector<std::uint32_t> reachedBy;
+  std::vector<std::uint16_t> holders, reachedBy;
   idLists reached;  // the reached graph
   std::vector<std::uint8_t> explored;
   // Per id: see closureAround. Per row: its number of ids.
   std::vector<int> aroundRow;
   std::vector<std::size_t> rowSize;
   bitRows kept;
+  // The kept Z rows by a hash of their words, for keepReached to find an
+  // equal one: an open-addressing table at most half full (base/probe.h);
+  // words: a row's words.
+  struct hashedRow {
+    std::uint64_t hash = 0;
+    int row = noId;
+  };
+  std::vector<hashedRow> reachedByHash = std::vector<hashedRow>(16);
+  std::size_t hashedRows = 0;
+  std::size_t words = 0;
 };
 
 #endif  // FDPRESERVE_SINGLE_NAMES_H

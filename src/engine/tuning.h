@@ -104,6 +104,10 @@ struct tuning {
   // Each such closer holds a counter per dependency.
   std::size_t residentWidth = 64;
   std::size_t residentSchemas = 2;
+  // The schemas that hold a name of a growth's start set are looked up in a
+  // sorted list while there are at most this many, and marked in an array
+  // over all schemas above that (a start name in thousands of schemas).
+  std::size_t startSchemasListed = 64;
 
   // A closure watches one left-side name per dependency instead of
   // counting when its start set would release more than

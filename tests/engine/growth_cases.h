@@ -41,6 +41,7 @@ inline const struct {
     {"every schema visited again keeps its closure",
      [](tuning& t) { t.residentWidth = 0, t.residentSchemas = never; }},
     {"no schema keeps its closure", [](tuning& t) { t.residentSchemas = 0; }},
+    {"schemas of the start set marked", [](tuning& t) { t.startSchemasListed = 0; }},
     {"always watch", [](tuning& t) { t.watchPerDependency = 0, t.watchFixed = 0; }},
     {"never watch", [](tuning& t) { t.watchPerDependency = 0, t.watchFixed = never; }},
 };

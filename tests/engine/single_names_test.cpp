@@ -81,8 +81,10 @@ std::vector<input> randomCases(unsigned seed, int count) {
   return out;
 }
 
-// Every name's kept set is its own closure or Z, and two names share a row
-// exactly when each reaches the other in the graph of the kind of set.
+// Every name's kept set is its own closure or Z. Two names share a closure
+// row exactly when each reaches the other in the closure graph, and a Z
+// row exactly when each reaches the other in the reached graph or their Z
+// are equal.
 TEST(SingleNameCaches, NamesShareAKeptSetExactlyWhenTheyReachEachOther) {
   std::mt19937 order(17);
   for (const input& in : randomCases(23, 300)) {
@@ -110,11 +112,12 @@ TEST(SingleNameCaches, NamesShareAKeptSetExactlyWhenTheyReachEachOther) {
         EXPECT_EQ(caches.closureOf(a) == caches.closureOf(b),
                   closureReach[at(a)][at(b)] && closureReach[at(b)][at(a)])
             << "closures of " << a << " and " << b;
+        const bool oneComponent = reachedReach[at(a)][at(b)] && reachedReach[at(b)][at(a)];
         EXPECT_EQ(caches.reachedOf(a) == caches.reachedOf(b),
-                  reachedReach[at(a)][at(b)] && reachedReach[at(b)][at(a)])
+                  oneComponent || modelZOf(c, {a}) == modelZOf(c, {b}))
             << "Z of " << a << " and " << b;
-        EXPECT_EQ(caches.reachedComponentOf(a) == caches.reachedComponentOf(b),
-                  caches.reachedOf(a) == caches.reachedOf(b));
+        EXPECT_EQ(caches.reachedComponentOf(a) == caches.reachedComponentOf(b), oneComponent)
+            << "components of " << a << " and " << b;
       }
     }
   }
