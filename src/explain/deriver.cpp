@@ -232,7 +232,7 @@ void deriver::put(std::size_t d) {
     int* last = ordered.data() + g.end;
     if (last - first > 1) std::sort(first, last);
     out.packed.put(at(steps.steps()[g.step].schema));
-    out.packed.putList(idSpan{first, last});
+    out.packed.putList(idSpan{first, last}, true);
     begin = g.end;
   }
 }

@@ -111,7 +111,7 @@ class teller {
     out.kinds[d] = outcomes::lost;
     if (out.detail.empty()) out.detail.assign(c.lefts.size(), 0);
     out.detail[d] = out.packed.size();
-    out.packed.putList(reached);
+    out.packed.putList(reached, true);
     missing.clear();
     marked.clear();
     for (const int* b = places.rightsAsWritten.begin(d); b != places.rightsAsWritten.end(d); ++b)

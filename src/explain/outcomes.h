@@ -15,7 +15,9 @@
 #include "text/compiled.h"
 
 // Lists of ids, one after another in bytes: each a count, then each id as
-// the difference from the one before, zigzagged, 7 bits a byte. The bytes
+// the difference from the one before, 7 bits a byte; the difference is
+// zigzagged unless the list was put as ascending, which the count's low
+// bit tells, so that ascending lists take a byte where they can. The bytes
 // lie in blocks of a fixed size, so that growing never copies them nor
 // holds them twice.
 class packedIds {
@@ -32,14 +34,16 @@ class packedIds {
     *b++ = static_cast<std::uint8_t>(n);
     used += static_cast<std::size_t>(b - first);
   }
+  // ascending: every id of ids is at least the one before, and the first
+  // at least 0.
   template <typename Ids>
-  void putList(const Ids& ids) {
-    put(static_cast<std::size_t>(ids.end() - ids.begin()));
+  void putList(const Ids& ids, bool ascending = false) {
+    put(2 * static_cast<std::size_t>(ids.end() - ids.begin()) + (ascending ? 1 : 0));
     long long before = 0;
     for (const int id : ids) {
       const long long step = id - before;
       before = id;
-      put(static_cast<std::size_t>(step < 0 ? -2 * step - 1 : 2 * step));
+      put(static_cast<std::size_t>(ascending ? step : step < 0 ? -2 * step - 1 : 2 * step));
     }
   }
   // Reads from byte at on; at moves past what is read. A number lies
@@ -62,9 +66,13 @@ class packedIds {
   template <typename Each>
   void getList(std::size_t& at, Each each) const {
     long long before = 0;
-    for (std::size_t n = get(at); n > 0; --n) {
+    const std::size_t count = get(at);
+    const bool ascending = (count & 1) != 0;
+    for (std::size_t n = count / 2; n > 0; --n) {
       const std::size_t z = get(at);
-      before += (z & 1) ? -static_cast<long long>(z / 2) - 1 : static_cast<long long>(z / 2);
+      before += ascending   ? static_cast<long long>(z)
+                : (z & 1) ? -static_cast<long long>(z / 2) - 1
+                          : static_cast<long long>(z / 2);
       each(static_cast<int>(before));
     }
   }
