@@ -221,7 +221,10 @@ void deriver::markThroughRows(std::size_t d, std::size_t needed) {
   });
 }
 
-// The needed steps in their order, each with its needed names, ascending.
+// The needed steps in their order, each with its needed names, ascending,
+// as their places in the sorted names of the step's schema: a step's names
+// all lie in its schema, and their places are never larger than their ids
+// nor further apart, so they take fewer bytes.
 void deriver::put(std::size_t d) {
   out.kinds[d] = outcomes::derived;
   out.detail[d] = out.packed.size();
@@ -231,7 +234,13 @@ void deriver::put(std::size_t d) {
     int* first = ordered.data() + begin;
     int* last = ordered.data() + g.end;
     if (last - first > 1) std::sort(first, last);
-    out.packed.put(at(steps.steps()[g.step].schema));
+    const std::size_t r = at(steps.steps()[g.step].schema);
+    const int* inSchema = c.schemas.begin(r);
+    for (int* b = first; b != last; ++b) {
+      inSchema = std::lower_bound(inSchema, c.schemas.end(r), *b);
+      *b = static_cast<int>(inSchema - c.schemas.begin(r));
+    }
+    out.packed.put(r);
     out.packed.putList(idSpan{first, last}, true);
     begin = g.end;
   }

@@ -162,8 +162,10 @@ void explained::decided::appendDerivation(textBuffer& out, std::size_t d) const 
   for (std::size_t k = 0; k < steps; ++k) {
     if (k > 0) out.put(';', ' ');
     const std::size_t schema = told.packed.get(at);
+    const int* const names = c.schemas.begin(schema);
     out.put('+');
-    appendPacked(out, at);
+    joinEach([&](auto f) { told.packed.getList(at, f); },
+             [&](int place) { appendWritten(out, names[place]); }, [&] { out.put(',', ' '); });
     out.putPadded(lineText.data() + lineStart[schema], lineStart[schema + 1] - lineStart[schema]);
   }
 }

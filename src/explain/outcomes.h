@@ -109,7 +109,8 @@ struct outcomes {
   // schema; the others' are where theirs start in packed. A lost one's:
   // the list of what its left side reaches, ascending, then the list of
   // what it misses, in the order written. A derived one's: the number of
-  // steps, then for each its schema and the list of its names, ascending.
+  // steps, then for each its schema and the list of its names, ascending,
+  // each as its place in the schema's sorted ids.
   // Without all, detail is empty until some dependency is lost.
   std::vector<std::uint8_t> kinds;
   std::vector<std::size_t> detail;
