@@ -70,7 +70,7 @@ class packedIds {
     const bool ascending = (count & 1) != 0;
     for (std::size_t n = count / 2; n > 0; --n) {
       const std::size_t z = get(at);
-      before += ascending   ? static_cast<long long>(z)
+      before += ascending ? static_cast<long long>(z)
                 : (z & 1) ? -static_cast<long long>(z / 2) - 1
                           : static_cast<long long>(z / 2);
       each(static_cast<int>(before));
