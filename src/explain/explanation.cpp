@@ -124,9 +124,11 @@ struct explained::decided {
     join(
         ids, [&](int id) { appendWritten(out, id); }, [&] { out.put(',', ' '); });
   }
-  // The packed list at at, as names.
-  void appendPacked(textBuffer& out, std::size_t& at) const {
-    joinEach([&](auto f) { told.packed.getList(at, f); }, [&](int id) { appendWritten(out, id); },
+  // The packed list at at, as names; with names, the list holds places
+  // in names, else ids.
+  void appendPacked(textBuffer& out, std::size_t& at, const int* names = nullptr) const {
+    joinEach([&](auto f) { told.packed.getList(at, f); },
+             [&](int i) { appendWritten(out, names != nullptr ? names[i] : i); },
              [&] { out.put(',', ' '); });
   }
   void appendDependency(textBuffer& out, std::size_t d) const;
@@ -162,10 +164,8 @@ void explained::decided::appendDerivation(textBuffer& out, std::size_t d) const 
   for (std::size_t k = 0; k < steps; ++k) {
     if (k > 0) out.put(';', ' ');
     const std::size_t schema = told.packed.get(at);
-    const int* const names = c.schemas.begin(schema);
     out.put('+');
-    joinEach([&](auto f) { told.packed.getList(at, f); },
-             [&](int place) { appendWritten(out, names[place]); }, [&] { out.put(',', ' '); });
+    appendPacked(out, at, c.schemas.begin(schema));
     out.putPadded(lineText.data() + lineStart[schema], lineStart[schema + 1] - lineStart[schema]);
   }
 }
