@@ -3,18 +3,6 @@
 
 #include <limits>
 
-namespace {
-
-// The ids of a step, for packedIds::putList.
-struct stepIds {
-  const int* first;
-  const int* last;
-  const int* begin() const { return first; }
-  const int* end() const { return last; }
-};
-
-}  // namespace
-
 derivations::derivations(const compiled& c, const tuning& settings)
     : inK(static_cast<std::size_t>(c.names)),
       derivationOf(static_cast<std::size_t>(c.names), noId),
@@ -56,7 +44,8 @@ void derivations::keep(int a, const growth& z) {
   for (std::size_t k = 0; k < visits.size(); ++k) {
     const std::size_t end = k + 1 < visits.size() ? visits[k + 1].first : inOrder.size();
     derivationSteps.put(at(visits[k].schema));
-    derivationSteps.putList(stepIds{inOrder.data() + visits[k].first, inOrder.data() + end});
+    derivationSteps.put(end - visits[k].first);
+    for (std::size_t i = visits[k].first; i < end; ++i) derivationSteps.put(at(inOrder[i]));
   }
 }
 
@@ -72,10 +61,11 @@ void derivations::replay(int a, growth& z) {
   for (std::size_t n = derivationSteps.get(k); n > 0; --n) {
     const int r = static_cast<int>(derivationSteps.get(k));
     const std::size_t from = z.z().size();
-    derivationSteps.getList(k, [&](int b) {
+    for (std::size_t count = derivationSteps.get(k); count > 0; --count) {
+      const int b = static_cast<int>(derivationSteps.get(k));
       inK.add(b);
       z.join(b);
-    });
+    }
     if (z.z().size() > from) visits.push_back({r, from});
   }
   z.revisitOutside(before, [&](int b) { return inK.has(b); });

@@ -56,8 +56,8 @@ class derivations : private growth::recorder {
   stampSet inK;  // scratch of replay: the names of the replayed Z
   // Kept derivations: for each id, where its steps start in
   // derivationSteps, or noId. A kept derivation is the number of its
-  // steps, then for each step its schema and the list of its ids, in the
-  // order they joined Z. The budget counts ids, as the entries of a step
+  // steps, then for each step its schema, the number of its ids and its
+  // ids, in the order they joined Z. The budget counts ids, as the entries of a step
   // (schema, count, ids) and an end of each derivation.
   std::vector<int> derivationOf;
   packedIds derivationSteps;

@@ -241,7 +241,7 @@ void deriver::put(std::size_t d) {
       *b = static_cast<int>(inSchema - c.schemas.begin(r));
     }
     out.packed.put(r);
-    out.packed.putList(idSpan{first, last}, true);
+    out.packed.putList(idSpan{first, last});
     begin = g.end;
   }
 }

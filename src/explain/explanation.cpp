@@ -125,10 +125,15 @@ struct explained::decided {
         ids, [&](int id) { appendWritten(out, id); }, [&] { out.put(',', ' '); });
   }
   // The packed list at at, as names; with names, the list holds places
-  // in names, else ids.
-  void appendPacked(textBuffer& out, std::size_t& at, const int* names = nullptr) const {
+  // in names, else ids, which join marks when it is given.
+  void appendPacked(textBuffer& out, std::size_t& at, const int* names,
+                    stampSet* marks = nullptr) const {
     joinEach([&](auto f) { told.packed.getList(at, f); },
-             [&](int i) { appendWritten(out, names != nullptr ? names[i] : i); },
+             [&](int i) {
+               const int id = names != nullptr ? names[i] : i;
+               if (marks != nullptr) marks->add(id);
+               appendWritten(out, id);
+             },
              [&] { out.put(',', ' '); });
   }
   void appendDependency(textBuffer& out, std::size_t d) const;
@@ -211,7 +216,7 @@ void explained::decided::writeTo(const std::function<void(std::string_view)>& si
     }
     flush();
   };
-  stampSet seen(at(c.names));
+  stampSet seen(at(c.names)), reached(at(c.names));
   std::size_t next = 0;  // the first flagged line not passed yet
   for (std::size_t d = 0; d < places.dependencyLines.size(); ++d) {
     const std::size_t number = places.dependencyLines[d];
@@ -244,11 +249,19 @@ void explained::decided::writeTo(const std::function<void(std::string_view)>& si
       std::size_t at = told.detail[d];
       start(number);
       out.put("reached: ");
-      appendPacked(out, at);
+      reached.clear();
+      appendPacked(out, at, nullptr, &reached);
       out.put('\n');
       start(number);
       out.put("missing: ");
-      appendPacked(out, at);
+      seen.clear();
+      bool any = false;
+      for (const int* b = places.rightsAsWritten.begin(d); b != places.rightsAsWritten.end(d); ++b)
+        if (!reached.has(*b) && seen.add(*b)) {
+          if (any) out.put(',', ' ');
+          any = true;
+          appendWritten(out, *b);
+        }
       out.put('\n');
       continue;
     }

@@ -14,10 +14,8 @@
 #include "engine/tuning.h"
 #include "text/compiled.h"
 
-// Lists of ids, one after another in bytes: each a count, then each id as
-// the difference from the one before, 7 bits a byte; the difference is
-// zigzagged unless the list was put as ascending, which the count's low
-// bit tells, so that ascending lists take a byte where they can. The bytes
+// Ascending lists of ids, one after another in bytes: each a count, then
+// each id as the difference from the one before, 7 bits a byte. The bytes
 // lie in blocks of a fixed size, so that growing never copies them nor
 // holds them twice.
 class packedIds {
@@ -34,16 +32,14 @@ class packedIds {
     *b++ = static_cast<std::uint8_t>(n);
     used += static_cast<std::size_t>(b - first);
   }
-  // ascending: every id of ids is at least the one before, and the first
-  // at least 0.
+  // Every id of ids is at least the one before, and the first at least 0.
   template <typename Ids>
-  void putList(const Ids& ids, bool ascending = false) {
-    put(2 * static_cast<std::size_t>(ids.end() - ids.begin()) + (ascending ? 1 : 0));
-    long long before = 0;
+  void putList(const Ids& ids) {
+    put(static_cast<std::size_t>(ids.end() - ids.begin()));
+    int before = 0;
     for (const int id : ids) {
-      const long long step = id - before;
+      put(static_cast<std::size_t>(id - before));
       before = id;
-      put(static_cast<std::size_t>(ascending ? step : step < 0 ? -2 * step - 1 : 2 * step));
     }
   }
   // Reads from byte at on; at moves past what is read. A number lies
@@ -65,15 +61,10 @@ class packedIds {
   // Calls each(id) for the ids of the list at at, in order.
   template <typename Each>
   void getList(std::size_t& at, Each each) const {
-    long long before = 0;
-    const std::size_t count = get(at);
-    const bool ascending = (count & 1) != 0;
-    for (std::size_t n = count / 2; n > 0; --n) {
-      const std::size_t z = get(at);
-      before += ascending ? static_cast<long long>(z)
-                : (z & 1) ? -static_cast<long long>(z / 2) - 1
-                          : static_cast<long long>(z / 2);
-      each(static_cast<int>(before));
+    std::size_t id = 0;
+    for (std::size_t n = get(at); n > 0; --n) {
+      id += get(at);
+      each(static_cast<int>(id));
     }
   }
 
@@ -107,8 +98,8 @@ struct outcomes {
   enum kind : std::uint8_t { trivial, inside, derived, lost };
   // Per dependency. The detail of one inside a schema is the least such
   // schema; the others' are where theirs start in packed. A lost one's:
-  // the list of what its left side reaches, ascending, then the list of
-  // what it misses, in the order written. A derived one's: the number of
+  // the list of what its left side reaches (what it misses is what its
+  // right side as written holds outside that). A derived one's: the number of
   // steps, then for each its schema and the list of its names, ascending,
   // each as its place in the schema's sorted ids.
   // Without all, detail is empty until some dependency is lost.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -15,7 +16,7 @@ namespace {
 TEST(PackedIds, GivesBackNumbersAndListsAcrossBlocks) {
   std::mt19937 rng(7);
   packedIds packed;
-  // Each item: a number, or a list of ids going up and down.
+  // Each item: a number, or an ascending list of ids, with repeats.
   struct item {
     std::size_t place;
     bool isList;
@@ -41,6 +42,7 @@ TEST(PackedIds, GivesBackNumbersAndListsAcrossBlocks) {
     if (i.isList) {
       i.ids.resize(rng() % 6);
       for (int& id : i.ids) id = static_cast<int>(rng() % 2000000);
+      std::sort(i.ids.begin(), i.ids.end());
       packed.putList(i.ids);
     } else {
       i.number = static_cast<std::size_t>(rng()) >> (rng() % 32);
