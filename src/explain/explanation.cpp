@@ -124,14 +124,11 @@ struct explained::decided {
     join(
         ids, [&](int id) { appendWritten(out, id); }, [&] { out.put(',', ' '); });
   }
-  // The packed list at at, as names; with names, the list holds places
-  // in names, else ids, which join marks when it is given.
-  void appendPacked(textBuffer& out, std::size_t& at, const int* names,
-                    stampSet* marks = nullptr) const {
+  // The packed list at at, as names, each of which joins marks.
+  void appendPacked(textBuffer& out, std::size_t& at, stampSet& marks) const {
     joinEach([&](auto f) { told.packed.getList(at, f); },
-             [&](int i) {
-               const int id = names != nullptr ? names[i] : i;
-               if (marks != nullptr) marks->add(id);
+             [&](int id) {
+               marks.add(id);
                appendWritten(out, id);
              },
              [&] { out.put(',', ' '); });
@@ -169,8 +166,14 @@ void explained::decided::appendDerivation(textBuffer& out, std::size_t d) const 
   for (std::size_t k = 0; k < steps; ++k) {
     if (k > 0) out.put(';', ' ');
     const std::size_t schema = told.packed.get(at);
+    const int* const names = c.schemas.begin(schema);
     out.put('+');
-    appendPacked(out, at, c.schemas.begin(schema));
+    for (std::size_t place = 0;; out.put(',', ' ')) {
+      const std::size_t n = told.packed.get(at);
+      place += n / 2;
+      appendWritten(out, names[place]);
+      if ((n & 1) != 0) break;
+    }
     out.putPadded(lineText.data() + lineStart[schema], lineStart[schema + 1] - lineStart[schema]);
   }
 }
@@ -250,7 +253,7 @@ void explained::decided::writeTo(const std::function<void(std::string_view)>& si
       start(number);
       out.put("reached: ");
       reached.clear();
-      appendPacked(out, at, nullptr, &reached);
+      appendPacked(out, at, reached);
       out.put('\n');
       start(number);
       out.put("missing: ");

@@ -100,8 +100,9 @@ struct outcomes {
   // schema; the others' are where theirs start in packed. A lost one's:
   // the list of what its left side reaches (what it misses is what its
   // right side as written holds outside that). A derived one's: the number of
-  // steps, then for each its schema and the list of its names, ascending,
-  // each as its place in the schema's sorted ids.
+  // steps, then for each its schema and its names, ascending, each as
+  // twice the distance of its place in the schema's sorted ids from the
+  // place before (or from 0), plus one on the last.
   // Without all, detail is empty until some dependency is lost.
   std::vector<std::uint8_t> kinds;
   std::vector<std::size_t> detail;
