@@ -61,11 +61,11 @@ void derivations::replay(int a, growth& z) {
   for (std::size_t n = derivationSteps.get(k); n > 0; --n) {
     const int r = static_cast<int>(derivationSteps.get(k));
     const std::size_t from = z.z().size();
-    for (std::size_t count = derivationSteps.get(k); count > 0; --count) {
-      const int b = static_cast<int>(derivationSteps.get(k));
+    derivationSteps.getEach(k, derivationSteps.get(k), [&](std::size_t id) {
+      const int b = static_cast<int>(id);
       inK.add(b);
       z.join(b);
-    }
+    });
     if (z.z().size() > from) visits.push_back({r, from});
   }
   z.revisitOutside(before, [&](int b) { return inK.has(b); });

@@ -58,6 +58,28 @@ class packedIds {
     at += static_cast<std::size_t>(b - first);
     return n;
   }
+  // Calls each(number) for the n numbers from at on, in order; when they
+  // all lie in one block, without a look at its end for each.
+  template <typename Each>
+  void getEach(std::size_t& at, std::size_t n, Each each) const {
+    const std::size_t inBlock = at & (blockSize - 1);
+    if (inBlock + n * longest > blockSize) {
+      for (; n > 0; --n) each(get(at));
+      return;
+    }
+    const std::uint8_t* const first = blocks[at >> blockBits].get() + inBlock;
+    const std::uint8_t* b = first;
+    for (; n > 0; --n) {
+      std::size_t v = 0;
+      for (unsigned shift = 0;; shift += 7) {
+        const std::uint8_t byte = *b++;
+        v |= static_cast<std::size_t>(byte & 0x7F) << shift;
+        if (byte < 0x80) break;
+      }
+      each(v);
+    }
+    at += static_cast<std::size_t>(b - first);
+  }
   // Calls each(id) for the ids of the list at at, in order.
   template <typename Each>
   void getList(std::size_t& at, Each each) const {

@@ -65,6 +65,26 @@ TEST(PackedIds, GivesBackNumbersAndListsAcrossBlocks) {
     }
   }
   EXPECT_EQ(at, packed.size());
+  // Again, with up to five numbers in a row read at once, within a block
+  // or across the end of one.
+  at = 0;
+  for (std::size_t k = 0; k < items.size();) {
+    if (items[k].isList) {
+      packed.getList(at, [](int) {});
+      ++k;
+      continue;
+    }
+    std::size_t n = 0;
+    while (n < 5 && k + n < items.size() && !items[k + n].isList) ++n;
+    std::size_t next = k;
+    packed.getEach(at, n, [&](std::size_t got) {
+      ASSERT_EQ(got, items[next].number) << "number " << next << " read in a row";
+      ++next;
+    });
+    ASSERT_EQ(next, k + n) << "numbers from " << k;
+    k += n;
+  }
+  EXPECT_EQ(at, packed.size());
 }
 
 }  // namespace
