@@ -1,4 +1,7 @@
+// The derivations of growths, and those kept of single names, packed.
 #include "explain/derivations.h"
+
+#include <limits>
 
 derivations::derivations(const compiled& c, const tuning& settings)
     : inK(static_cast<std::size_t>(c.names)),
@@ -32,17 +35,18 @@ void derivations::keep(int a, const growth& z) {
   if (derivationOf[at(a)] != noId) return;
   const std::vector<int>& inOrder = z.z();
   const std::size_t size = inOrder.size() + 3 * visits.size() + 1;
-  if (derivationSteps.size() + size > derivationBudget) return;
+  if (derivationsKept + size > derivationBudget ||
+      derivationSteps.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    return;
+  derivationsKept += size;
   derivationOf[at(a)] = static_cast<int>(derivationSteps.size());
+  derivationSteps.put(visits.size());
   for (std::size_t k = 0; k < visits.size(); ++k) {
     const std::size_t end = k + 1 < visits.size() ? visits[k + 1].first : inOrder.size();
-    derivationSteps.push_back(visits[k].schema);
-    derivationSteps.push_back(static_cast<int>(end - visits[k].first));
-    derivationSteps.insert(derivationSteps.end(),
-                           inOrder.begin() + static_cast<std::ptrdiff_t>(visits[k].first),
-                           inOrder.begin() + static_cast<std::ptrdiff_t>(end));
+    derivationSteps.put(at(visits[k].schema));
+    derivationSteps.put(end - visits[k].first);
+    for (std::size_t i = visits[k].first; i < end; ++i) derivationSteps.put(at(inOrder[i]));
   }
-  derivationSteps.push_back(noId);
 }
 
 // Z reached a, whose derivation, of K = Z({a}), is kept: its steps join Z
@@ -53,17 +57,16 @@ void derivations::replay(int a, growth& z) {
   const std::size_t before = z.z().size();
   inK.clear();
   inK.add(a);
-  for (std::size_t k = at(derivationOf[at(a)]); derivationSteps[k] != noId;) {
-    const int r = derivationSteps[k];
-    const std::size_t count = at(derivationSteps[k + 1]);
+  std::size_t k = at(derivationOf[at(a)]);
+  for (std::size_t n = derivationSteps.get(k); n > 0; --n) {
+    const int r = static_cast<int>(derivationSteps.get(k));
     const std::size_t from = z.z().size();
-    for (std::size_t i = k + 2; i < k + 2 + count; ++i) {
-      const int b = derivationSteps[i];
+    derivationSteps.getEach(k, derivationSteps.get(k), [&](std::size_t id) {
+      const int b = static_cast<int>(id);
       inK.add(b);
       z.join(b);
-    }
+    });
     if (z.z().size() > from) visits.push_back({r, from});
-    k += 2 + count;
   }
   z.revisitOutside(before, [&](int b) { return inK.has(b); });
 }

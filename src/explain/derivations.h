@@ -13,6 +13,7 @@
 #include "base/ids.h"
 #include "engine/growth.h"
 #include "engine/tuning.h"
+#include "explain/outcomes.h"
 #include "text/compiled.h"
 
 class derivations : private growth::recorder {
@@ -53,11 +54,14 @@ class derivations : private growth::recorder {
   // the steps of a visit stay together.
   std::vector<int> pending;
   stampSet inK;  // scratch of replay: the names of the replayed Z
-  // Kept derivations: for each id, the first entry of its steps in
-  // derivationSteps, or noId. A kept derivation is a run of entries
-  // schema, count, then count ids, ended by noId.
+  // Kept derivations: for each id, where its steps start in
+  // derivationSteps, or noId. A kept derivation is the number of its
+  // steps, then for each step its schema, the number of its ids and its
+  // ids, in the order they joined Z. The budget counts ids, as the entries of a step
+  // (schema, count, ids) and an end of each derivation.
   std::vector<int> derivationOf;
-  std::vector<int> derivationSteps;
+  packedIds derivationSteps;
+  std::size_t derivationsKept = 0;
   std::size_t derivationBudget = 0;
 };
 

@@ -20,14 +20,6 @@ constexpr bool rowsBuiltIn = false;
 constexpr bool rowsBuiltIn = true;
 #endif
 
-// A part of a list of ids, for packedIds::putList.
-struct idSpan {
-  const int* first;
-  const int* last;
-  const int* begin() const { return first; }
-  const int* end() const { return last; }
-};
-
 std::uint64_t bit(std::size_t place) { return std::uint64_t{1} << (place % 64); }
 
 // Word w of words, with only its places in [low, high).
@@ -221,7 +213,11 @@ void deriver::markThroughRows(std::size_t d, std::size_t needed) {
   });
 }
 
-// The needed steps in their order, each with its needed names, ascending.
+// The needed steps in their order, each with its needed names, ascending,
+// as their places in the sorted names of the step's schema: a step's names
+// all lie in its schema, and their places are never larger than their ids
+// nor further apart, so they take fewer bytes. Each place is put as twice
+// its distance from the one before, plus one on the step's last.
 void deriver::put(std::size_t d) {
   out.kinds[d] = outcomes::derived;
   out.detail[d] = out.packed.size();
@@ -231,8 +227,16 @@ void deriver::put(std::size_t d) {
     int* first = ordered.data() + begin;
     int* last = ordered.data() + g.end;
     if (last - first > 1) std::sort(first, last);
-    out.packed.put(at(steps.steps()[g.step].schema));
-    out.packed.putList(idSpan{first, last});
+    const std::size_t r = at(steps.steps()[g.step].schema);
+    out.packed.put(r);
+    const int* inSchema = c.schemas.begin(r);
+    std::size_t before = 0;
+    for (int* b = first; b != last; ++b) {
+      inSchema = std::lower_bound(inSchema, c.schemas.end(r), *b);
+      const std::size_t place = static_cast<std::size_t>(inSchema - c.schemas.begin(r));
+      out.packed.put(2 * (place - before) + (b + 1 == last ? 1 : 0));
+      before = place;
+    }
     begin = g.end;
   }
 }

@@ -4,16 +4,13 @@
 // form is made once, for its id.
 #include "explain/explanation.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "base/hash.h"
 #include "base/ids.h"
-#include "base/intrinsics.h"
 #include "base/join.h"
-#include "base/probe.h"
+#include "explain/first_equal.h"
 #include "explain/line_notes.h"
 #include "explain/outcomes.h"
 #include "explain/slip_lines.h"
@@ -32,64 +29,6 @@ struct idRange {
   const int* begin() const { return first; }
   const int* end() const { return last; }
 };
-
-// For each item, the first item equal to it, from an open-addressing
-// table of item numbers: hash(i) and equal(i, j) describe the items. Each
-// slot keeps the high half of its item's hash beside the number, so that
-// equal(i, j) is asked only of items whose hashes agree there. The table
-// is larger than the caches: the hashes are made a few items ahead and
-// their slots fetched while the items before them are looked up.
-template <typename Hash, typename Equal>
-std::vector<int> firstEqual(std::size_t items, Hash hash, Equal equal) {
-  const std::size_t size = tableSizeFor(items);
-  constexpr std::uint64_t empty = ~std::uint64_t{0};
-  constexpr std::uint64_t high = ~std::uint64_t{0xFFFFFFFFu};
-  constexpr std::size_t ahead = 16;               // a power of two
-  std::vector<std::uint64_t> slots(size, empty);  // the high half of the hash | item
-  std::vector<int> first(items);
-  std::uint64_t hashes[ahead];
-  const auto fetch = [&](std::size_t i) {
-    hashes[i & (ahead - 1)] = hash(i);
-    prefetchForRead(&slots[static_cast<std::size_t>(hashes[i & (ahead - 1)]) & (size - 1)]);
-  };
-  for (std::size_t i = 0; i < items && i < ahead; ++i) fetch(i);
-  for (std::size_t i = 0; i < items; ++i) {
-    const std::uint64_t h = hashes[i & (ahead - 1)];
-    if (i + ahead < items) fetch(i + ahead);
-    const std::uint64_t tag = h & high;
-    std::uint64_t& s = slots[probe(h, size - 1, [&](std::size_t k) {
-      return slots[k] == empty ||
-             ((slots[k] & high) == tag && equal(static_cast<std::size_t>(slots[k] & ~high), i));
-    })];
-    if (s == empty) s = tag | i;
-    first[i] = static_cast<int>(s & ~high);
-  }
-  return first;
-}
-
-bool sameList(const idLists& lists, std::size_t i, std::size_t j) {
-  return std::equal(lists.begin(i), lists.end(i), lists.begin(j), lists.end(j));
-}
-
-// For each list, the first list equal to it, name for name in order.
-std::vector<int> firstEqual(const idLists& lists) {
-  return firstEqual(
-      lists.size(), [&](std::size_t i) { return hashIds(lists.begin(i), lists.end(i)); },
-      [&](std::size_t i, std::size_t j) { return sameList(lists, i, j); });
-}
-
-// The same for dependencies, both sides equal.
-std::vector<int> firstEqualDependency(const idLists& lefts, const idLists& rights) {
-  return firstEqual(
-      lefts.size(),
-      [&](std::size_t d) {
-        return mixIn(hashIds(lefts.begin(d), lefts.end(d)),
-                     hashIds(rights.begin(d), rights.end(d)));
-      },
-      [&](std::size_t d, std::size_t e) {
-        return sameList(lefts, d, e) && sameList(rights, d, e);
-      });
-}
 
 }  // namespace
 
@@ -124,9 +63,13 @@ struct explained::decided {
     join(
         ids, [&](int id) { appendWritten(out, id); }, [&] { out.put(',', ' '); });
   }
-  // The packed list at at, as names.
-  void appendPacked(textBuffer& out, std::size_t& at) const {
-    joinEach([&](auto f) { told.packed.getList(at, f); }, [&](int id) { appendWritten(out, id); },
+  // The packed list at at, as names, each of which joins marks.
+  void appendPacked(textBuffer& out, std::size_t& at, stampSet& marks) const {
+    joinEach([&](auto f) { told.packed.getList(at, f); },
+             [&](int id) {
+               marks.add(id);
+               appendWritten(out, id);
+             },
              [&] { out.put(',', ' '); });
   }
   void appendDependency(textBuffer& out, std::size_t d) const;
@@ -162,8 +105,14 @@ void explained::decided::appendDerivation(textBuffer& out, std::size_t d) const 
   for (std::size_t k = 0; k < steps; ++k) {
     if (k > 0) out.put(';', ' ');
     const std::size_t schema = told.packed.get(at);
+    const int* const names = c.schemas.begin(schema);
     out.put('+');
-    appendPacked(out, at);
+    for (std::size_t place = 0;; out.put(',', ' ')) {
+      const std::size_t n = told.packed.get(at);
+      place += n / 2;
+      appendWritten(out, names[place]);
+      if ((n & 1) != 0) break;
+    }
     out.putPadded(lineText.data() + lineStart[schema], lineStart[schema + 1] - lineStart[schema]);
   }
 }
@@ -209,7 +158,7 @@ void explained::decided::writeTo(const std::function<void(std::string_view)>& si
     }
     flush();
   };
-  stampSet seen(at(c.names));
+  stampSet seen(at(c.names)), reached(at(c.names));
   std::size_t next = 0;  // the first flagged line not passed yet
   for (std::size_t d = 0; d < places.dependencyLines.size(); ++d) {
     const std::size_t number = places.dependencyLines[d];
@@ -242,11 +191,19 @@ void explained::decided::writeTo(const std::function<void(std::string_view)>& si
       std::size_t at = told.detail[d];
       start(number);
       out.put("reached: ");
-      appendPacked(out, at);
+      reached.clear();
+      appendPacked(out, at, reached);
       out.put('\n');
       start(number);
       out.put("missing: ");
-      appendPacked(out, at);
+      seen.clear();
+      bool any = false;
+      for (const int* b = places.rightsAsWritten.begin(d); b != places.rightsAsWritten.end(d); ++b)
+        if (!reached.has(*b) && seen.add(*b)) {
+          if (any) out.put(',', ' ');
+          any = true;
+          appendWritten(out, *b);
+        }
       out.put('\n');
       continue;
     }

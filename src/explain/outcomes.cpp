@@ -32,8 +32,7 @@ class teller {
         firstDependency(firsts),
         t(settings),
         out(told),
-        inGrowth(at(source.names)),
-        marked(at(source.names)) {}
+        inGrowth(at(source.names)) {}
 
   // A repeated dependency is told once, on its first line.
   void asked(std::vector<int>& ds) {
@@ -112,11 +111,6 @@ class teller {
     if (out.detail.empty()) out.detail.assign(c.lefts.size(), 0);
     out.detail[d] = out.packed.size();
     out.packed.putList(reached);
-    missing.clear();
-    marked.clear();
-    for (const int* b = places.rightsAsWritten.begin(d); b != places.rightsAsWritten.end(d); ++b)
-      if (!inGrowth.has(*b) && marked.add(*b)) missing.push_back(*b);
-    out.packed.putList(missing);
   }
 
   const compiled& c;
@@ -124,8 +118,8 @@ class teller {
   const std::vector<int>& firstDependency;
   const tuning& t;
   outcomes& out;
-  stampSet inGrowth, marked;
-  std::vector<int> reached, keptOnes, missing;
+  stampSet inGrowth;
+  std::vector<int> reached, keptOnes;
   // The groups whose derivations are made once every group is decided:
   // their kept dependencies, the name whose Z serves them (or noId), and
   // a dependency of the group, for its left side.

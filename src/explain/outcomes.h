@@ -14,8 +14,8 @@
 #include "engine/tuning.h"
 #include "text/compiled.h"
 
-// Lists of ids, one after another in bytes: each a count, then each id as
-// the difference from the one before, zigzagged, 7 bits a byte. The bytes
+// Ascending lists of ids, one after another in bytes: each a count, then
+// each id as the difference from the one before, 7 bits a byte. The bytes
 // lie in blocks of a fixed size, so that growing never copies them nor
 // holds them twice.
 class packedIds {
@@ -32,14 +32,14 @@ class packedIds {
     *b++ = static_cast<std::uint8_t>(n);
     used += static_cast<std::size_t>(b - first);
   }
+  // Every id of ids is at least the one before, and the first at least 0.
   template <typename Ids>
   void putList(const Ids& ids) {
     put(static_cast<std::size_t>(ids.end() - ids.begin()));
-    long long before = 0;
+    int before = 0;
     for (const int id : ids) {
-      const long long step = id - before;
+      put(static_cast<std::size_t>(id - before));
       before = id;
-      put(static_cast<std::size_t>(step < 0 ? -2 * step - 1 : 2 * step));
     }
   }
   // Reads from byte at on; at moves past what is read. A number lies
@@ -58,14 +58,35 @@ class packedIds {
     at += static_cast<std::size_t>(b - first);
     return n;
   }
+  // Calls each(number) for the n numbers from at on, in order; when they
+  // all lie in one block, without a look at its end for each.
+  template <typename Each>
+  void getEach(std::size_t& at, std::size_t n, Each each) const {
+    const std::size_t inBlock = at & (blockSize - 1);
+    if (inBlock + n * longest > blockSize) {
+      for (; n > 0; --n) each(get(at));
+      return;
+    }
+    const std::uint8_t* const first = blocks[at >> blockBits].get() + inBlock;
+    const std::uint8_t* b = first;
+    for (; n > 0; --n) {
+      std::size_t v = 0;
+      for (unsigned shift = 0;; shift += 7) {
+        const std::uint8_t byte = *b++;
+        v |= static_cast<std::size_t>(byte & 0x7F) << shift;
+        if (byte < 0x80) break;
+      }
+      each(v);
+    }
+    at += static_cast<std::size_t>(b - first);
+  }
   // Calls each(id) for the ids of the list at at, in order.
   template <typename Each>
   void getList(std::size_t& at, Each each) const {
-    long long before = 0;
+    std::size_t id = 0;
     for (std::size_t n = get(at); n > 0; --n) {
-      const std::size_t z = get(at);
-      before += (z & 1) ? -static_cast<long long>(z / 2) - 1 : static_cast<long long>(z / 2);
-      each(static_cast<int>(before));
+      id += get(at);
+      each(static_cast<int>(id));
     }
   }
 
@@ -99,9 +120,11 @@ struct outcomes {
   enum kind : std::uint8_t { trivial, inside, derived, lost };
   // Per dependency. The detail of one inside a schema is the least such
   // schema; the others' are where theirs start in packed. A lost one's:
-  // the list of what its left side reaches, ascending, then the list of
-  // what it misses, in the order written. A derived one's: the number of
-  // steps, then for each its schema and the list of its names, ascending.
+  // the list of what its left side reaches (what it misses is what its
+  // right side as written holds outside that). A derived one's: the number of
+  // steps, then for each its schema and its names, ascending, each as
+  // twice the distance of its place in the schema's sorted ids from the
+  // place before (or from 0), plus one on the last.
   // Without all, detail is empty until some dependency is lost.
   std::vector<std::uint8_t> kinds;
   std::vector<std::size_t> detail;

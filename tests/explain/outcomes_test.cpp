@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -15,7 +16,7 @@ namespace {
 TEST(PackedIds, GivesBackNumbersAndListsAcrossBlocks) {
   std::mt19937 rng(7);
   packedIds packed;
-  // Each item: a number, or a list of ids going up and down.
+  // Each item: a number, or an ascending list of ids, with repeats.
   struct item {
     std::size_t place;
     bool isList;
@@ -41,6 +42,7 @@ TEST(PackedIds, GivesBackNumbersAndListsAcrossBlocks) {
     if (i.isList) {
       i.ids.resize(rng() % 6);
       for (int& id : i.ids) id = static_cast<int>(rng() % 2000000);
+      std::sort(i.ids.begin(), i.ids.end());
       packed.putList(i.ids);
     } else {
       i.number = static_cast<std::size_t>(rng()) >> (rng() % 32);
@@ -61,6 +63,26 @@ TEST(PackedIds, GivesBackNumbersAndListsAcrossBlocks) {
     } else {
       ASSERT_EQ(packed.get(at), i.number) << "number " << k << " at byte " << i.place;
     }
+  }
+  EXPECT_EQ(at, packed.size());
+  // Again, with up to five numbers in a row read at once, within a block
+  // or across the end of one.
+  at = 0;
+  for (std::size_t k = 0; k < items.size();) {
+    if (items[k].isList) {
+      packed.getList(at, [](int) {});
+      ++k;
+      continue;
+    }
+    std::size_t n = 0;
+    while (n < 5 && k + n < items.size() && !items[k + n].isList) ++n;
+    std::size_t next = k;
+    packed.getEach(at, n, [&](std::size_t got) {
+      ASSERT_EQ(got, items[next].number) << "number " << next << " read in a row";
+      ++next;
+    });
+    ASSERT_EQ(next, k + n) << "numbers from " << k;
+    k += n;
   }
   EXPECT_EQ(at, packed.size());
 }
