@@ -38,7 +38,10 @@ void derivations::keep(int a, const growth& z) {
   if (derivationsKept + size > derivationBudget ||
       derivationSteps.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
     return;
-  derivationsKept += size;
+  // The budget counts what a derivation holds as ids: a schema and a
+  // count for each step, the ids of the steps and an end.
+  derivationsKept +=
+      1 + 2 * visits.size() + (visits.empty() ? 0 : inOrder.size() - visits[0].first);
   derivationOf[at(a)] = static_cast<int>(derivationSteps.size());
   derivationSteps.put(visits.size());
   for (std::size_t k = 0; k < visits.size(); ++k) {
