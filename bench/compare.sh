@@ -1,13 +1,16 @@
 #!/bin/sh
 # Times another build of the tool against this one on every input that
 # bench/run.sh has made, the two and the floor taking turns, and checks
-# that both write the same report.
+# that both write the same report; with TEXTS=1, also the same text of
+# --explain and of --explain=all (standard output and standard error).
 #
 #   bench/compare.sh OTHER_FDPRESERVE [FILTER]
 #
 # Environment: BUILD (the build directory of bench/run.sh, default
 # build-bench), RUNS (runs of each, default 5), TASKSET (CPU list to pin
-# every run to).
+# every run to), TEXTS (1 compares the explanations too, each run bounded
+# by TEXT_TIMEOUT seconds, default 120: a case whose run is stopped is
+# marked, not compared).
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,6 +32,19 @@ for file in $(ls "$data"/*.txt | sort -V); do
   set -- $($measure "${RUNS:-5}" 600 $pin "$other" "$file" "$out/other" \
     :: $pin "$build/fdpreserve" "$file" "$out/this" :: $pin "$build/bench/fdpreserve_load" "$file")
   cmp -s "$out/other" "$out/this" || name="$name(REPORTS DIFFER)"
+  if [ "${TEXTS:-0}" = 1 ]; then
+    for mode in --explain --explain=all; do
+      a=0 b=0
+      timeout "${TEXT_TIMEOUT:-120}" "$other" "$mode" "$file" "$out/other" >"$out/other.txt" 2>&1 || a=$?
+      timeout "${TEXT_TIMEOUT:-120}" "$build/fdpreserve" "$mode" "$file" "$out/this" >"$out/this.txt" 2>&1 || b=$?
+      if [ "$a" = 124 ] || [ "$b" = 124 ]; then
+        name="$name($mode stopped)"
+      elif [ "$a" != "$b" ] || ! cmp -s "$out/other.txt" "$out/this.txt"; then
+        name="$name($mode DIFFERS)"
+      fi
+    done
+    rm -f "$out/other.txt" "$out/this.txt"
+  fi
   printf '%-28s %9s %9s %9s %9s %9s\n' "$name" "$1" \
     "$(awk -v k="$2" 'BEGIN { printf "%.1f", k / 1024 }')" "$3" \
     "$(awk -v k="$4" 'BEGIN { printf "%.1f", k / 1024 }')" "$5"
