@@ -143,8 +143,7 @@ class bitRows {
   void forEach(int row, F f) const {
     const std::uint64_t* word = bitsOf(row);
     for (std::size_t k = 0; k < words; ++k)
-      for (std::uint64_t left = word[k]; left != 0; left &= left - 1)
-        f(static_cast<int>(64 * k + static_cast<std::size_t>(lowestSetBit(left))));
+      forEachSetBit(word[k], 64 * k, [&](std::size_t id) { f(static_cast<int>(id)); });
   }
 
  private:

@@ -9,6 +9,7 @@
 #ifndef FDPRESERVE_INTRINSICS_H
 #define FDPRESERVE_INTRINSICS_H
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -64,6 +65,12 @@ inline int highestSetBit(std::uint64_t word) {
   while ((word >> index) == 0) --index;
   return index;
 #endif
+}
+
+// Calls f(offset + i) for each bit i set in word, lowest first.
+template <typename F>
+FDPRESERVE_ALWAYS_INLINE void forEachSetBit(std::uint64_t word, std::size_t offset, F f) {
+  for (; word != 0; word &= word - 1) f(offset + static_cast<std::size_t>(lowestSetBit(word)));
 }
 
 // The number of bits set in word.

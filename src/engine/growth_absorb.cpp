@@ -11,9 +11,8 @@ const std::vector<int>& growth::z() const {
   if (!listedFresh) {
     listed.clear();
     for (std::size_t word = 0; word < zBits.size(); ++word)
-      for (std::uint64_t left = zBits[word]; left != 0; left &= left - 1)
-        listed.push_back(
-            static_cast<int>(64 * word + static_cast<std::size_t>(lowestSetBit(left))));
+      forEachSetBit(zBits[word], 64 * word,
+                    [&](std::size_t b) { listed.push_back(static_cast<int>(b)); });
     listedFresh = true;
   }
   return listed;
@@ -48,23 +47,22 @@ void growth::absorb(int row) {
         ++shared;
   } else {
     for (std::size_t word = 0; word < zBits.size(); ++word)
-      for (std::uint64_t outside = zBits[word] & ~k[word]; outside != 0; outside &= outside - 1)
-        enqueueSchemasOf(
-            static_cast<int>(64 * word + static_cast<std::size_t>(lowestSetBit(outside))), true);
+      forEachSetBit(zBits[word] & ~k[word], 64 * word,
+                    [&](std::size_t a) { enqueueSchemasOf(static_cast<int>(a), true); });
   }
   if (residing > 0) {
     // The names of K outside Z, a word at a time, listed for the
     // resident closures.
     for (std::size_t word = 0; word < zBits.size(); ++word) {
-      std::uint64_t fresh = k[word] & ~zBits[word];
+      const std::uint64_t fresh = k[word] & ~zBits[word];
       zBits[word] |= fresh;
-      for (; fresh != 0; fresh &= fresh - 1) {
-        const int b = static_cast<int>(64 * word + static_cast<std::size_t>(lowestSetBit(fresh)));
+      forEachSetBit(fresh, 64 * word, [&](std::size_t name) {
+        const int b = static_cast<int>(name);
         ++zSize;
         inOrder.push_back(b);
         // With nothing missing, every needed name is in Z already.
         if (missing > 0 && needed.has(b)) --missing;
-      }
+      });
     }
     return;
   }

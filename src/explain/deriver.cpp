@@ -35,8 +35,7 @@ std::uint64_t wordIn(const std::vector<std::uint64_t>& words, std::size_t w, std
 template <typename F>
 void forEachIn(const std::vector<std::uint64_t>& words, std::size_t low, std::size_t high, F f) {
   for (std::size_t w = low / 64; w * 64 < high; ++w)
-    for (std::uint64_t left = wordIn(words, w, low, high); left != 0; left &= left - 1)
-      f(64 * w + static_cast<std::size_t>(lowestSetBit(left)));
+    forEachSetBit(wordIn(words, w, low, high), 64 * w, f);
 }
 
 }  // namespace
