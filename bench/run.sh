@@ -37,6 +37,11 @@ echo "# settings:  RUNS=$runs MODEL_TIMEOUT=$model_timeout TOOL_TIMEOUT=$tool_ti
   "cases matching '$filter'"
 
 data=$build/bench/data
+# Reports go to a directory of this run, so that runs sharing the inputs
+# never write over each other's.
+mkdir -p "$build/bench"
+reports=$(mktemp -d "$build/bench/reports.XXXXXX")
+trap 'rm -rf "$reports"' EXIT
 mkdir -p "$data"
 pin=""
 if [ -n "${TASKSET:-}" ]; then pin="taskset -c $TASKSET"; fi
@@ -112,7 +117,7 @@ cases | while read -r family m n s; do
   echo "$case_name" | grep -Eq -- "$filter" || continue
   file=$data/$case_name.txt
   [ -s "$file" ] || "$build/bench/fdpreserve_gen" "$family" "$m" "$n" "$s" 1 >"$file"
-  report=$data/$case_name.report
+  report=$reports/$case_name.report
   rm -f "$report"
   first=0
   timeout "$tool_timeout" $pin "$build/fdpreserve" "$file" "$report" || first=$?
