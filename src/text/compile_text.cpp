@@ -95,11 +95,16 @@ inline int* sortedDistinct(int* first, int* last) {
   return insertDistinct<false>(first, last, 0, nullptr);
 }
 
-// Appends the ids [first, last) to lists' open list: a loop, since most
-// lists hold a name or two and the room is reserved, where an insert takes
-// a call and a copy.
-FDPRESERVE_ALWAYS_INLINE void append(idLists& lists, const int* first, const int* last) {
+// Appends the ids [first, last) to lists' open list and closes it: a loop,
+// since most lists hold a name or two and the room is reserved, where an
+// insert takes a call to a copy and more. Out of line, so that the scanner
+// holds it once.
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((noinline))
+#endif
+void append(idLists& lists, const int* first, const int* last) {
   for (; first != last; ++first) lists.items.push_back(*first);
+  lists.close();
 }
 
 // Room for count lists of items ids in all.
@@ -135,7 +140,6 @@ struct compiler {
   FDPRESERVE_ALWAYS_INLINE void closeFront(idLists& to, idLists* asWritten) {
     if constexpr (noting) {
       append(*asWritten, front.data(), front.data() + front.size());
-      asWritten->close();
     }
     int* const distinct = sortedDistinct(front.data(), front.data() + front.size());
     for (const int* id = front.data(); id != distinct; ++id) to.items.push_back(*id);
@@ -153,8 +157,9 @@ struct compiler {
     closeFront(c.schemas, noting ? &places->schemasAsWritten : nullptr);
     ++number;
     if constexpr (noting) {
-      places->schemaLines.push_back(number);
-      places->schemaHashes.push_back(lineHash());
+      const std::size_t schema = c.schemas.size() - 1;
+      places->schemaLines[schema] = number;
+      places->schemaHashes[schema] = lineHash();
     }
   }
   FDPRESERVE_ALWAYS_INLINE void dependencyEnd() {
@@ -162,7 +167,6 @@ struct compiler {
     const std::size_t first = c.rights.start.back();
     if constexpr (noting) {
       append(places->rightsAsWritten, items.data() + first, items.data() + items.size());
-      places->rightsAsWritten.close();
     }
     items.resize(static_cast<std::size_t>(
         sortedDistinct(items.data() + first, items.data() + items.size()) - items.data()));
@@ -170,8 +174,9 @@ struct compiler {
     right = false;
     ++number;
     if constexpr (noting) {
-      places->dependencyLines.push_back(number);
-      places->dependencyHashes.push_back(lineHash());
+      const std::size_t dependency = c.rights.size() - 1;
+      places->dependencyLines[dependency] = number;
+      places->dependencyHashes[dependency] = lineHash();
     }
   }
   void ignoredEnd() { ++number; }
@@ -200,16 +205,17 @@ compiled compileLines(std::string_view text, textPlaces* places) {
     reserve(places->schemasAsWritten, count.schemas, count.schemaNames);
     reserve(places->leftsAsWritten, count.dependencies, count.leftNames);
     reserve(places->rightsAsWritten, count.dependencies, count.rightNames);
-    places->schemaLines.reserve(count.schemas);
-    places->dependencyLines.reserve(count.dependencies);
-    places->schemaHashes.reserve(count.schemas);
-    places->dependencyHashes.reserve(count.dependencies);
+    // Written in place, at the number of each schema and dependency.
+    places->schemaLines.resize(count.schemas);
+    places->dependencyLines.resize(count.dependencies);
+    places->schemaHashes.resize(count.schemas);
+    places->dependencyHashes.resize(count.dependencies);
   }
   compiler<noting> reader{c, places, text.data() + text.size(), {}, {}, false, 0};
   scanText(text, reader);
   if constexpr (noting) {
-    places->names.resize(static_cast<std::size_t>(reader.ids.size()));
-    for (int a = 0; a < reader.ids.size(); ++a) places->names[at(a)] = reader.ids.nameOf(a);
+    places->names.reserve(static_cast<std::size_t>(reader.ids.size()));
+    for (int a = 0; a < reader.ids.size(); ++a) places->names.push_back(reader.ids.nameOf(a));
   }
   finishCompiled(c, reader.ids.size());
   return c;
