@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/ids.h"
@@ -36,8 +37,9 @@ struct explained::decided {
   decided(std::string_view input, const std::string& inputName, bool everyOne,
           const tuning& settings)
       : text(input), name(inputName), all(everyOne), c(compileText(text, &places)) {
-    firstSchema = firstEqual(places.schemasAsWritten);
-    firstDependency = firstEqualDependency(places.leftsAsWritten, places.rightsAsWritten);
+    firstSchema = firstEqual(places.schemasAsWritten, std::move(places.schemaHashes));
+    firstDependency = firstEqualDependency(places.leftsAsWritten, places.rightsAsWritten,
+                                           std::move(places.dependencyHashes));
     verdict = decideOutcomes(c, places, firstDependency, all, settings, told);
     writtenStart.push_back(0);
     for (std::size_t a = 0; a < places.names.size(); ++a) {

@@ -5,36 +5,36 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
-#include "base/hash.h"
 #include "base/intrinsics.h"
 #include "base/probe.h"
 
 namespace {
 
 // For each item, the first item equal to it, from an open-addressing
-// table of item numbers: hash(i) and equal(i, j) describe the items. Each
-// slot keeps the high half of its item's hash beside the number, so that
-// equal(i, j) is asked only of items whose hashes agree there. The table
-// is larger than the caches: the hashes are made a few items ahead and
-// their slots fetched while the items before them are looked up.
-template <typename Hash, typename Equal>
-std::vector<int> firstEqual(std::size_t items, Hash hash, Equal equal) {
+// table of item numbers: hashes[i] and equal(i, j) describe the items.
+// Each slot keeps the high half of its item's hash beside the number, so
+// that equal(i, j) is asked only of items whose hashes agree there. The
+// table is larger than the caches: the slots are fetched a few items
+// ahead, while the items before them are looked up. The hashes are freed
+// on return.
+template <typename Equal>
+std::vector<int> firstEqual(std::vector<std::uint64_t> hashes, Equal equal) {
+  const std::size_t items = hashes.size();
   const std::size_t size = tableSizeFor(items);
   constexpr std::uint64_t empty = ~std::uint64_t{0};
   constexpr std::uint64_t high = ~std::uint64_t{0xFFFFFFFFu};
-  constexpr std::size_t ahead = 16;               // a power of two
+  constexpr std::size_t ahead = 16;
   std::vector<std::uint64_t> slots(size, empty);  // the high half of the hash | item
   std::vector<int> first(items);
-  std::uint64_t hashes[ahead];
   const auto fetch = [&](std::size_t i) {
-    hashes[i & (ahead - 1)] = hash(i);
-    prefetchForRead(&slots[static_cast<std::size_t>(hashes[i & (ahead - 1)]) & (size - 1)]);
+    prefetchForRead(&slots[static_cast<std::size_t>(hashes[i]) & (size - 1)]);
   };
   for (std::size_t i = 0; i < items && i < ahead; ++i) fetch(i);
   for (std::size_t i = 0; i < items; ++i) {
-    const std::uint64_t h = hashes[i & (ahead - 1)];
+    const std::uint64_t h = hashes[i];
     if (i + ahead < items) fetch(i + ahead);
     const std::uint64_t tag = h & high;
     std::uint64_t& s = slots[probe(h, size - 1, [&](std::size_t k) {
@@ -53,20 +53,14 @@ bool sameList(const idLists& lists, std::size_t i, std::size_t j) {
 
 }  // namespace
 
-std::vector<int> firstEqual(const idLists& lists) {
-  return firstEqual(
-      lists.size(), [&](std::size_t i) { return hashIds(lists.begin(i), lists.end(i)); },
-      [&](std::size_t i, std::size_t j) { return sameList(lists, i, j); });
+std::vector<int> firstEqual(const idLists& lists, std::vector<std::uint64_t> hashes) {
+  return firstEqual(std::move(hashes),
+                    [&](std::size_t i, std::size_t j) { return sameList(lists, i, j); });
 }
 
-std::vector<int> firstEqualDependency(const idLists& lefts, const idLists& rights) {
-  return firstEqual(
-      lefts.size(),
-      [&](std::size_t d) {
-        return mixIn(hashIds(lefts.begin(d), lefts.end(d)),
-                     hashIds(rights.begin(d), rights.end(d)));
-      },
-      [&](std::size_t d, std::size_t e) {
-        return sameList(lefts, d, e) && sameList(rights, d, e);
-      });
+std::vector<int> firstEqualDependency(const idLists& lefts, const idLists& rights,
+                                      std::vector<std::uint64_t> hashes) {
+  return firstEqual(std::move(hashes), [&](std::size_t d, std::size_t e) {
+    return sameList(lefts, d, e) && sameList(rights, d, e);
+  });
 }

@@ -4,13 +4,17 @@
 #ifndef FDPRESERVE_FIRST_EQUAL_H
 #define FDPRESERVE_FIRST_EQUAL_H
 
+#include <cstdint>
 #include <vector>
 
 #include "base/ids.h"
 
 // For each list, the first list equal to it, name for name in order.
-std::vector<int> firstEqual(const idLists& lists);
+// hashes holds a hash of each list, the same for equal lists, with
+// well-spread bits (textPlaces' hashes); it is consumed.
+std::vector<int> firstEqual(const idLists& lists, std::vector<std::uint64_t> hashes);
 // The same for dependencies, both sides equal.
-std::vector<int> firstEqualDependency(const idLists& lefts, const idLists& rights);
+std::vector<int> firstEqualDependency(const idLists& lefts, const idLists& rights,
+                                      std::vector<std::uint64_t> hashes);
 
 #endif  // FDPRESERVE_FIRST_EQUAL_H

@@ -27,12 +27,7 @@ class teller {
 
   teller(const compiled& source, const textPlaces& where, const std::vector<int>& firsts,
          const tuning& settings, outcomes& told)
-      : c(source),
-        places(where),
-        firstDependency(firsts),
-        t(settings),
-        out(told),
-        inGrowth(at(source.names)) {}
+      : c(source), places(where), firstDependency(firsts), t(settings), out(told) {}
 
   // A repeated dependency is told once, on its first line.
   void asked(std::vector<int>& ds) {
@@ -48,20 +43,27 @@ class teller {
             singleNameCaches& caches, growth&) {
     later(first, first, last, want, caches);
   }
-  // Some dependency of the group is lost: Z to its end tells which.
+  // Some dependency of the group is lost: Z to its end tells which. Its
+  // bits say what Z holds; the list of Z is made and packed once for the
+  // group, and every lost dependency of it refers to that one list.
   void lost(const int* first, const int* last, const std::vector<int>& want,
             singleNameCaches& caches, growth& z) {
-    reached = z.z();
-    std::sort(reached.begin(), reached.end());
-    inGrowth.clear();
-    for (int b : reached) inGrowth.add(b);
+    const std::uint64_t* const inZ = z.zWords();
+    const auto has = [&](int b) { return ((inZ[at(b) / 64] >> (at(b) % 64)) & 1) != 0; };
+    std::size_t list = noList;
     keptOnes.clear();
     for (const int* d = first; d != last; ++d) {
-      if (std::all_of(c.rights.begin(at(*d)), c.rights.end(at(*d)),
-                      [&](int b) { return inGrowth.has(b); }))
+      if (std::all_of(c.rights.begin(at(*d)), c.rights.end(at(*d)), has)) {
         keptOnes.push_back(*d);
-      else
-        lose(at(*d));
+        continue;
+      }
+      if (list == noList) {
+        reached = z.z();
+        std::sort(reached.begin(), reached.end());
+        list = out.packed.size();
+        out.packed.putList(reached);
+      }
+      lose(at(*d), list);
     }
     later(first, keptOnes.data(), keptOnes.data() + keptOnes.size(), want, caches);
   }
@@ -104,21 +106,19 @@ class teller {
     laterGroup.push_back(*first);
   }
 
-  // Dependency d is lost; reached is Z of its left side, ascending, and
-  // inGrowth holds it.
-  void lose(std::size_t d) {
+  // Dependency d is lost; Z of its left side, ascending, is packed at list.
+  void lose(std::size_t d, std::size_t list) {
     out.kinds[d] = outcomes::lost;
     if (out.detail.empty()) out.detail.assign(c.lefts.size(), 0);
-    out.detail[d] = out.packed.size();
-    out.packed.putList(reached);
+    out.detail[d] = list;
   }
+  static constexpr std::size_t noList = ~std::size_t{0};
 
   const compiled& c;
   const textPlaces& places;
   const std::vector<int>& firstDependency;
   const tuning& t;
   outcomes& out;
-  stampSet inGrowth;
   std::vector<int> reached, keptOnes;
   // The groups whose derivations are made once every group is decided:
   // their kept dependencies, the name whose Z serves them (or noId), and

@@ -121,7 +121,8 @@ struct outcomes {
   // Per dependency. The detail of one inside a schema is the least such
   // schema; the others' are where theirs start in packed. A lost one's:
   // the list of what its left side reaches (what it misses is what its
-  // right side as written holds outside that). A derived one's: the number of
+  // right side as written holds outside that), one list for the lost ones
+  // of a left side. A derived one's: the number of
   // steps, then for each its schema and its names, ascending, each as
   // twice the distance of its place in the schema's sorted ids from the
   // place before (or from 0), plus one on the last.

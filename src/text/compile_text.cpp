@@ -3,8 +3,10 @@
 // is made at its size; the second interns each name and closes each list.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
+#include "base/hash.h"
 #include "text/compiled.h"
 #include "text/input_format.h"
 #include "text/name_table.h"
@@ -93,6 +95,18 @@ inline int* sortedDistinct(int* first, int* last) {
   return insertDistinct<false>(first, last, 0, nullptr);
 }
 
+// Appends the ids [first, last) to lists' open list and closes it: a loop,
+// since most lists hold a name or two and the room is reserved, where an
+// insert takes a call to a copy and more. Out of line, so that the scanner
+// holds it once.
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((noinline))
+#endif
+void append(idLists& lists, const int* first, const int* last) {
+  for (; first != last; ++first) lists.items.push_back(*first);
+  lists.close();
+}
+
 // Room for count lists of items ids in all.
 void reserve(idLists& lists, std::size_t count, std::size_t items) {
   lists.start.reserve(count + 1);
@@ -113,17 +127,10 @@ struct compiler {
   std::size_t number = 0;  // the lines so far
 
   FDPRESERVE_ALWAYS_INLINE void name(const char* first, const char* last) {
-    const std::string_view n = trimmed(first, last);
-    if constexpr (noting) {
-      const int before = ids.size();
-      const int id = ids.idOfWithin(n, readable);
-      if (id == before) places->names.push_back(n);
-      add(id);
-    } else {
-      add(ids.idOfWithin(n, readable));
-    }
+    add(ids.idOfWithin(trimmed(first, last), readable));
   }
   FDPRESERVE_ALWAYS_INLINE void add(int id) {
+    if constexpr (noting) hash = (hash + static_cast<std::uint32_t>(id)) * hashFactor;
     if (right)
       c.rights.items.push_back(id);
     else
@@ -132,8 +139,7 @@ struct compiler {
   // The line's names so far are those of a schema or a left side.
   FDPRESERVE_ALWAYS_INLINE void closeFront(idLists& to, idLists* asWritten) {
     if constexpr (noting) {
-      asWritten->items.insert(asWritten->items.end(), front.begin(), front.end());
-      asWritten->close();
+      append(*asWritten, front.data(), front.data() + front.size());
     }
     int* const distinct = sortedDistinct(front.data(), front.data() + front.size());
     for (const int* id = front.data(); id != distinct; ++id) to.items.push_back(*id);
@@ -143,29 +149,49 @@ struct compiler {
   void arrow() {
     closeFront(c.lefts, noting ? &places->leftsAsWritten : nullptr);
     right = true;
+    // The sides of a dependency apart, so that A, B -> C and A -> B, C
+    // seldom hash alike.
+    if constexpr (noting) hash = (hash + arrowMark) * hashFactor;
   }
   FDPRESERVE_ALWAYS_INLINE void schemaEnd() {
     closeFront(c.schemas, noting ? &places->schemasAsWritten : nullptr);
     ++number;
-    if constexpr (noting) places->schemaLines.push_back(number);
+    if constexpr (noting) {
+      const std::size_t schema = c.schemas.size() - 1;
+      places->schemaLines[schema] = number;
+      places->schemaHashes[schema] = lineHash();
+    }
   }
   FDPRESERVE_ALWAYS_INLINE void dependencyEnd() {
     std::vector<int>& items = c.rights.items;
     const std::size_t first = c.rights.start.back();
     if constexpr (noting) {
-      places->rightsAsWritten.items.insert(places->rightsAsWritten.items.end(),
-                                           items.begin() + static_cast<std::ptrdiff_t>(first),
-                                           items.end());
-      places->rightsAsWritten.close();
+      append(places->rightsAsWritten, items.data() + first, items.data() + items.size());
     }
     items.resize(static_cast<std::size_t>(
         sortedDistinct(items.data() + first, items.data() + items.size()) - items.data()));
     c.rights.close();
     right = false;
     ++number;
-    if constexpr (noting) places->dependencyLines.push_back(number);
+    if constexpr (noting) {
+      const std::size_t dependency = c.rights.size() - 1;
+      places->dependencyLines[dependency] = number;
+      places->dependencyHashes[dependency] = lineHash();
+    }
   }
   void ignoredEnd() { ++number; }
+
+  // The hash of the line's ids as written, made as they come: a product a
+  // name, its bits spread once at the line's end (first_equal.h asks for
+  // good low and high bits).
+  static constexpr std::uint64_t hashFactor = 0x9e3779b97f4a7c15ULL;
+  static constexpr std::uint64_t arrowMark = std::uint64_t{1} << 40;  // above every id
+  std::uint64_t hash = 0;
+  std::uint64_t lineHash() {
+    const std::uint64_t h = mix(hash);
+    hash = 0;
+    return h;
+  }
 };
 
 template <bool noting>
@@ -179,11 +205,18 @@ compiled compileLines(std::string_view text, textPlaces* places) {
     reserve(places->schemasAsWritten, count.schemas, count.schemaNames);
     reserve(places->leftsAsWritten, count.dependencies, count.leftNames);
     reserve(places->rightsAsWritten, count.dependencies, count.rightNames);
-    places->schemaLines.reserve(count.schemas);
-    places->dependencyLines.reserve(count.dependencies);
+    // Written in place, at the number of each schema and dependency.
+    places->schemaLines.resize(count.schemas);
+    places->dependencyLines.resize(count.dependencies);
+    places->schemaHashes.resize(count.schemas);
+    places->dependencyHashes.resize(count.dependencies);
   }
   compiler<noting> reader{c, places, text.data() + text.size(), {}, {}, false, 0};
   scanText(text, reader);
+  if constexpr (noting) {
+    places->names.reserve(static_cast<std::size_t>(reader.ids.size()));
+    for (int a = 0; a < reader.ids.size(); ++a) places->names.push_back(reader.ids.nameOf(a));
+  }
   finishCompiled(c, reader.ids.size());
   return c;
 }

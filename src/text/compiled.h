@@ -39,6 +39,9 @@ struct textPlaces {
   std::vector<std::size_t> dependencyLines;  // each dependency's line
   // The ids of each list in the order written, repeats included.
   idLists schemasAsWritten, leftsAsWritten, rightsAsWritten;
+  // A hash of each schema's ids as written, and of each dependency's
+  // (both sides): lines equal as written hash alike.
+  std::vector<std::uint64_t> schemaHashes, dependencyHashes;
 };
 
 // The compiled form of the decomposition and the dependencies of an input

@@ -55,6 +55,18 @@ const exactCase exactCases[] = {
      "in.txt:6: reached: B, C\n"
      "in.txt:6: missing: D\n"
      "in.txt: not preserved (2 of 3 dependencies lost)\n"},
+    {"the lost dependencies of one left side, beside a kept one, each with what it reaches",
+     "A,B\nB,C\nC,D\nA -> B\nB -> C\nA -> C\nA -> D\nA -> C, D\n", true,
+     "in.txt:4: kept: A -> B: inside schema at line 1\n"
+     "in.txt:5: kept: B -> C: inside schema at line 2\n"
+     "in.txt:6: kept: A -> C: +B (line 1); +C (line 2)\n"
+     "in.txt:7: lost: A -> D\n"
+     "in.txt:7: reached: A, B, C\n"
+     "in.txt:7: missing: D\n"
+     "in.txt:8: lost: A -> C, D\n"
+     "in.txt:8: reached: A, B, C\n"
+     "in.txt:8: missing: D\n"
+     "in.txt: not preserved (2 of 5 dependencies lost)\n"},
     {"a step through a repeated schema names its first line",
      "B,C\nA,B\nB,C\nA -> B\nB -> C\nA -> C\n", true,
      "in.txt:4: kept: A -> B: inside schema at line 2\n"

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "test_util.h"
@@ -89,6 +91,21 @@ void expectAsRead(const std::string& text) {
   ASSERT_EQ(listsOf(places.rightsAsWritten), e.rights);
   ASSERT_EQ(places.schemaLines, e.schemaLines);
   ASSERT_EQ(places.dependencyLines, e.dependencyLines);
+  // Lines equal as written hash alike: the repeats of the explanation are
+  // looked for among equal hashes only.
+  ASSERT_EQ(places.schemaHashes.size(), e.schemas.size());
+  ASSERT_EQ(places.dependencyHashes.size(), e.lefts.size());
+  std::map<std::vector<int>, std::uint64_t> schemaHash;
+  for (std::size_t i = 0; i < e.schemas.size(); ++i)
+    ASSERT_EQ(schemaHash.emplace(e.schemas[i], places.schemaHashes[i]).first->second,
+              places.schemaHashes[i])
+        << "schema " << i;
+  std::map<std::pair<std::vector<int>, std::vector<int>>, std::uint64_t> dependencyHash;
+  for (std::size_t i = 0; i < e.lefts.size(); ++i)
+    ASSERT_EQ(dependencyHash.emplace(std::pair(e.lefts[i], e.rights[i]), places.dependencyHashes[i])
+                  .first->second,
+              places.dependencyHashes[i])
+        << "dependency " << i;
   for (const compiled* c : {&noted, &plain}) {
     ASSERT_EQ(c->names, static_cast<int>(e.names.size()));
     ASSERT_EQ(listsOf(c->schemas), sortedDistinct(e.schemas));
