@@ -9,25 +9,41 @@ bool looksNearby(const compiled& c, const tuning& settings) {
   return settings.tryRecentSchemas && c.schemas.size() > settings.maskSchemas;
 }
 
+namespace {
+
+// Whether lists d and e of lists hold the same ids.
+bool sameList(const idLists& lists, std::size_t d, std::size_t e) {
+  return std::equal(lists.begin(d), lists.end(d), lists.begin(e), lists.end(e));
+}
+
+}  // namespace
+
 // The lookups miss the caches; the one a few dependencies ahead is started
 // while this one is answered, which pays where the schemas are many
-// (synthesis; bench/RESULTS.md, History). Each union is made in one
-// reused buffer (none for the bit masks): unions kept for all dependencies
-// at once would hold every dependency's names a second time.
+// (synthesis; bench/RESULTS.md, History). Each union is made in one reused
+// buffer (none for the bit masks): unions kept for all dependencies at
+// once would hold every dependency's names a second time.
 std::vector<int> notInOneSchema(const compiled& c, const schemaIndex& index,
                                 const std::vector<int>& ds) {
   std::vector<int> rest, both;
   rest.reserve(ds.size());
   const std::size_t ahead = 8;
+  int held = noId;  // the schema that held the dependency before, or noId
   for (std::size_t k = 0; k < ds.size(); ++k) {
     if (k + ahead < ds.size()) {
       const std::size_t e = at(ds[k + ahead]);
       index.prefetchUnion(c.lefts.begin(e), c.lefts.end(e), c.rights.begin(e), c.rights.end(e));
     }
     const std::size_t d = at(ds[k]);
-    if (!index.holdsUnion(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d),
-                          both))
-      rest.push_back(ds[k]);
+    // Dependencies of one left side often come together and lie in one
+    // schema (as synthesis makes them): the schema that held the one
+    // before holds this left side, and its list is in the caches.
+    if (held != noId && sameList(c.lefts, at(ds[k - 1]), d) &&
+        schemaHoldsAll(c.schemas, at(held), c.rights.begin(d), c.rights.end(d)))
+      continue;
+    held = index.anyHoldingUnion(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d),
+                                 c.rights.end(d), both);
+    if (held == noId) rest.push_back(ds[k]);
   }
   return rest;
 }

@@ -159,31 +159,32 @@ std::size_t schemaIndex::declarePairs(const std::vector<int>* asked) {
   return declared;
 }
 
+void schemaIndex::fillNameBits(const std::vector<bool>& large) {
+  namesOf.assign(c.schemas.size(), 0);
+  for (std::size_t r = 0; r < c.schemas.size(); ++r)
+    if (!large[r])
+      for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a) namesOf[r] |= nameBit(*a);
+}
+
 void schemaIndex::placePairs(const std::vector<bool>& large, std::size_t declared) {
   // A filter in front of a table that probes: a bit per pair hashed to
   // it, eight bits or more per declared pair, so that most pairs of the
   // schemas that are not declared are passed over without a probe of the
   // table. It is a sixteenth of the table's size and is read where the
   // table would miss the caches; a bit mask of partners per name filled up
-  // where names take part in many dependencies. A dense table has its bits
-  // of declared pairs instead.
+  // where names take part in many dependencies.
   std::size_t filterBits = 64;
-  while (!dense && filterBits < 8 * declared) filterBits *= 2;
-  std::vector<std::uint64_t> filter(dense ? 0 : filterBits / 64, 0);
+  while (filterBits < 8 * declared) filterBits *= 2;
+  std::vector<std::uint64_t> filter(filterBits / 64, 0);
   const auto filterBit = [&](std::uint64_t key) {
     return static_cast<std::size_t>(mix(key) >> 32) & (filterBits - 1);
   };
-  if (!dense)
-    for (const slot& t : table)
-      if (t.key != empty) {
-        const std::size_t bit = filterBit(t.key);
-        filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
-      }
-  const auto declaredSlot = [&](int a, int b) -> std::size_t {
-    if (dense) {
-      const std::size_t place = pairPlace(a, b);
-      return placed(place) ? rankOf(place) : table.size();
+  for (const slot& t : table)
+    if (t.key != empty) {
+      const std::size_t bit = filterBit(t.key);
+      filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
+  const auto declaredSlot = [&](int a, int b) -> std::size_t {
     const std::uint64_t key = pairKey(a, b);
     const std::size_t bit = filterBit(key);
     if (((filter[bit / 64] >> (bit % 64)) & 1) == 0) return table.size();
@@ -230,10 +231,6 @@ void schemaIndex::placePairs(const std::vector<bool>& large, std::size_t declare
     offset += s.count;
     s.count = 0;
   }
-  namesOf.assign(schemas, 0);
-  for (std::size_t r = 0; r < schemas; ++r)
-    if (!large[r])
-      for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a) namesOf[r] |= nameBit(*a);
   pairSchemas.resize(offset);
   for (std::size_t r = 0; r < schemas; ++r)
     for (std::uint32_t k = 0; k < hitsOf[r]; ++k) {
