@@ -59,6 +59,7 @@ std::vector<int> notTrivial(const compiled& c, bool near, const tuning& settings
   rest.reserve(c.lefts.size());
   int recent = noId;       // the schema that held the last dependency it was asked about
   std::size_t misses = 0;  // in a row
+  std::size_t phase = 0;   // misses % nearbyRestEvery, without a division per dependency
   const auto holds = [&](int r) {
     return schemaHoldsAll(c.schemas, at(r), both.data(), both.data() + both.size());
   };
@@ -76,14 +77,15 @@ std::vector<int> notTrivial(const compiled& c, bool near, const tuning& settings
   for (std::size_t d = 0; d < c.lefts.size(); ++d) {
     if (std::includes(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d)))
       continue;
-    if (near && (misses < settings.nearbyMissesInARow || misses % settings.nearbyRestEvery == 0)) {
+    if (near && (misses < settings.nearbyMissesInARow || phase == 0)) {
       unionOf(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d), both);
       if (nearby()) {
-        misses = 0;
+        misses = phase = 0;
         continue;
       }
     }
     ++misses;
+    if (++phase == settings.nearbyRestEvery) phase = 0;
     rest.push_back(static_cast<int>(d));
   }
   return rest;
