@@ -31,10 +31,7 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
   largeOnes = largeSchemas(c, large, settings);
   largeFirst = largeOnes.masked() && largeHoldMost(asked, settings);
   const std::size_t declared = declarePairs(asked);
-  if (dense)
-    placeDensePairs(large);
-  else
-    placePairs(large, declared);
+  placePairs(large, declared);
   fillNameBits(large);
 }
 

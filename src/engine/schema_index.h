@@ -64,11 +64,8 @@ class schemaIndex {
   // Gives a slot to every pair that questions will be about (see the
   // constructor); returns how many there are.
   std::size_t declarePairs(const std::vector<int>* asked);
-  // Fills the slots with the schemas not in large that hold their pairs, in
-  // a table that probes; placeDensePairs in a dense table
-  // (schema_index_dense.cpp).
+  // Fills the slots with the schemas not in large that hold their pairs.
   void placePairs(const std::vector<bool>& large, std::size_t declared);
-  void placeDensePairs(const std::vector<bool>& large);
   // The bits of names (nameBit) of each schema not in large.
   void fillNameBits(const std::vector<bool>& large);
   // A pair's slot: count schemas, from start in pairSchemas. A dense table

@@ -172,19 +172,25 @@ void schemaIndex::placePairs(const std::vector<bool>& large, std::size_t declare
   // schemas that are not declared are passed over without a probe of the
   // table. It is a sixteenth of the table's size and is read where the
   // table would miss the caches; a bit mask of partners per name filled up
-  // where names take part in many dependencies.
+  // where names take part in many dependencies. A dense table has its bits
+  // of declared pairs instead.
   std::size_t filterBits = 64;
-  while (filterBits < 8 * declared) filterBits *= 2;
-  std::vector<std::uint64_t> filter(filterBits / 64, 0);
+  while (!dense && filterBits < 8 * declared) filterBits *= 2;
+  std::vector<std::uint64_t> filter(dense ? 0 : filterBits / 64, 0);
   const auto filterBit = [&](std::uint64_t key) {
     return static_cast<std::size_t>(mix(key) >> 32) & (filterBits - 1);
   };
-  for (const slot& t : table)
-    if (t.key != empty) {
-      const std::size_t bit = filterBit(t.key);
-      filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
-    }
+  if (!dense)
+    for (const slot& t : table)
+      if (t.key != empty) {
+        const std::size_t bit = filterBit(t.key);
+        filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
+      }
   const auto declaredSlot = [&](int a, int b) -> std::size_t {
+    if (dense) {
+      const std::size_t place = pairPlace(a, b);
+      return placed(place) ? rankOf(place) : table.size();
+    }
     const std::uint64_t key = pairKey(a, b);
     const std::size_t bit = filterBit(key);
     if (((filter[bit / 64] >> (bit % 64)) & 1) == 0) return table.size();
@@ -193,19 +199,35 @@ void schemaIndex::placePairs(const std::vector<bool>& large, std::size_t declare
   };
 
   // The small schemas that hold each wanted pair, in one walk over their
-  // pairs. The hits are kept in blocks that are never moved, the slot of
-  // each in the order of the walk and the count of each schema's: a vector
-  // grown by doubling was the largest piece of the index at its peak, and a
-  // second walk to count them first took longer than the walk itself
-  // saved. The blocks are freed as their hits are placed.
+  // pairs: a dense table takes the first two of a slot in the slot itself,
+  // the others are placed once the counts are known. Those are kept in
+  // blocks that are never moved, the slot of each in the order of the walk
+  // and the count of each schema's: a vector grown by doubling was the
+  // largest piece of the index at its peak, and a second walk to count
+  // them first took longer than the walk itself saved. The blocks are freed
+  // as their hits are placed.
   // The slots miss the caches: each is fetched when its hit is found and
   // counted a few hits later, and each hit's slot and place are fetched a
   // few hits before it is placed.
   const std::size_t schemas = c.schemas.size();
+  const std::uint32_t inPlace = dense ? inSlot : 0;
   std::deque<std::uint32_t> hits;
   std::vector<std::uint32_t> hitsOf(schemas, 0);
+  struct hit {
+    std::uint32_t slot, schema;
+  };
+  const auto count = [&](const hit& h) {
+    slot& s = table[h.slot];
+    if (s.count < inPlace) {
+      s.first[s.count] = static_cast<int>(h.schema);
+    } else {
+      hits.push_back(h.slot);
+      ++hitsOf[h.schema];
+    }
+    ++s.count;
+  };
   constexpr std::size_t ahead = 16;
-  std::uint32_t recent[ahead];
+  hit recent[ahead];
   std::size_t found = 0;
   for (std::size_t r = 0; r < schemas; ++r) {
     if (large[r]) continue;
@@ -216,31 +238,26 @@ void schemaIndex::placePairs(const std::vector<bool>& large, std::size_t declare
         const std::size_t i = declaredSlot(*a, *b);
         if (i == table.size()) continue;  // not declared
         prefetchForWrite(&table[i]);
-        std::uint32_t& ring = recent[found++ % ahead];
-        if (found > ahead) ++table[ring].count;
-        ring = static_cast<std::uint32_t>(i);
-        ++hitsOf[r];
-        hits.push_back(static_cast<std::uint32_t>(i));
+        hit& ring = recent[found++ % ahead];
+        if (found > ahead) count(ring);
+        ring = {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(r)};
       }
   }
-  for (std::size_t k = found > ahead ? found - ahead : 0; k < found; ++k)
-    ++table[recent[k % ahead]].count;
+  for (std::size_t k = found > ahead ? found - ahead : 0; k < found; ++k) count(recent[k % ahead]);
+  // Each slot's start moves past each schema placed, then back to the first.
+  const auto others = [&](const slot& s) { return s.count > inPlace ? s.count - inPlace : 0; };
   std::uint32_t offset = 0;
   for (slot& s : table) {
     s.start = offset;
-    offset += s.count;
-    s.count = 0;
+    offset += others(s);
   }
   pairSchemas.resize(offset);
   for (std::size_t r = 0; r < schemas; ++r)
     for (std::uint32_t k = 0; k < hitsOf[r]; ++k) {
       if (hits.size() > ahead) prefetchForRead(&table[hits[ahead]]);
-      if (hits.size() > ahead / 2) {
-        const slot& next = table[hits[ahead / 2]];
-        prefetchForWrite(&pairSchemas[next.start + next.count]);
-      }
-      slot& s = table[hits.front()];
+      if (hits.size() > ahead / 2) prefetchForWrite(&pairSchemas[table[hits[ahead / 2]].start]);
+      pairSchemas[table[hits.front()].start++] = static_cast<int>(r);
       hits.pop_front();
-      pairSchemas[s.start + s.count++] = static_cast<int>(r);
     }
+  for (slot& s : table) s.start -= others(s);
 }
