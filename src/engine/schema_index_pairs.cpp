@@ -60,10 +60,16 @@ std::vector<bool> schemaIndex::largeOnesOf(const compiled& c, const tuning& sett
   // linear in the input: the schemas up to the largest size whose schemas
   // all fit, together with every smaller one (a size is taken whole or not
   // at all). Larger schemas are asked through large_schemas.h.
+  // The sizes in ascending order, counted: no size exceeds the names.
   const std::size_t schemas = c.schemas.size();
   std::vector<std::size_t> sizes(schemas);
-  for (std::size_t r = 0; r < schemas; ++r) sizes[r] = c.schemas.length(r);
-  std::sort(sizes.begin(), sizes.end());
+  {
+    std::vector<std::uint32_t> ofSize(static_cast<std::size_t>(c.names) + 1, 0);
+    for (std::size_t r = 0; r < schemas; ++r) ++ofSize[c.schemas.length(r)];
+    std::size_t k = 0;
+    for (std::size_t size = 0; size < ofSize.size(); ++size)
+      for (std::uint32_t n = 0; n < ofSize[size]; ++n) sizes[k++] = size;
+  }
   const std::size_t limit = maskWideSchemas(
       sizes,
       pairLimit(sizes, settings.pairsPerMember * c.schemas.items.size() + settings.pairsFixed),
