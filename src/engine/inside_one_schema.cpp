@@ -16,15 +16,10 @@ bool sameList(const idLists& lists, std::size_t d, std::size_t e) {
   return std::equal(lists.begin(d), lists.end(d), lists.begin(e), lists.end(e));
 }
 
-}  // namespace
-
-// The lookups miss the caches; the one a few dependencies ahead is started
-// while this one is answered, which pays where the schemas are many
-// (synthesis; bench/RESULTS.md, History). Each union is made in one reused
-// buffer (none for the bit masks): unions kept for all dependencies at
-// once would hold every dependency's names a second time.
-std::vector<int> notInOneSchema(const compiled& c, const schemaIndex& index,
-                                const std::vector<int>& ds) {
+// notInOneSchema; with recall, a dependency of the same left side as the
+// one before is first checked against the schema that held that one.
+template <bool recall>
+std::vector<int> notHeld(const compiled& c, const schemaIndex& index, const std::vector<int>& ds) {
   std::vector<int> rest, both;
   rest.reserve(ds.size());
   const std::size_t ahead = 8;
@@ -35,10 +30,7 @@ std::vector<int> notInOneSchema(const compiled& c, const schemaIndex& index,
       index.prefetchUnion(c.lefts.begin(e), c.lefts.end(e), c.rights.begin(e), c.rights.end(e));
     }
     const std::size_t d = at(ds[k]);
-    // Dependencies of one left side often come together and lie in one
-    // schema (as synthesis makes them): the schema that held the one
-    // before holds this left side, and its list is in the caches.
-    if (held != noId && sameList(c.lefts, at(ds[k - 1]), d) &&
+    if (recall && held != noId && sameList(c.lefts, at(ds[k - 1]), d) &&
         schemaHoldsAll(c.schemas, at(held), c.rights.begin(d), c.rights.end(d)))
       continue;
     held = index.anyHoldingUnion(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d),
@@ -46,6 +38,21 @@ std::vector<int> notInOneSchema(const compiled& c, const schemaIndex& index,
     if (held == noId) rest.push_back(ds[k]);
   }
   return rest;
+}
+
+}  // namespace
+
+// The lookups miss the caches; the one a few dependencies ahead is started
+// while this one is answered, which pays where the schemas are many
+// (synthesis; bench/RESULTS.md, History). Each union is made in one reused
+// buffer (none for the bit masks): unions kept for all dependencies at
+// once would hold every dependency's names a second time. Dependencies of
+// one left side often come together and lie in one schema (as synthesis
+// makes them): the schema that held the one before holds this left side,
+// and its list is in the caches; the bit masks answer at less cost.
+std::vector<int> notInOneSchema(const compiled& c, const schemaIndex& index,
+                                const std::vector<int>& ds) {
+  return index.masked() ? notHeld<false>(c, index, ds) : notHeld<true>(c, index, ds);
 }
 
 // Where the schemas were made from the dependencies in order, the one a
@@ -85,7 +92,7 @@ std::vector<int> notTrivial(const compiled& c, bool near, const tuning& settings
       }
     }
     ++misses;
-    if (++phase == settings.nearbyRestEvery) phase = 0;
+    if (near && ++phase == settings.nearbyRestEvery) phase = 0;
     rest.push_back(static_cast<int>(d));
   }
   return rest;

@@ -41,6 +41,9 @@ class schemaIndex {
   // need.
   int anyHoldingUnion(const int* a, const int* aEnd, const int* b, const int* bEnd,
                       std::vector<int>& both) const;
+  // Whether the bit masks of every schema answer, a few word operations a
+  // name, where a look at one schema's list would cost more.
+  bool masked() const { return words > 0; }
   // The least number of a schema that holds every id of the sorted
   // distinct ids [first, last), or noId when none does.
   int firstHolding(const int* first, const int* last) const;
