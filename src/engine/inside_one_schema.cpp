@@ -30,7 +30,7 @@ std::vector<int> notHeld(const compiled& c, const schemaIndex& index, const std:
       index.prefetchUnion(c.lefts.begin(e), c.lefts.end(e), c.rights.begin(e), c.rights.end(e));
     }
     const std::size_t d = at(ds[k]);
-    if (recall && held != noId && sameList(c.lefts, at(ds[k - 1]), d) &&
+    if (recall && held != noId && index.small(held) && sameList(c.lefts, at(ds[k - 1]), d) &&
         schemaHoldsAll(c.schemas, at(held), c.rights.begin(d), c.rights.end(d)))
       continue;
     held = index.anyHoldingUnion(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d),

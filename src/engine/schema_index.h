@@ -44,6 +44,9 @@ class schemaIndex {
   // Whether the bit masks of every schema answer, a few word operations a
   // name, where a look at one schema's list would cost more.
   bool masked() const { return words > 0; }
+  // Whether schema r is one of the small schemas of the pair table, whose
+  // list is short.
+  bool small(int r) const { return !namesOf.empty() && namesOf[static_cast<std::size_t>(r)] != 0; }
   // The least number of a schema that holds every id of the sorted
   // distinct ids [first, last), or noId when none does.
   int firstHolding(const int* first, const int* last) const;
