@@ -9,27 +9,50 @@ bool looksNearby(const compiled& c, const tuning& settings) {
   return settings.tryRecentSchemas && c.schemas.size() > settings.maskSchemas;
 }
 
-// The lookups miss the caches; the one a few dependencies ahead is started
-// while this one is answered, which pays where the schemas are many
-// (synthesis; bench/RESULTS.md, History). Each union is made in one
-// reused buffer (none for the bit masks): unions kept for all dependencies
-// at once would hold every dependency's names a second time.
-std::vector<int> notInOneSchema(const compiled& c, const schemaIndex& index,
-                                const std::vector<int>& ds) {
+namespace {
+
+// Whether lists d and e of lists hold the same ids.
+bool sameList(const idLists& lists, std::size_t d, std::size_t e) {
+  return std::equal(lists.begin(d), lists.end(d), lists.begin(e), lists.end(e));
+}
+
+// notInOneSchema; with recall, a dependency of the same left side as the
+// one before is first checked against the schema that held that one.
+template <bool recall>
+std::vector<int> notHeld(const compiled& c, const schemaIndex& index, const std::vector<int>& ds) {
   std::vector<int> rest, both;
   rest.reserve(ds.size());
   const std::size_t ahead = 8;
+  int held = noId;  // the schema that held the dependency before, or noId
   for (std::size_t k = 0; k < ds.size(); ++k) {
     if (k + ahead < ds.size()) {
       const std::size_t e = at(ds[k + ahead]);
       index.prefetchUnion(c.lefts.begin(e), c.lefts.end(e), c.rights.begin(e), c.rights.end(e));
     }
     const std::size_t d = at(ds[k]);
-    if (!index.holdsUnion(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d),
-                          both))
-      rest.push_back(ds[k]);
+    if (recall && held != noId && index.small(held) && sameList(c.lefts, at(ds[k - 1]), d) &&
+        schemaHoldsAll(c.schemas, at(held), c.rights.begin(d), c.rights.end(d)))
+      continue;
+    held = index.anyHoldingUnion(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d),
+                                 c.rights.end(d), both);
+    if (held == noId) rest.push_back(ds[k]);
   }
   return rest;
+}
+
+}  // namespace
+
+// The lookups miss the caches; the one a few dependencies ahead is started
+// while this one is answered, which pays where the schemas are many
+// (synthesis; bench/RESULTS.md, History). Each union is made in one reused
+// buffer (none for the bit masks): unions kept for all dependencies at
+// once would hold every dependency's names a second time. Dependencies of
+// one left side often come together and lie in one schema (as synthesis
+// makes them): the schema that held the one before holds this left side,
+// and its list is in the caches; the bit masks answer at less cost.
+std::vector<int> notInOneSchema(const compiled& c, const schemaIndex& index,
+                                const std::vector<int>& ds) {
+  return index.masked() ? notHeld<false>(c, index, ds) : notHeld<true>(c, index, ds);
 }
 
 // Where the schemas were made from the dependencies in order, the one a
@@ -43,6 +66,7 @@ std::vector<int> notTrivial(const compiled& c, bool near, const tuning& settings
   rest.reserve(c.lefts.size());
   int recent = noId;       // the schema that held the last dependency it was asked about
   std::size_t misses = 0;  // in a row
+  std::size_t phase = 0;   // misses % nearbyRestEvery, without a division per dependency
   const auto holds = [&](int r) {
     return schemaHoldsAll(c.schemas, at(r), both.data(), both.data() + both.size());
   };
@@ -60,14 +84,15 @@ std::vector<int> notTrivial(const compiled& c, bool near, const tuning& settings
   for (std::size_t d = 0; d < c.lefts.size(); ++d) {
     if (std::includes(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d)))
       continue;
-    if (near && (misses < settings.nearbyMissesInARow || misses % settings.nearbyRestEvery == 0)) {
+    if (near && (misses < settings.nearbyMissesInARow || phase == 0)) {
       unionOf(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d), both);
       if (nearby()) {
-        misses = 0;
+        misses = phase = 0;
         continue;
       }
     }
     ++misses;
+    if (near && ++phase == settings.nearbyRestEvery) phase = 0;
     rest.push_back(static_cast<int>(d));
   }
   return rest;

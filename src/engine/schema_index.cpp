@@ -32,6 +32,7 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
   largeFirst = largeOnes.masked() && largeHoldMost(asked, settings);
   const std::size_t declared = declarePairs(asked);
   placePairs(large, declared);
+  fillNameBits(large);
 }
 
 void schemaIndex::fillMasks(std::size_t maskWords) {
@@ -73,8 +74,8 @@ bool schemaIndex::smallSchemaHolds(int schema, const int* first, const int* last
   return schemaHoldsAll(c.schemas, r, first, last);
 }
 
-bool schemaIndex::holdsUnion(const int* a, const int* aEnd, const int* b, const int* bEnd,
-                             std::vector<int>& both) const {
+int schemaIndex::anyHoldingUnion(const int* a, const int* aEnd, const int* b, const int* bEnd,
+                                 std::vector<int>& both) const {
   if (words > 0 && (aEnd - a) + (bEnd - b) >= 2) {
     // A name on both sides only ands its mask in twice.
     for (std::size_t w = 0; w < words; ++w) {
@@ -83,12 +84,13 @@ bool schemaIndex::holdsUnion(const int* a, const int* aEnd, const int* b, const 
         common &= masks[static_cast<std::size_t>(*x) * words + w];
       for (const int* x = b; x != bEnd; ++x)
         common &= masks[static_cast<std::size_t>(*x) * words + w];
-      if (common != 0) return true;
+      if (common != 0)
+        return static_cast<int>(64 * w + static_cast<std::size_t>(lowestSetBit(common)));
     }
-    return false;
+    return noId;
   }
   unionOf(a, aEnd, b, bEnd, both);
-  return holdsAll(both.data(), both.data() + both.size());
+  return anyHolding(both.data(), both.data() + both.size());
 }
 
 int schemaIndex::firstHolding(const int* first, const int* last) const {
@@ -120,13 +122,17 @@ int schemaIndex::firstHolding(const int* first, const int* last) const {
 // Any schema will do: where the large schemas hold most questions, their
 // masks, a few words per name, are asked before the slot of a pair, whose
 // schemas miss the caches.
-bool schemaIndex::holdsAll(const int* first, const int* last) const {
-  if (c.schemas.size() == 0) return false;
-  if (words > 0 || last - first < 2) return firstHolding(first, last) != noId;
-  if (largeFirst && largeOnes.firstHolding(first, last, noId) != noId) return true;
+int schemaIndex::anyHolding(const int* first, const int* last) const {
+  if (c.schemas.size() == 0) return noId;
+  if (words > 0 || last - first < 2) return firstHolding(first, last);
+  if (largeFirst) {
+    const int large = largeOnes.firstHolding(first, last, noId);
+    if (large != noId) return large;
+  }
   const int small = firstSmallHolding(first, last);
-  if (small == undeclared) return firstOfEach(first, last) != noId;
-  return small != noId || (!largeFirst && largeOnes.firstHolding(first, last, noId) != noId);
+  if (small == undeclared) return firstOfEach(first, last);
+  if (small != noId || largeFirst) return small;
+  return largeOnes.firstHolding(first, last, noId);
 }
 
 // Every schema that holds all of them holds the first pair. When that pair
@@ -141,11 +147,11 @@ int schemaIndex::firstSmallHolding(const int* first, const int* last) const {
     const slot& candidate = table[slotOf(a[0], a[1])];
     if (candidate.count < best->count) best = &candidate;
   }
-  if (last - first == 2) return best->count > 0 ? pairSchemas[best->start] : noId;
+  if (last - first == 2) return best->count > 0 ? schemaOf(*best, 0) : noId;
   std::uint32_t wanted = 0;
   for (const int* a = first; a != last; ++a) wanted |= nameBit(*a);
   for (std::uint32_t i = 0; i < best->count; ++i) {
-    const int r = pairSchemas[best->start + i];
+    const int r = schemaOf(*best, i);
     // Each schema in a pair's slot holds the pair.
     if ((namesOf[static_cast<std::size_t>(r)] & wanted) == wanted &&
         smallSchemaHolds(r, first, last))

@@ -32,12 +32,21 @@ class schemaIndex {
 
   // True when some schema holds every id of the sorted distinct ids
   // [first, last). An empty range is held by any schema, if there is one.
-  bool holdsAll(const int* first, const int* last) const;
-  // holdsAll of the union of the sorted distinct ids [a, aEnd) and
+  bool holdsAll(const int* first, const int* last) const { return anyHolding(first, last) != noId; }
+  // A schema that holds every id of the sorted distinct ids [first, last),
+  // whichever is found first (not always the least), or noId.
+  int anyHolding(const int* first, const int* last) const;
+  // anyHolding of the union of the sorted distinct ids [a, aEnd) and
   // [b, bEnd); both is a buffer for the union, which the bit masks do not
   // need.
-  bool holdsUnion(const int* a, const int* aEnd, const int* b, const int* bEnd,
-                  std::vector<int>& both) const;
+  int anyHoldingUnion(const int* a, const int* aEnd, const int* b, const int* bEnd,
+                      std::vector<int>& both) const;
+  // Whether the bit masks of every schema answer, a few word operations a
+  // name, where a look at one schema's list would cost more.
+  bool masked() const { return words > 0; }
+  // Whether schema r is one of the small schemas of the pair table, whose
+  // list is short.
+  bool small(int r) const { return !namesOf.empty() && namesOf[static_cast<std::size_t>(r)] != 0; }
   // The least number of a schema that holds every id of the sorted
   // distinct ids [first, last), or noId when none does.
   int firstHolding(const int* first, const int* last) const;
@@ -63,11 +72,26 @@ class schemaIndex {
   std::size_t declarePairs(const std::vector<int>* asked);
   // Fills the slots with the schemas not in large that hold their pairs.
   void placePairs(const std::vector<bool>& large, std::size_t declared);
+  // The bits of names (nameBit) of each schema not in large.
+  void fillNameBits(const std::vector<bool>& large);
+  // A pair's slot: count schemas, from start in pairSchemas. A dense table
+  // needs no key, and holds the first two schemas in its place, the others
+  // from start: most pairs lie in one or two schemas, which are then read
+  // with the slot, without a second read that misses the caches.
+  static constexpr std::uint64_t empty = ~std::uint64_t{0};
+  static constexpr std::uint32_t inSlot = 2;
   struct slot {
-    std::uint64_t key = empty;
+    union {
+      std::uint64_t key = empty;  // a table that probes
+      int first[inSlot];          // a dense table
+    };
     std::uint32_t start = 0, count = 0;
   };
-  static constexpr std::uint64_t empty = ~std::uint64_t{0};
+  // Schema i of slot s.
+  int schemaOf(const slot& s, std::uint32_t i) const {
+    if (!dense) return pairSchemas[s.start + i];
+    return i < inSlot ? s.first[i] : pairSchemas[s.start + i - inSlot];
+  }
 
   std::uint64_t pairKey(int a, int b) const {
     return static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(c.names) +
@@ -123,7 +147,7 @@ class schemaIndex {
   const compiled& c;
   std::size_t words = 0;  // mask words per attribute; 0: pairs
   std::vector<std::uint64_t> masks;
-  std::vector<slot> table;  // wanted pair -> range of pairSchemas
+  std::vector<slot> table;  // wanted pair -> its schemas (schemaOf)
   // Dense: a bit for every pair of names, in their order, set where the
   // pair is declared, and for each word the declared pairs before it; the
   // table then holds the declared pairs in that order, without keys.

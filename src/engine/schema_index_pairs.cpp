@@ -60,10 +60,16 @@ std::vector<bool> schemaIndex::largeOnesOf(const compiled& c, const tuning& sett
   // linear in the input: the schemas up to the largest size whose schemas
   // all fit, together with every smaller one (a size is taken whole or not
   // at all). Larger schemas are asked through large_schemas.h.
+  // The sizes in ascending order, counted: no size exceeds the names.
   const std::size_t schemas = c.schemas.size();
   std::vector<std::size_t> sizes(schemas);
-  for (std::size_t r = 0; r < schemas; ++r) sizes[r] = c.schemas.length(r);
-  std::sort(sizes.begin(), sizes.end());
+  {
+    std::vector<std::uint32_t> ofSize(static_cast<std::size_t>(c.names) + 1, 0);
+    for (std::size_t r = 0; r < schemas; ++r) ++ofSize[c.schemas.length(r)];
+    std::size_t k = 0;
+    for (std::size_t size = 0; size < ofSize.size(); ++size)
+      for (std::uint32_t n = 0; n < ofSize[size]; ++n) sizes[k++] = size;
+  }
   const std::size_t limit = maskWideSchemas(
       sizes,
       pairLimit(sizes, settings.pairsPerMember * c.schemas.items.size() + settings.pairsFixed),
@@ -159,6 +165,13 @@ std::size_t schemaIndex::declarePairs(const std::vector<int>* asked) {
   return declared;
 }
 
+void schemaIndex::fillNameBits(const std::vector<bool>& large) {
+  namesOf.assign(c.schemas.size(), 0);
+  for (std::size_t r = 0; r < c.schemas.size(); ++r)
+    if (!large[r])
+      for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a) namesOf[r] |= nameBit(*a);
+}
+
 void schemaIndex::placePairs(const std::vector<bool>& large, std::size_t declared) {
   // A filter in front of a table that probes: a bit per pair hashed to
   // it, eight bits or more per declared pair, so that most pairs of the
@@ -192,19 +205,35 @@ void schemaIndex::placePairs(const std::vector<bool>& large, std::size_t declare
   };
 
   // The small schemas that hold each wanted pair, in one walk over their
-  // pairs. The hits are kept in blocks that are never moved, the slot of
-  // each in the order of the walk and the count of each schema's: a vector
-  // grown by doubling was the largest piece of the index at its peak, and a
-  // second walk to count them first took longer than the walk itself
-  // saved. The blocks are freed as their hits are placed.
+  // pairs: a dense table takes the first two of a slot in the slot itself,
+  // the others are placed once the counts are known. Those are kept in
+  // blocks that are never moved, the slot of each in the order of the walk
+  // and the count of each schema's: a vector grown by doubling was the
+  // largest piece of the index at its peak, and a second walk to count
+  // them first took longer than the walk itself saved. The blocks are freed
+  // as their hits are placed.
   // The slots miss the caches: each is fetched when its hit is found and
   // counted a few hits later, and each hit's slot and place are fetched a
   // few hits before it is placed.
   const std::size_t schemas = c.schemas.size();
+  const std::uint32_t inPlace = dense ? inSlot : 0;
   std::deque<std::uint32_t> hits;
   std::vector<std::uint32_t> hitsOf(schemas, 0);
+  struct hit {
+    std::uint32_t slot, schema;
+  };
+  const auto count = [&](const hit& h) {
+    slot& s = table[h.slot];
+    if (s.count < inPlace) {
+      s.first[s.count] = static_cast<int>(h.schema);
+    } else {
+      hits.push_back(h.slot);
+      ++hitsOf[h.schema];
+    }
+    ++s.count;
+  };
   constexpr std::size_t ahead = 16;
-  std::uint32_t recent[ahead];
+  hit recent[ahead];
   std::size_t found = 0;
   for (std::size_t r = 0; r < schemas; ++r) {
     if (large[r]) continue;
@@ -215,35 +244,26 @@ void schemaIndex::placePairs(const std::vector<bool>& large, std::size_t declare
         const std::size_t i = declaredSlot(*a, *b);
         if (i == table.size()) continue;  // not declared
         prefetchForWrite(&table[i]);
-        std::uint32_t& ring = recent[found++ % ahead];
-        if (found > ahead) ++table[ring].count;
-        ring = static_cast<std::uint32_t>(i);
-        ++hitsOf[r];
-        hits.push_back(static_cast<std::uint32_t>(i));
+        hit& ring = recent[found++ % ahead];
+        if (found > ahead) count(ring);
+        ring = {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(r)};
       }
   }
-  for (std::size_t k = found > ahead ? found - ahead : 0; k < found; ++k)
-    ++table[recent[k % ahead]].count;
+  for (std::size_t k = found > ahead ? found - ahead : 0; k < found; ++k) count(recent[k % ahead]);
+  // Each slot's start moves past each schema placed, then back to the first.
+  const auto others = [&](const slot& s) { return s.count > inPlace ? s.count - inPlace : 0; };
   std::uint32_t offset = 0;
   for (slot& s : table) {
     s.start = offset;
-    offset += s.count;
-    s.count = 0;
+    offset += others(s);
   }
-  namesOf.assign(schemas, 0);
-  for (std::size_t r = 0; r < schemas; ++r)
-    if (!large[r])
-      for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a) namesOf[r] |= nameBit(*a);
   pairSchemas.resize(offset);
   for (std::size_t r = 0; r < schemas; ++r)
     for (std::uint32_t k = 0; k < hitsOf[r]; ++k) {
       if (hits.size() > ahead) prefetchForRead(&table[hits[ahead]]);
-      if (hits.size() > ahead / 2) {
-        const slot& next = table[hits[ahead / 2]];
-        prefetchForWrite(&pairSchemas[next.start + next.count]);
-      }
-      slot& s = table[hits.front()];
+      if (hits.size() > ahead / 2) prefetchForWrite(&pairSchemas[table[hits[ahead / 2]].start]);
+      pairSchemas[table[hits.front()].start++] = static_cast<int>(r);
       hits.pop_front();
-      pairSchemas[s.start + s.count++] = static_cast<int>(r);
     }
+  for (slot& s : table) s.start -= others(s);
 }

@@ -23,14 +23,15 @@ int firstByScan(const compiled& c, const std::vector<int>& ids) {
 }
 
 // Schemas of the given sizes over names n0, n1, ...: each schema takes a
-// run of consecutive names, runs overlapping by one name.
-set<set<std::string>> runs(const std::vector<int>& sizes) {
+// run of consecutive names, each run overlapping the one before by overlap
+// names.
+set<set<std::string>> runs(const std::vector<int>& sizes, int overlap) {
   set<set<std::string>> D;
   int next = 0;
   for (int size : sizes) {
     set<std::string> schema;
     for (int i = 0; i < size; ++i) schema.pushNew("n" + std::to_string(next + i));
-    next += size - 1;
+    next += size - overlap;
     D.push(schema);
   }
   return D;
@@ -52,6 +53,7 @@ TEST(SchemaIndex, AnswersLikeAScanAroundEveryLimit) {
     const char* name;
     std::vector<int> sizes;
     tuning settings;
+    int overlap = 1;  // names that a schema shares with the one before
   } cases[] = {
       {"masks", std::vector<int>(40, 3), tuning{}},
       {"512 schemas: masks", std::vector<int>(512, 2), tuning{}},
@@ -110,6 +112,16 @@ TEST(SchemaIndex, AnswersLikeAScanAroundEveryLimit) {
          t.wideSchemas = 0, t.densePairsFixed = std::size_t{1} << 40;
          return t;
        }()},
+      // Runs of five names moved on by one: a pair of names lies in up to
+      // four schemas, more than the slot of a dense table holds itself.
+      {"pairs in up to four schemas, a slot for every pair of names", std::vector<int>(1100, 5),
+       [] {
+         tuning t;
+         t.densePairsFixed = std::size_t{1} << 40;
+         return t;
+       }(),
+       4},
+      {"pairs in up to four schemas, a table that probes", std::vector<int>(1100, 5), tuning{}, 4},
       {"every schema too large for pairs", std::vector<int>(60, 4),
        [] {
          tuning t;
@@ -120,7 +132,7 @@ TEST(SchemaIndex, AnswersLikeAScanAroundEveryLimit) {
   std::mt19937 rng(3);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const set<set<std::string>> D = runs(c.sizes);
+    const set<set<std::string>> D = runs(c.sizes, c.overlap);
     const int names = compile(D, set<dependancy>()).names;  // name nK has id K
     std::vector<std::vector<int>> queries;
     for (int query = 0; query < 2000; ++query) {
