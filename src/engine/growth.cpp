@@ -234,41 +234,7 @@ void growth::contribute(int r, W& watch) {
     if (upper < 0 || rows.has(upper, a)) open[reachable++] = a, inSchema.add(a);
   open.resize(reachable);
   if (reachable == 0) return;  // no name of R outside Z can join it
-  std::size_t reached = 0;     // names of open in the closure so far
-  int restartRow = noId;
-  const auto stop = [&](int b) {
-    if (inSchema.has(b) && ++reached == reachable) return true;
-    if (base >= 0 || restartRow >= 0) return false;
-    restartRow = caches.closureOf(b);
-    return restartRow >= 0;
-  };
-  // finished: the closure has run to its end. It may stop earlier, once it
-  // covers what it can of R (then closure * R is known whatever else it
-  // would reach), but only a finished closure may be kept.
-  closing.begin(w.data(), w.data() + w.size(), base >= 0 ? rows.bitsOf(base) : nullptr);
-  bool finished = closing.run(stop);
-  std::size_t work = closing.work();
-  if (!finished && restartRow >= 0 && reached < reachable) {
-    // The closure reached a name whose closure is known: it goes on from
-    // there, with that closure as its base.
-    base = restartRow;
-    for (int a : open)
-      if (rows.has(base, a) && !closing.has(a)) ++reached;
-    const std::vector<int> sofar = closing.reached();
-    closing.begin(sofar.data(), sofar.data() + sofar.size(), rows.bitsOf(base));
-    if (reached < reachable) finished = closing.run(stop);
-    work += closing.work();
-  }
-  // A long closure of a single name is worth finishing and keeping.
-  if (w.size() == 1 && work > t.keepPerName * c.schemas.length(s) + t.keepFixed) {
-    if (!finished) closing.run([](int) { return false; });
-    caches.keepClosure(w[0], base, closing.reached());
-  }
-  for (int b : closing.reached())
-    if (inSchema.has(b) && !inZ(b)) gain(b, watch);
-  if (base >= 0)
-    for (int a : open)
-      if (rows.has(base, a) && !inZ(a)) gain(a, watch);
+  closeInside(r, base, watch);
 }
 
 // The growths that the other pieces of the growth call back.

@@ -115,6 +115,10 @@ class growth {
   void absorb(int row);
   template <typename W>
   void contribute(int r, W& w);
+  template <typename W>
+  void closeInside(int r, int base, W& w);
+  // The number of ids of a kept closure on some right side, counted once.
+  std::size_t onRightOf(int row);
   // A visit of a schema whose closure is kept (see tuning::residentWidth).
   struct resident;
   template <typename W>
@@ -160,7 +164,8 @@ class growth {
   std::vector<int> startIn;
   stampSet startMarks;
   bool startMarked = false;
-  std::vector<int> inOrder, w, open, queue;
+  std::vector<int> inOrder, w, open, found, queue;
+  std::vector<std::size_t> rowOnRight;        // onRightOf, or closer::notCounted
   std::size_t missing = 0;                    // wanted ids not in Z yet
   const std::vector<int>* wanting = nullptr;  // want of this call
   bool growingFull = false;                   // full of this call

@@ -78,6 +78,13 @@ struct tuning {
   // long closure is likely to be met again.
   std::size_t keepPerName = 4;
   std::size_t keepFixed = 64;
+  // A closure inside a schema looks at the kept closure of each name it
+  // reaches, which lies inside it, for the names of the schema it still
+  // has to reach, while at most coverWithin are left: it can stop as soon
+  // as those hold them all, where it would walk on through the
+  // dependencies of hundreds of names to reach the last one. With more
+  // names left, each look would cost more than it saves.
+  std::size_t coverWithin = 16;
   // The reached set of a single name is computed once and shared when at
   // least this many distinct left sides hold its component.
   std::size_t shareWhenHeldBy = 2;
