@@ -9,7 +9,8 @@
 // using the kept closures of single names as lower bounds and bases, and
 // as upper bounds of what the closure can reach; it stops the closure once
 // it holds every name of R that it can still reach (Z * R and the names of
-// R on some right side, inside the upper bound). When Z reaches a name
+// R on some right side, inside the upper bound), or once the kept closures
+// of names that it reached hold the last of them. When Z reaches a name
 // whose Z is kept, that Z joins whole. A closure of one name that has run
 // long is finished and handed to the caches. A wide schema visited again
 // keeps its closure in a closer of its own for the rest of the growth, and
@@ -164,7 +165,7 @@ class growth {
   std::vector<int> startIn;
   stampSet startMarks;
   bool startMarked = false;
-  std::vector<int> inOrder, w, open, found, queue;
+  std::vector<int> inOrder, w, open, covered, queue;
   std::vector<std::size_t> rowOnRight;        // onRightOf, or closer::notCounted
   std::size_t missing = 0;                    // wanted ids not in Z yet
   const std::vector<int>* wanting = nullptr;  // want of this call
