@@ -18,7 +18,9 @@ void growth::closeInside(int r, int base, W& watch) {
   // closure of a name that it reached (which lies inside it) holds it
   // first: then it leaves inSchema for covered. cover(row) finds the names
   // of open that row holds, leaving in open those still to find; true when
-  // none is left.
+  // none is left. A watched growth asks no kept closure but the base's, so
+  // that its visits add their names in the order that its derivation was
+  // always written in.
   covered.clear();
   const auto cover = [&](int row) {
     std::size_t left = 0;
@@ -39,7 +41,7 @@ void growth::closeInside(int r, int base, W& watch) {
     if (row < 0 || row == base) return false;
     const bool restarts = base < 0 && restartRow < 0;
     if (restarts) restartRow = row;
-    if (reachable - reached <= t.coverWithin && cover(row)) return true;
+    if (!W::records && reachable - reached <= t.coverWithin && cover(row)) return true;
     return restarts;
   };
   // The closure reached a name whose closure is known: it goes on from
@@ -76,10 +78,20 @@ void growth::closeInside(int r, int base, W& watch) {
     }
     caches.keepClosure(w[0], base, closing.reached());
   }
-  for (int b : covered)
-    if (!inZ(b)) gain(b, watch);
+  // Watched, the names that it reached in their order of arrival, then
+  // the others ascending, as the closure would add them from its base. The
+  // order changes only which schemas are visited first; unwatched, the
+  // others come first, which measured fewer steps (bench/RESULTS.md).
+  if (!W::records)
+    for (int b : covered)
+      if (!inZ(b)) gain(b, watch);
   for (int b : closing.reached())
     if (inSchema.has(b) && !inZ(b)) gain(b, watch);
+  if (W::records) {
+    std::sort(covered.begin(), covered.end());
+    for (int b : covered)
+      if (!inZ(b)) gain(b, watch);
+  }
 }
 
 // Adds closure(Z * R) * R to Z. Only the names of R on some right side
