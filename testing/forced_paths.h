@@ -57,6 +57,7 @@ inline const setting settings[] = {
     {"kept closures of reached names never asked", [](tuning& t) { t.coverWithin = 0; }},
     {"kept closures of reached names asked for any names left",
      [](tuning& t) { t.coverWithin = never; }},
+    {"closures without their shortcuts", [](tuning& t) { t.shortClosures = false; }},
     {"no room for kept sets", [](tuning& t) { t.rowWordsBudget = 0, t.rowWordsPerId = 0; }},
     {"room for two kept sets",
      [](tuning& t) {

@@ -118,8 +118,9 @@ class growth {
   void contribute(int r, W& w);
   template <typename W>
   void closeInside(int r, int base, W& w);
-  // The number of ids of a kept closure on some right side, counted once.
-  std::size_t onRightOf(int row);
+  // The number of ids of a kept closure on some right side, counted once,
+  // for closer::begin; closer::notCounted without tuning::shortClosures.
+  std::size_t baseOnRight(int row);
   // A visit of a schema whose closure is kept (see tuning::residentWidth).
   struct resident;
   template <typename W>
@@ -166,7 +167,7 @@ class growth {
   stampSet startMarks;
   bool startMarked = false;
   std::vector<int> inOrder, w, open, covered, queue;
-  std::vector<std::size_t> rowOnRight;        // onRightOf, or closer::notCounted
+  std::vector<std::size_t> rowOnRight;        // baseOnRight, or closer::notCounted
   std::size_t missing = 0;                    // wanted ids not in Z yet
   const std::vector<int>* wanting = nullptr;  // want of this call
   bool growingFull = false;                   // full of this call

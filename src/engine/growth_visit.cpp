@@ -41,7 +41,8 @@ void growth::closeInside(int r, int base, W& watch) {
     if (row < 0 || row == base) return false;
     const bool restarts = base < 0 && restartRow < 0;
     if (restarts) restartRow = row;
-    if (!W::records && reachable - reached <= t.coverWithin && cover(row)) return true;
+    if (!W::records && t.shortClosures && reachable - reached <= t.coverWithin && cover(row))
+      return true;
     return restarts;
   };
   // The closure reached a name whose closure is known: it goes on from
@@ -54,14 +55,14 @@ void growth::closeInside(int r, int base, W& watch) {
       if (inSchema.has(b) && rows.has(base, b)) inSchema.remove(b), covered.push_back(b);
     const bool all = cover(base);
     const std::vector<int> sofar = closing.reached();
-    closing.begin(sofar.data(), sofar.data() + sofar.size(), rows.bitsOf(base), onRightOf(base));
+    closing.begin(sofar.data(), sofar.data() + sofar.size(), rows.bitsOf(base), baseOnRight(base));
     return all;
   };
   // finished: the closure has run to its end. It may stop earlier, once it
   // covers what it can of R (then closure * R is known whatever else it
   // would reach), but only a finished closure may be kept.
   if (base >= 0)
-    closing.begin(w.data(), w.data() + w.size(), rows.bitsOf(base), onRightOf(base));
+    closing.begin(w.data(), w.data() + w.size(), rows.bitsOf(base), baseOnRight(base));
   else
     closing.begin(w.data(), w.data() + w.size());
   bool finished = closing.run(stop);
@@ -78,16 +79,18 @@ void growth::closeInside(int r, int base, W& watch) {
     }
     caches.keepClosure(w[0], base, closing.reached());
   }
-  // Watched, the names that it reached in their order of arrival, then
-  // the others ascending, as the closure would add them from its base. The
-  // order changes only which schemas are visited first; unwatched, the
-  // others come first, which measured fewer steps (bench/RESULTS.md).
-  if (!W::records)
+  // The names that it reached in their order of arrival, then the others
+  // ascending, as the closure would add them from its base: the order in
+  // which derivations were always written. The order changes only which
+  // schemas are visited first; with shortClosures, unwatched, the others
+  // come first, which measured fewer steps (bench/RESULTS.md).
+  const bool coveredFirst = !W::records && t.shortClosures;
+  if (coveredFirst)
     for (int b : covered)
       if (!inZ(b)) gain(b, watch);
   for (int b : closing.reached())
     if (inSchema.has(b) && !inZ(b)) gain(b, watch);
-  if (W::records) {
+  if (!coveredFirst) {
     std::sort(covered.begin(), covered.end());
     for (int b : covered)
       if (!inZ(b)) gain(b, watch);
@@ -178,7 +181,8 @@ void growth::contribute(int r, W& watch) {
   closeInside(r, base, watch);
 }
 
-std::size_t growth::onRightOf(int row) {
+std::size_t growth::baseOnRight(int row) {
+  if (!t.shortClosures) return closer::notCounted;
   if (rowOnRight.size() <= at(row)) rowOnRight.resize(at(row) + 1, closer::notCounted);
   std::size_t& ids = rowOnRight[at(row)];
   if (ids == closer::notCounted) ids = closing.onRightIn(caches.rows().bitsOf(row));

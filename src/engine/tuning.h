@@ -85,6 +85,14 @@ struct tuning {
   // dependencies of hundreds of names to reach the last one. With more
   // names left, each look would cost more than it saves.
   std::size_t coverWithin = 16;
+  // With shortClosures, closures inside schemas stop through the kept
+  // closures of reached names (coverWithin), and a closure from a kept
+  // closure ends once it holds every id on a right side. Without, they
+  // run as far as they did before those shortcuts, and keep the same
+  // closures on the way: --explain=all writes its derivations from the
+  // visits of growths whose order follows the closures kept, and so
+  // writes the same text.
+  bool shortClosures = true;
   // The reached set of a single name is computed once and shared when at
   // least this many distinct left sides hold its component.
   std::size_t shareWhenHeldBy = 2;

@@ -34,6 +34,7 @@ inline const struct {
     {"keep every closure", [](tuning& t) { t.keepPerName = 0, t.keepFixed = 0; }},
     {"keep no closure", [](tuning& t) { t.keepPerName = 0, t.keepFixed = never; }},
     {"kept closures of reached names never asked", [](tuning& t) { t.coverWithin = 0; }},
+    {"closures without their shortcuts", [](tuning& t) { t.shortClosures = false; }},
     {"keep every closure, their lower bounds asked for any names left",
      [](tuning& t) { t.keepPerName = 0, t.keepFixed = 0, t.coverWithin = never; }},
     {"room for two kept sets",
