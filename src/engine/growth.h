@@ -116,8 +116,7 @@ class growth {
   void absorb(int row);
   template <typename W>
   void contribute(int r, W& w);
-  template <typename W>
-  void closeInside(int r, int base, W& w);
+  void closeInside(int r, int base, bool forWatched);
   // The number of ids of a kept closure on some right side, counted once,
   // for closer::begin; closer::notCounted without tuning::shortClosures.
   std::size_t baseOnRight(int row);

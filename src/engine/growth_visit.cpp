@@ -7,10 +7,11 @@
 
 // The closure of one visit: closure(Z * R) from the names of w, with the
 // kept closure base under it (noId: none), until it holds every name of
-// open that it can reach; those join Z. The names of open are marked in
-// inSchema.
-template <typename W>
-void growth::closeInside(int r, int base, W& watch) {
+// open that it can reach. The names of open are marked in inSchema; those
+// that it holds are left in covered and, still marked, in
+// closing.reached(). One for both kinds of growth (forWatched: for one
+// that is watched).
+void growth::closeInside(int r, int base, bool forWatched) {
   const bitRows& rows = caches.rows();
   const std::size_t reachable = open.size();
   std::size_t reached = 0;  // names of open found so far
@@ -41,7 +42,7 @@ void growth::closeInside(int r, int base, W& watch) {
     if (row < 0 || row == base) return false;
     const bool restarts = base < 0 && restartRow < 0;
     if (restarts) restartRow = row;
-    if (!W::records && t.shortClosures && reachable - reached <= t.coverWithin && cover(row))
+    if (!forWatched && t.shortClosures && reachable - reached <= t.coverWithin && cover(row))
       return true;
     return restarts;
   };
@@ -67,33 +68,18 @@ void growth::closeInside(int r, int base, W& watch) {
     closing.begin(w.data(), w.data() + w.size());
   bool finished = closing.run(stop);
   std::size_t work = closing.work();
-  if (!finished && restartRow >= 0 && reached < reachable) {
+  // A long closure of a single name is worth finishing and keeping.
+  const std::size_t longer = t.keepPerName * c.schemas.length(at(r)) + t.keepFixed;
+  const bool keeps = w.size() == 1;
+  // It goes on from a kept closure where it stopped at one, if names of
+  // open are left or it is to be finished.
+  if (!finished && restartRow >= 0 && (reached < reachable || (keeps && work > longer))) {
     if (!restart()) finished = closing.run(stop);
     work += closing.work();
   }
-  // A long closure of a single name is worth finishing and keeping.
-  if (w.size() == 1 && work > t.keepPerName * c.schemas.length(at(r)) + t.keepFixed) {
-    if (!finished) {
-      if (restartRow >= 0 && base != restartRow) restart();
-      closing.run([](int) { return false; });
-    }
+  if (keeps && work > longer) {
+    if (!finished) closing.run([](int) { return false; });
     caches.keepClosure(w[0], base, closing.reached());
-  }
-  // The names that it reached in their order of arrival, then the others
-  // ascending, as the closure would add them from its base: the order in
-  // which derivations were always written. The order changes only which
-  // schemas are visited first; with shortClosures, unwatched, the others
-  // come first, which measured fewer steps (bench/RESULTS.md).
-  const bool coveredFirst = !W::records && t.shortClosures;
-  if (coveredFirst)
-    for (int b : covered)
-      if (!inZ(b)) gain(b, watch);
-  for (int b : closing.reached())
-    if (inSchema.has(b) && !inZ(b)) gain(b, watch);
-  if (!coveredFirst) {
-    std::sort(covered.begin(), covered.end());
-    for (int b : covered)
-      if (!inZ(b)) gain(b, watch);
   }
 }
 
@@ -178,7 +164,23 @@ void growth::contribute(int r, W& watch) {
     if (upper < 0 || rows.has(upper, a)) open[reachable++] = a, inSchema.add(a);
   open.resize(reachable);
   if (reachable == 0) return;  // no name of R outside Z can join it
-  closeInside(r, base, watch);
+  closeInside(r, base, W::records);
+  // The names that it reached in their order of arrival, then the others
+  // ascending, as the closure would add them from its base: the order in
+  // which derivations were always written. The order changes only which
+  // schemas are visited first; with shortClosures, unwatched, the others
+  // come first, which measured fewer steps (bench/RESULTS.md).
+  const bool coveredFirst = !W::records && t.shortClosures;
+  if (coveredFirst)
+    for (int b : covered)
+      if (!inZ(b)) gain(b, watch);
+  for (int b : closing.reached())
+    if (inSchema.has(b) && !inZ(b)) gain(b, watch);
+  if (!coveredFirst) {
+    std::sort(covered.begin(), covered.end());
+    for (int b : covered)
+      if (!inZ(b)) gain(b, watch);
+  }
 }
 
 std::size_t growth::baseOnRight(int row) {
