@@ -63,7 +63,7 @@ class closer {
   // until stop(id), called for every newly reached id, has returned true
   // once the current application is done (returns false).
   template <typename Stop>
-  bool run(Stop stop);
+  bool run(Stop&& stop);
 
   // Ids reached so far outside the base, start ids first, then in order of
   // arrival.
@@ -138,7 +138,7 @@ bool closer::apply(int d, Stop& stop) {
 }
 
 template <typename Stop>
-bool closer::run(Stop stop) {
+bool closer::run(Stop&& stop) {
   if (rightsLeft == 0) return true;
   while (pendingUnconditional < c.unconditional.size()) {
     const bool stopNow = apply(c.unconditional[pendingUnconditional++], stop);

@@ -117,6 +117,17 @@ class growth {
   template <typename W>
   void contribute(int r, W& w);
   void closeInside(int r, int base, bool forWatched);
+  // What the closure of one visit has found (closeInside): names of open
+  // found and findable, its base and the kept closure to restart from
+  // (noId: none), and whether it asks the kept closures of reached names.
+  struct visit {
+    std::size_t reached, reachable;
+    int base, restartRow;
+    bool covers;
+  };
+  bool cover(int row, visit& v);
+  bool stopAt(int b, visit& v);
+  bool restart(visit& v);
   // The number of ids of a kept closure on some right side, counted once,
   // for closer::begin; closer::notCounted without tuning::shortClosures.
   std::size_t baseOnRight(int row);

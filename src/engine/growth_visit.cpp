@@ -5,65 +5,70 @@
 
 #include "engine/growth.h"
 
+// A name of open is found when the closure reaches it, or when the kept
+// closure of a name that it reached (which lies inside it) holds it
+// first: then it leaves inSchema for covered. Finds the names of open that
+// row holds, leaving in open those still to find; true when none is left.
+bool growth::cover(int row, visit& v) {
+  const bitRows& rows = caches.rows();
+  std::size_t left = 0;
+  for (int a : open) {
+    if (!inSchema.has(a) || closing.has(a)) continue;
+    if (rows.has(row, a))
+      inSchema.remove(a), covered.push_back(a), ++v.reached;
+    else
+      open[left++] = a;
+  }
+  open.resize(left);
+  return v.reached == v.reachable;
+}
+
+// The closure reached b, outside open or not its last name: true when it
+// is to stop, at a kept closure to restart from or once kept closures
+// hold every name of open.
+bool growth::stopAt(int b, visit& v) {
+  const int row = caches.closureOf(b);
+  if (row < 0 || row == v.base) return false;
+  const bool restarts = v.base < 0 && v.restartRow < 0;
+  if (restarts) v.restartRow = row;
+  if (v.covers && v.reachable - v.reached <= t.coverWithin && cover(row, v)) return true;
+  return restarts;
+}
+
+// The closure reached a name whose closure is known: it goes on from
+// there, with that closure as its base. The names of open in the base are
+// found, and those that it reached leave its reached ids for covered; true
+// when every name of open is found.
+bool growth::restart(visit& v) {
+  const bitRows& rows = caches.rows();
+  v.base = v.restartRow;
+  for (int b : closing.reached())
+    if (inSchema.has(b) && rows.has(v.base, b)) inSchema.remove(b), covered.push_back(b);
+  const bool all = cover(v.base, v);
+  const std::vector<int> sofar = closing.reached();
+  closing.begin(sofar.data(), sofar.data() + sofar.size(), rows.bitsOf(v.base),
+                baseOnRight(v.base));
+  return all;
+}
+
 // The closure of one visit: closure(Z * R) from the names of w, with the
 // kept closure base under it (noId: none), until it holds every name of
 // open that it can reach. The names of open are marked in inSchema; those
 // that it holds are left in covered and, still marked, in
-// closing.reached(). One for both kinds of growth (forWatched: for one
-// that is watched).
-void growth::closeInside(int r, int base, bool forWatched) {
-  const bitRows& rows = caches.rows();
-  const std::size_t reachable = open.size();
-  std::size_t reached = 0;  // names of open found so far
-  // A name of open is found when the closure reaches it, or when the kept
-  // closure of a name that it reached (which lies inside it) holds it
-  // first: then it leaves inSchema for covered. cover(row) finds the names
-  // of open that row holds, leaving in open those still to find; true when
-  // none is left. A watched growth asks no kept closure but the base's, so
-  // that its visits add their names in the order that its derivation was
-  // always written in.
+// closing.reached(). One for both kinds of growth. A watched one
+// (forWatched) asks no kept closure but the base's, so that its visits add
+// their names in the order that its derivation was always written in.
+inline void growth::closeInside(int r, int base, bool forWatched) {
+  visit v{0, open.size(), base, noId, !forWatched && t.shortClosures};
   covered.clear();
-  const auto cover = [&](int row) {
-    std::size_t left = 0;
-    for (int a : open) {
-      if (!inSchema.has(a) || closing.has(a)) continue;
-      if (rows.has(row, a))
-        inSchema.remove(a), covered.push_back(a), ++reached;
-      else
-        open[left++] = a;
-    }
-    open.resize(left);
-    return reached == reachable;
-  };
-  int restartRow = noId;
-  const auto stop = [&](int b) {
-    if (inSchema.has(b) && ++reached == reachable) return true;
-    const int row = caches.closureOf(b);
-    if (row < 0 || row == base) return false;
-    const bool restarts = base < 0 && restartRow < 0;
-    if (restarts) restartRow = row;
-    if (!forWatched && t.shortClosures && reachable - reached <= t.coverWithin && cover(row))
-      return true;
-    return restarts;
-  };
-  // The closure reached a name whose closure is known: it goes on from
-  // there, with that closure as its base. The names of open in the base
-  // are found, and those that it reached leave its reached ids for
-  // covered; true when every name of open is found.
-  const auto restart = [&] {
-    base = restartRow;
-    for (int b : closing.reached())
-      if (inSchema.has(b) && rows.has(base, b)) inSchema.remove(b), covered.push_back(b);
-    const bool all = cover(base);
-    const std::vector<int> sofar = closing.reached();
-    closing.begin(sofar.data(), sofar.data() + sofar.size(), rows.bitsOf(base), baseOnRight(base));
-    return all;
+  const auto stop = [this, &v](int b) {
+    return (inSchema.has(b) && ++v.reached == v.reachable) || stopAt(b, v);
   };
   // finished: the closure has run to its end. It may stop earlier, once it
   // covers what it can of R (then closure * R is known whatever else it
   // would reach), but only a finished closure may be kept.
   if (base >= 0)
-    closing.begin(w.data(), w.data() + w.size(), rows.bitsOf(base), baseOnRight(base));
+    closing.begin(w.data(), w.data() + w.size(), caches.rows().bitsOf(base), baseOnRight(base));
   else
     closing.begin(w.data(), w.data() + w.size());
   bool finished = closing.run(stop);
@@ -73,13 +78,13 @@ void growth::closeInside(int r, int base, bool forWatched) {
   const bool keeps = w.size() == 1;
   // It goes on from a kept closure where it stopped at one, if names of
   // open are left or it is to be finished.
-  if (!finished && restartRow >= 0 && (reached < reachable || (keeps && work > longer))) {
-    if (!restart()) finished = closing.run(stop);
+  if (!finished && v.restartRow >= 0 && (v.reached < v.reachable || (keeps && work > longer))) {
+    if (!restart(v)) finished = closing.run(stop);
     work += closing.work();
   }
   if (keeps && work > longer) {
     if (!finished) closing.run([](int) { return false; });
-    caches.keepClosure(w[0], base, closing.reached());
+    caches.keepClosure(w[0], v.base, closing.reached());
   }
 }
 
