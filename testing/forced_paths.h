@@ -54,6 +54,10 @@ inline const setting settings[] = {
      [](tuning& t) { t.maskSchemas = 0, t.densePairsFixed = never; }},
     {"keep every single-name closure", [](tuning& t) { t.keepPerName = 0, t.keepFixed = 0; }},
     {"keep no closure", [](tuning& t) { t.keepPerName = 0, t.keepFixed = never; }},
+    {"kept closures of reached names never asked", [](tuning& t) { t.coverWithin = 0; }},
+    {"kept closures of reached names asked for any names left",
+     [](tuning& t) { t.coverWithin = never; }},
+    {"closures without their shortcuts", [](tuning& t) { t.shortClosures = false; }},
     {"no room for kept sets", [](tuning& t) { t.rowWordsBudget = 0, t.rowWordsPerId = 0; }},
     {"room for two kept sets",
      [](tuning& t) {
@@ -88,6 +92,7 @@ inline const setting settings[] = {
     {"every cache on, watching, pairs",
      [](tuning& t) {
        t.maskSchemas = 0, t.keepPerName = 0, t.keepFixed = 0, t.shareWhenHeldBy = 0;
+       t.coverWithin = never;
        t.watchPerDependency = 0, t.watchFixed = 0, t.residentWidth = 0, t.residentSchemas = never;
      }},
 };

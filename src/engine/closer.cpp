@@ -41,13 +41,23 @@ void closer::watchFirstNames() {
   watching = true;
 }
 
-void closer::begin(const int* first, const int* last, const std::uint64_t* closedBase) {
+std::size_t closer::onRightIn(const std::uint64_t* bits) const {
+  std::size_t ids = 0;
+  for (std::size_t k = 0; k < rights->bits.size(); ++k)
+    ids += static_cast<std::size_t>(bitCount(bits[k] & rights->bits[k]));
+  return ids;
+}
+
+void closer::begin(const int* first, const int* last, const std::uint64_t* closedBase,
+                   std::size_t baseOnRight) {
   seen.clear();
   counted.clear();
   order.clear();
   next = position = pendingUnconditional = steps = 0;
   base = closedBase;
-  rightsLeft = base != nullptr ? std::numeric_limits<std::size_t>::max() : rights->ids;
+  rightsLeft = base == nullptr             ? rights->ids
+               : baseOnRight == notCounted ? std::numeric_limits<std::size_t>::max()
+                                           : rights->ids - baseOnRight;
   // Watches cannot skip the base, whose ids are never queued.
   std::size_t visits = 0;
   if (base == nullptr)

@@ -21,6 +21,7 @@
 #ifndef FDPRESERVE_CLOSER_H
 #define FDPRESERVE_CLOSER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -42,8 +43,12 @@ class closer {
   // bit set of ids (bit i of word i / 64) that is closed under F and lies
   // inside the closure, the closure starts from the base as well: its ids
   // count as reached from the start, and only the dependencies that the
-  // other ids release are visited.
-  void begin(const int* first, const int* last, const std::uint64_t* base = nullptr);
+  // other ids release are visited. Given baseOnRight, the number of the
+  // base's ids on some right side (onRightIn), a closure from a base is
+  // complete too once it holds every id on a right side.
+  static constexpr std::size_t notCounted = static_cast<std::size_t>(-1);
+  void begin(const int* first, const int* last, const std::uint64_t* base = nullptr,
+             std::size_t baseOnRight = notCounted);
 
   // Adds id to the start of the closure under way (nothing when it is
   // reached already): the next run goes on to the closure of the start
@@ -58,7 +63,7 @@ class closer {
   // until stop(id), called for every newly reached id, has returned true
   // once the current application is done (returns false).
   template <typename Stop>
-  bool run(Stop stop);
+  bool run(Stop&& stop);
 
   // Ids reached so far outside the base, start ids first, then in order of
   // arrival.
@@ -69,6 +74,9 @@ class closer {
     const std::size_t i = static_cast<std::size_t>(id);
     return ((rights->bits[i / 64] >> (i % 64)) & 1) != 0;
   }
+  // The number of ids of a bit set (bit i of word i / 64) on some right
+  // side of the input.
+  std::size_t onRightIn(const std::uint64_t* bits) const;
   // Index entries and right-side ids visited since begin: the cost so far.
   std::size_t work() const { return steps; }
 
@@ -105,7 +113,7 @@ class closer {
   std::size_t steps = 0;
   // The ids on some right side as bits and how many there are, shared by
   // the closers of one input; how many of them the closure has not reached
-  // (never 0 with a base, whose ids it does not count).
+  // (never 0 with a base whose ids on right sides are not counted).
   struct rightSides {
     std::vector<std::uint64_t> bits;
     std::size_t ids = 0;
@@ -130,7 +138,7 @@ bool closer::apply(int d, Stop& stop) {
 }
 
 template <typename Stop>
-bool closer::run(Stop stop) {
+bool closer::run(Stop&& stop) {
   if (rightsLeft == 0) return true;
   while (pendingUnconditional < c.unconditional.size()) {
     const bool stopNow = apply(c.unconditional[pendingUnconditional++], stop);

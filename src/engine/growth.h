@@ -9,7 +9,8 @@
 // using the kept closures of single names as lower bounds and bases, and
 // as upper bounds of what the closure can reach; it stops the closure once
 // it holds every name of R that it can still reach (Z * R and the names of
-// R on some right side, inside the upper bound). When Z reaches a name
+// R on some right side, inside the upper bound), or once the kept closures
+// of names that it reached hold the last of them. When Z reaches a name
 // whose Z is kept, that Z joins whole. A closure of one name that has run
 // long is finished and handed to the caches. A wide schema visited again
 // keeps its closure in a closer of its own for the rest of the growth, and
@@ -115,6 +116,21 @@ class growth {
   void absorb(int row);
   template <typename W>
   void contribute(int r, W& w);
+  void closeInside(int r, int base, bool forWatched);
+  // What the closure of one visit has found (closeInside): names of open
+  // found and findable, its base and the kept closure to restart from
+  // (noId: none), and whether it asks the kept closures of reached names.
+  struct visit {
+    std::size_t reached, reachable;
+    int base, restartRow;
+    bool covers;
+  };
+  bool cover(int row, visit& v);
+  bool stopAt(int b, visit& v);
+  bool restart(visit& v);
+  // The number of ids of a kept closure on some right side, counted once,
+  // for closer::begin; closer::notCounted without tuning::shortClosures.
+  std::size_t baseOnRight(int row);
   // A visit of a schema whose closure is kept (see tuning::residentWidth).
   struct resident;
   template <typename W>
@@ -160,7 +176,8 @@ class growth {
   std::vector<int> startIn;
   stampSet startMarks;
   bool startMarked = false;
-  std::vector<int> inOrder, w, open, queue;
+  std::vector<int> inOrder, w, open, covered, queue;
+  std::vector<std::size_t> rowOnRight;        // baseOnRight, or closer::notCounted
   std::size_t missing = 0;                    // wanted ids not in Z yet
   const std::vector<int>* wanting = nullptr;  // want of this call
   bool growingFull = false;                   // full of this call

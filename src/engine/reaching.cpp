@@ -93,10 +93,26 @@ bool reaches(const int* first, const int* last, const std::vector<int>& want,
 bool reachedFromSharedName(const int* first, const int* last, const int* wantFirst,
                            const int* wantLast, singleNameCaches& caches, growth& z) {
   const bitRows& rows = caches.rows();
-  return sharedKeptFirst(first, last, caches, [&](int a) {
-    const int row = reachedRow(a, caches, z);
-    return row >= 0 && std::all_of(wantFirst, wantLast, [&](int b) { return rows.has(row, b); });
-  });
+  const auto holdsWant = [&](int row) {
+    return std::all_of(wantFirst, wantLast, [&](int b) { return rows.has(row, b); });
+  };
+  // sharedKeptFirst, its first pass written out: a name whose Z is kept is
+  // worth sharing, and its row is at hand. Most dependencies end here.
+  bool unkept = false;
+  for (const int* a = first; a != last; ++a) {
+    const int row = caches.reachedOf(*a);
+    if (row < 0)
+      unkept = true;
+    else if (holdsWant(row))
+      return true;
+  }
+  if (!unkept) return false;
+  for (const int* a = first; a != last; ++a)
+    if (caches.reachedOf(*a) < 0 && caches.worthSharing(*a)) {
+      const int row = reachedRow(*a, caches, z);
+      if (row >= 0 && holdsWant(row)) return true;
+    }
+  return false;
 }
 
 void dropReachedFromSharedNames(const compiled& c, std::vector<int>& ds, singleNameCaches& caches,

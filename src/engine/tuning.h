@@ -78,6 +78,21 @@ struct tuning {
   // long closure is likely to be met again.
   std::size_t keepPerName = 4;
   std::size_t keepFixed = 64;
+  // A closure inside a schema looks at the kept closure of each name it
+  // reaches, which lies inside it, for the names of the schema it still
+  // has to reach, while at most coverWithin are left: it can stop as soon
+  // as those hold them all, where it would walk on through the
+  // dependencies of hundreds of names to reach the last one. With more
+  // names left, each look would cost more than it saves.
+  std::size_t coverWithin = 16;
+  // With shortClosures, closures inside schemas stop through the kept
+  // closures of reached names (coverWithin), and a closure from a kept
+  // closure ends once it holds every id on a right side. Without, they
+  // run as far as they did before those shortcuts, and keep the same
+  // closures on the way: --explain=all writes its derivations from the
+  // visits of growths whose order follows the closures kept, and so
+  // writes the same text.
+  bool shortClosures = true;
   // The reached set of a single name is computed once and shared when at
   // least this many distinct left sides hold its component.
   std::size_t shareWhenHeldBy = 2;

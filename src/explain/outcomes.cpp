@@ -127,11 +127,15 @@ class teller {
   std::vector<int> laterFrom, laterGroup;
 };
 
+// Every kept dependency's derivation follows the closures kept while
+// deciding (tuning::shortClosures): they are kept as they always were.
 template <bool all>
 bool decideAs(const compiled& c, const textPlaces& places, const std::vector<int>& firsts,
               const tuning& settings, outcomes& out) {
-  teller<all> r(c, places, firsts, settings, out);
-  return decision::decide(c, settings, r);
+  tuning t = settings;
+  if (all) t.shortClosures = false;
+  teller<all> r(c, places, firsts, t, out);
+  return decision::decide(c, t, r);
 }
 
 }  // namespace

@@ -62,11 +62,15 @@ TEST(Closer, MatchesModelClosureFromAnyStartAndBase) {
         const bool withBase = rng() % 2 == 0;
         const std::vector<std::uint64_t> base =
             wordsOf(withBase ? idsIn(modelClosureOf(c, part)) : std::vector<int>{}, c.names);
+        // The base's ids on right sides given, or not counted.
+        const bool counted = rng() % 2 == 0;
         const bool stopEarly = rng() % 2 == 0;
         SCOPED_TRACE("round " + std::to_string(round) + (always ? ", watching" : ", counting") +
                      ", from " + dumpIds(x) + (withBase ? ", base of " + dumpIds(part) : "") +
+                     (withBase && counted ? " counted" : "") +
                      (stopEarly ? ", stopped at each new id" : ""));
-        closing.begin(x.data(), x.data() + x.size(), withBase ? base.data() : nullptr);
+        closing.begin(x.data(), x.data() + x.size(), withBase ? base.data() : nullptr,
+                      counted ? closing.onRightIn(base.data()) : closer::notCounted);
         if (stopEarly) {
           // Stopped at every new id, resumed until it says it is done,
           // with an id of x added again on the way (nothing changes).
@@ -85,16 +89,22 @@ TEST(Closer, MatchesModelClosureFromAnyStartAndBase) {
 
 // a determines b and c at once; the dependencies that b waits for after
 // that (each also waits for a name that nothing determines) add nothing,
-// and a complete closure does not visit them.
+// and a complete closure does not visit them. From {a, y} with the
+// closure of a as its base, counted, the closure is complete at once: the
+// dependencies that y waits for are never visited.
 TEST(Closer, CompleteOnceItHoldsEveryIdOnARightSide) {
-  std::string text = "a,b,c\na->b,c\n";
+  std::string text = "a,b,c,y\na->b,c\n";
   const int repeats = 200;
-  for (int k = 0; k < repeats; ++k) text += "b,x" + std::to_string(k) + "->c\n";
+  for (int k = 0; k < repeats; ++k)
+    text += "b,x" + std::to_string(k) + "->c\ny,x" + std::to_string(k) + "->b\n";
   const compiled c = compile(CreateDecomposition(text), CreateDepset(text));
-  ASSERT_EQ(c.lefts.size(), static_cast<std::size_t>(repeats) + 1);
+  ASSERT_EQ(c.lefts.size(), 2 * static_cast<std::size_t>(repeats) + 1);
   const idLists waiting = invert(c.lefts, c.names);
-  const int a = 0;
+  const int a = 0, y = 3;
   ASSERT_EQ(waiting.length(at(a)), 1u);
+  ASSERT_EQ(waiting.length(at(y)), static_cast<std::size_t>(repeats));
+  const std::vector<std::uint64_t> closureOfA = wordsOf({0, 1, 2}, c.names);
+  const int start[] = {a, y};
   for (const bool always : {false, true}) {
     const tuning t = watching(always);
     closer closing(c, waiting, t);
@@ -102,6 +112,12 @@ TEST(Closer, CompleteOnceItHoldsEveryIdOnARightSide) {
     ASSERT_TRUE(closing.run([](int) { return false; })) << always;
     EXPECT_EQ(closureOf(closing, wordsOf({}, c.names), c.names), (std::vector<int>{0, 1, 2}));
     EXPECT_LT(closing.work(), static_cast<std::size_t>(repeats) / 2) << always;
+
+    ASSERT_EQ(closing.onRightIn(closureOfA.data()), 2u);
+    closing.begin(start, start + 2, closureOfA.data(), closing.onRightIn(closureOfA.data()));
+    ASSERT_TRUE(closing.run([](int) { return false; })) << always;
+    EXPECT_EQ(closureOf(closing, closureOfA, c.names), (std::vector<int>{0, 1, 2, 3})) << always;
+    EXPECT_EQ(closing.work(), 0u) << always;
   }
 }
 

@@ -33,6 +33,10 @@ inline const struct {
     {"defaults", [](tuning&) {}},
     {"keep every closure", [](tuning& t) { t.keepPerName = 0, t.keepFixed = 0; }},
     {"keep no closure", [](tuning& t) { t.keepPerName = 0, t.keepFixed = never; }},
+    {"kept closures of reached names never asked", [](tuning& t) { t.coverWithin = 0; }},
+    {"closures without their shortcuts", [](tuning& t) { t.shortClosures = false; }},
+    {"keep every closure, their lower bounds asked for any names left",
+     [](tuning& t) { t.keepPerName = 0, t.keepFixed = 0, t.coverWithin = never; }},
     {"room for two kept sets",
      [](tuning& t) {
        t.rowWordsBudget = 2, t.rowWordsPerId = 0, t.keepPerName = 0, t.keepFixed = 0;
