@@ -1,11 +1,22 @@
 #include "cli/warning_output.h"
 
 #include <cstdio>
+#include <utility>
 
+#include "explain/slip_lines.h"
 #include "explain/warnings.h"
+#include "text/input_format.h"
 
 void printWarnings(std::string_view text, const std::string& name) {
   const std::string lines = warningsText(text, name);
+  std::fwrite(lines.data(), 1, lines.size(), stderr);
+}
+
+void printWarnings(std::string_view text, const std::string& name, const compiled& lists,
+                   std::vector<slipPlace> slips) {
+  const slipLines found = slipLinesAt(withoutByteOrderMark(text), std::move(slips),
+                                      lists.schemas.size(), lists.lefts.size());
+  const std::string lines = warningsOnLines(text, name, found);
   std::fwrite(lines.data(), 1, lines.size(), stderr);
 }
 

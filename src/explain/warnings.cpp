@@ -7,11 +7,14 @@
 #include "text/input_format.h"
 
 std::string warningsText(std::string_view text, std::string_view name) {
-  const std::string prefix(name);
-  const std::string_view body = withoutByteOrderMark(text);
   // Most lines are clean: the blocks' masks tell which may not be, and
   // only those are divided into names for the notes.
-  const slipLines found = findSlipLines(body);
+  return warningsOnLines(text, name, findSlipLines(withoutByteOrderMark(text)));
+}
+
+std::string warningsOnLines(std::string_view text, std::string_view name, const slipLines& found) {
+  const std::string prefix(name);
+  const std::string_view body = withoutByteOrderMark(text);
   std::string out;
   lineNotes notes(prefix, out, text, lineNotes::which::warnings);
   // The warning on the whole input stands first, on line 1.

@@ -9,8 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "explain/slip_lines.h"
+
 // The warnings on the input text named name (the input as given), each line
 // ending with a newline; empty when there is none.
 std::string warningsText(std::string_view text, std::string_view name);
+// The same from the lines that may warn (found: every line that warns and
+// perhaps others, with the counts of schemas and dependencies), such as
+// those the compile found (slipLinesAt).
+std::string warningsOnLines(std::string_view text, std::string_view name, const slipLines& found);
 
 #endif  // FDPRESERVE_WARNINGS_H

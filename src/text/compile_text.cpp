@@ -1,6 +1,7 @@
 // compileText in two passes over the blocks of the text: the first counts
 // the lists and their names from the byte masks alone, so that every list
-// is made at its size; the second interns each name and closes each list.
+// is made at its size; the second interns each name and closes each list,
+// and when asked notes the places that may warn from the same blocks.
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
@@ -102,18 +103,34 @@ void reserve(idLists& lists, std::size_t count, std::size_t items) {
 // The second pass: interns every name and closes each list. When noting,
 // places is filled in too; the plain instantiation keeps the fast path free
 // of it.
-template <bool noting>
+template <bool noting, bool slipping = false>
 struct compiler {
+  static constexpr bool findsSlips = slipping;
   compiled& c;
   textPlaces* places;
+  std::vector<slipPlace>* slipsFound;
+  const char* text;      // the text's start, for the places of slips
   const char* readable;  // the end of the text: names may be read up to it
   nameTable ids;
   std::vector<int> front;  // the ids of the line's names before its arrow
   bool right = false;      // past the line's arrow
   std::size_t number = 0;  // the lines so far
 
+  void slips(const char* block, std::uint64_t bits, std::uint64_t lfs) {
+    for (; bits != 0; bits &= bits - 1) {
+      const int i = lowestSetBit(bits);
+      const std::size_t before =
+          static_cast<std::size_t>(bitCount(lfs & ((std::uint64_t{1} << i) - 1)));
+      slipsFound->push_back({number + before + 1, static_cast<std::size_t>(block + i - text)});
+    }
+  }
+  void secondArrow(const char* p) {
+    slipsFound->push_back({number + 1, static_cast<std::size_t>(p - text)});
+  }
   FDPRESERVE_ALWAYS_INLINE void name(const char* first, const char* last) {
     const std::string_view n = trimmed(first, last);
+    if constexpr (slipping)
+      if (n.empty()) emptyName(first);
     if constexpr (noting) {
       const int before = ids.size();
       const int id = ids.idOfWithin(n, readable);
@@ -166,10 +183,21 @@ struct compiler {
     if constexpr (noting) places->dependencyLines.push_back(number);
   }
   void ignoredEnd() { ++number; }
+  // Flagged at its start, or at the line's last byte when the text ends
+  // there.
+#if defined(__GNUC__) || defined(__clang__)
+  __attribute__((noinline))
+#endif
+  void
+  emptyName(const char* first) {
+    const auto at = static_cast<std::size_t>((first == readable ? first - 1 : first) - text);
+    slipsFound->push_back({number + 1, at});
+  }
 };
 
-template <bool noting>
-compiled compileLines(std::string_view text, textPlaces* places) {
+template <bool noting, bool slipping = false>
+compiled compileLines(std::string_view text, textPlaces* places,
+                      std::vector<slipPlace>* slips = nullptr) {
   const listCounts count = countLists(text);
   compiled c;
   reserve(c.schemas, count.schemas, count.schemaNames);
@@ -182,7 +210,8 @@ compiled compileLines(std::string_view text, textPlaces* places) {
     places->schemaLines.reserve(count.schemas);
     places->dependencyLines.reserve(count.dependencies);
   }
-  compiler<noting> reader{c, places, text.data() + text.size(), {}, {}, false, 0};
+  compiler<noting, slipping> reader{c,  places, slips, text.data(), text.data() + text.size(), {},
+                                    {}, false,  0};
   scanText(text, reader);
   finishCompiled(c, reader.ids.size());
   return c;
@@ -193,4 +222,8 @@ compiled compileLines(std::string_view text, textPlaces* places) {
 compiled compileText(std::string_view text, textPlaces* places) {
   const std::string_view body = withoutByteOrderMark(text);
   return places != nullptr ? compileLines<true>(body, places) : compileLines<false>(body, nullptr);
+}
+
+compiled compileText(std::string_view text, std::vector<slipPlace>& slips) {
+  return compileLines<false, true>(withoutByteOrderMark(text), nullptr, &slips);
 }
