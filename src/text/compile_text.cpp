@@ -94,6 +94,18 @@ inline int* sortedDistinct(int* first, int* last) {
   return insertDistinct<false>(first, last, 0, nullptr);
 }
 
+// trimmed(first, last), where last < readable is a byte that is no blank
+// (a separator, the arrow's '-' or a CR: whatever ends a name but the text's
+// end), which ends the walk over the leading blanks without a bound check.
+FDPRESERVE_ALWAYS_INLINE std::string_view trimmedWithin(const char* first, const char* last,
+                                                        const char* readable) {
+  if (last == readable) return trimmed(first, last);
+  while (*first == ' ') ++first;
+  if (first != last)
+    while (last[-1] == ' ') --last;  // *first is no blank
+  return std::string_view(first, static_cast<std::size_t>(last - first));
+}
+
 // Room for count lists of items ids in all.
 void reserve(idLists& lists, std::size_t count, std::size_t items) {
   lists.start.reserve(count + 1);
@@ -128,7 +140,7 @@ struct compiler {
     slipsFound->push_back({number + 1, static_cast<std::size_t>(p - text)});
   }
   FDPRESERVE_ALWAYS_INLINE void name(const char* first, const char* last) {
-    const std::string_view n = trimmed(first, last);
+    const std::string_view n = trimmedWithin(first, last, readable);
     if constexpr (slipping)
       if (n.empty()) emptyName(first);
     if constexpr (noting) {

@@ -28,23 +28,18 @@ void forEachBlock(std::string_view text, Visit visit) {
   visit(block, findBytes64(last, '\n', ',', '>'));
 }
 
-// Calls visit(block, masks, slips) for each 64 bytes of text in order, as
-// forEachBlock does, with the masks of slip_masks.h and the bytes of the
-// block that flag their line on their own (slipBytes).
+// Calls visit(block, masks) for each 64 bytes of text in order, as
+// forEachBlock does, with the masks of findScanMasks.
 template <typename Visit>
-void forEachSlipBlock(std::string_view text, Visit visit) {
+void forEachScanBlock(std::string_view text, Visit visit) {
   const char* block = text.data();
   const char* const end = block + text.size();
-  for (; end - block > 64; block += 64) {
-    const slipMasks m = findSlipMasks(block);
-    visit(block, m, slipBytes(m, block[64], ~std::uint64_t{0}));
-  }
+  for (; end - block > 64; block += 64) visit(block, findScanMasks(block, ~std::uint64_t{0}));
   if (block == end) return;
   const auto n = static_cast<std::size_t>(end - block);
-  char last[64] = {};
+  char last[65] = {};  // and the '\0' after the text
   std::memcpy(last, block, n);
-  const slipMasks m = findSlipMasks(last);
-  visit(block, m, slipBytes(m, '\0', n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1));
+  visit(block, findScanMasks(last, n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1));
 }
 
 // Tells r the kind of the line that has ended; a new line begins.
@@ -111,8 +106,8 @@ void scanText(std::string_view text, Reader& r) {
     }
   };
   if constexpr (Reader::findsSlips) {
-    forEachSlipBlock(text, [&](const char* block, const slipMasks& m, std::uint64_t slips) {
-      if (slips != 0) r.slips(block, slips, m.lf);
+    forEachScanBlock(text, [&](const char* block, const scanMasks& m) {
+      if (m.slips != 0) r.slips(block, m.slips, m.lf);
       visit(block, m.lf | m.comma | m.gt);
     });
   } else {

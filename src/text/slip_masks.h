@@ -98,6 +98,12 @@ inline slipMasks findSlipMasks(const char* block) {
 #endif
 }
 
+// What the compile's scan needs of a block: the LFs, commas and '>' bytes,
+// and the bytes that flag their line whatever the names (slipBytes).
+struct scanMasks {
+  std::uint64_t lf, comma, gt, slips;
+};
+
 // The bytes of a block that flag their line whatever the names: an odd
 // byte, a CR that ends no line and a '-' before a blank. next is the byte
 // after the block ('\0' past the text's end), valid the bits of the
@@ -106,6 +112,42 @@ inline std::uint64_t slipBytes(const slipMasks& m, char next, std::uint64_t vali
   const std::uint64_t lfAfter = m.lf >> 1 | std::uint64_t{next == '\n'} << 63;
   const std::uint64_t spaceAfter = m.space >> 1 | std::uint64_t{next == ' '} << 63;
   return (m.odd | (m.cr & ~lfAfter) | (m.dash & spaceAfter)) & valid;
+}
+
+// The scan masks of the 64 bytes at block, whose 65th byte block[64] is
+// read too (the byte after the block, '\0' past the text's end); valid as
+// for slipBytes. With SSE2, the flags are made in the vectors and leave
+// them as one mask.
+inline scanMasks findScanMasks(const char* block, std::uint64_t valid) {
+#if defined(__SSE2__)
+  const auto eq = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  const auto bits = [](__m128i v, int shift) {
+    return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v))} << shift;
+  };
+  scanMasks m{};
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * k));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * k + 1));
+    const int shift = 16 * k;
+    const __m128i lf = eq(v, '\n'), cr = eq(v, '\r');
+    // The bytes up to 0x1F but LF and CR, and the other odd bytes.
+    __m128i odd = _mm_andnot_si128(_mm_or_si128(lf, cr),
+                                   _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v));
+    for (const char ch : {'\x7F', '\xA0', '\xE2', '(', ')', '{', '}', '=', '#'})
+      odd = _mm_or_si128(odd, eq(v, ch));
+    odd = _mm_or_si128(odd, _mm_andnot_si128(eq(next, '\n'), cr));
+    odd = _mm_or_si128(odd, _mm_and_si128(eq(v, '-'), eq(next, ' ')));
+    m.lf |= bits(lf, shift);
+    m.comma |= bits(eq(v, ','), shift);
+    m.gt |= bits(eq(v, '>'), shift);
+    m.slips |= bits(odd, shift);
+  }
+  m.slips &= valid;
+  return m;
+#else
+  const slipMasks m = portableSlipMasks(block);
+  return {m.lf, m.comma, m.gt, slipBytes(m, block[64], valid)};
+#endif
 }
 
 #endif  // FDPRESERVE_SLIP_MASKS_H

@@ -72,6 +72,17 @@ TEST(SlipLines, BlockMasksEqualTheWalkOverTheBytes) {
     EXPECT_EQ(fast.space, walked.space) << round;
     EXPECT_EQ(fast.cr, walked.cr) << round;
     EXPECT_EQ(fast.odd, walked.odd) << round;
+    // The compile's masks, with the byte after the block and some bytes
+    // left out as past the text's end.
+    const char next = " \n\r-"[rng() % 4];
+    std::string withNext = block + next;
+    const std::uint64_t valid =
+        round % 3 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (rng() % 64)) - 1;
+    const scanMasks scan = findScanMasks(withNext.data(), valid);
+    EXPECT_EQ(scan.lf, walked.lf) << round;
+    EXPECT_EQ(scan.comma, walked.comma) << round;
+    EXPECT_EQ(scan.gt, walked.gt) << round;
+    EXPECT_EQ(scan.slips, slipBytes(walked, next, valid)) << round;
   }
 }
 
