@@ -16,8 +16,9 @@ void printWarnings(std::string_view text, const std::string& name, const compile
                    std::vector<slipPlace> slips) {
   const slipLines found = slipLinesAt(withoutByteOrderMark(text), std::move(slips),
                                       lists.schemas.size(), lists.lefts.size());
-  const std::string lines = warningsOnLines(text, name, found);
-  std::fwrite(lines.data(), 1, lines.size(), stderr);
+  writeWarningsOnLines(text, name, found, [](std::string_view piece) {
+    std::fwrite(piece.data(), 1, piece.size(), stderr);
+  });
 }
 
 void printIgnoredArguments(const std::vector<std::string>& ignored) {

@@ -13,6 +13,16 @@ std::string warningsText(std::string_view text, std::string_view name) {
 }
 
 std::string warningsOnLines(std::string_view text, std::string_view name, const slipLines& found) {
+  std::string all;
+  writeWarningsOnLines(text, name, found, [&](std::string_view piece) { all += piece; });
+  return all;
+}
+
+void writeWarningsOnLines(std::string_view text, std::string_view name, const slipLines& found,
+                          const std::function<void(std::string_view)>& write) {
+  // Pieces of about this many bytes: an input that warns on every line
+  // is not held whole a second time.
+  constexpr std::size_t piece = std::size_t{1} << 16;
   const std::string prefix(name);
   const std::string_view body = withoutByteOrderMark(text);
   std::string out;
@@ -36,6 +46,10 @@ std::string warningsOnLines(std::string_view text, std::string_view name, const 
       forEachName(line.substr(k.arrow + 2), collect);
       notes.names(l.number, names, noneOutside);
     }
+    if (out.size() >= piece) {
+      write(out);
+      out.clear();
+    }
   }
-  return out;
+  if (!out.empty()) write(out);
 }

@@ -128,17 +128,20 @@ struct compiler {
   bool right = false;      // past the line's arrow
   std::size_t number = 0;  // the lines so far
 
+  // One place per line as long as they come in the order of the lines,
+  // which holds within a block: a line full of slips takes one entry.
+  void flag(std::size_t line, const char* at) {
+    if (slipsFound->empty() || slipsFound->back().line != line)
+      slipsFound->push_back({line, static_cast<std::size_t>(at - text)});
+  }
   void slips(const char* block, std::uint64_t bits, std::uint64_t lfs) {
     for (; bits != 0; bits &= bits - 1) {
       const int i = lowestSetBit(bits);
-      const std::size_t before =
-          static_cast<std::size_t>(bitCount(lfs & ((std::uint64_t{1} << i) - 1)));
-      slipsFound->push_back({number + before + 1, static_cast<std::size_t>(block + i - text)});
+      flag(number + static_cast<std::size_t>(bitCount(lfs & ((std::uint64_t{1} << i) - 1))) + 1,
+           block + i);
     }
   }
-  void secondArrow(const char* p) {
-    slipsFound->push_back({number + 1, static_cast<std::size_t>(p - text)});
-  }
+  void secondArrow(const char* p) { flag(number + 1, p); }
   FDPRESERVE_ALWAYS_INLINE void name(const char* first, const char* last) {
     const std::string_view n = trimmedWithin(first, last, readable);
     if constexpr (slipping)
@@ -202,8 +205,7 @@ struct compiler {
 #endif
   void
   emptyName(const char* first) {
-    const auto at = static_cast<std::size_t>((first == readable ? first - 1 : first) - text);
-    slipsFound->push_back({number + 1, at});
+    flag(number + 1, first == readable ? first - 1 : first);
   }
 };
 
