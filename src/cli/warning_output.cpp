@@ -16,9 +16,10 @@ void printWarnings(std::string_view text, const std::string& name, const compile
                    std::vector<slipPlace> slips) {
   const slipLines found = slipLinesAt(withoutByteOrderMark(text), std::move(slips),
                                       lists.schemas.size(), lists.lefts.size());
-  writeWarningsOnLines(text, name, found, [](std::string_view piece) {
-    std::fwrite(piece.data(), 1, piece.size(), stderr);
-  });
+  writeWarningsOnLines(
+      text, name, found,
+      [](std::string_view piece, void*) { std::fwrite(piece.data(), 1, piece.size(), stderr); },
+      nullptr);
 }
 
 void printIgnoredArguments(const std::vector<std::string>& ignored) {

@@ -14,12 +14,14 @@ std::string warningsText(std::string_view text, std::string_view name) {
 
 std::string warningsOnLines(std::string_view text, std::string_view name, const slipLines& found) {
   std::string all;
-  writeWarningsOnLines(text, name, found, [&](std::string_view piece) { all += piece; });
+  writeWarningsOnLines(
+      text, name, found,
+      [](std::string_view piece, void* to) { *static_cast<std::string*>(to) += piece; }, &all);
   return all;
 }
 
 void writeWarningsOnLines(std::string_view text, std::string_view name, const slipLines& found,
-                          const std::function<void(std::string_view)>& write) {
+                          void (*write)(std::string_view piece, void* context), void* context) {
   // Pieces of about this many bytes: an input that warns on every line
   // is not held whole a second time.
   constexpr std::size_t piece = std::size_t{1} << 16;
@@ -47,9 +49,9 @@ void writeWarningsOnLines(std::string_view text, std::string_view name, const sl
       notes.names(l.number, names, noneOutside);
     }
     if (out.size() >= piece) {
-      write(out);
+      write(out, context);
       out.clear();
     }
   }
-  if (!out.empty()) write(out);
+  if (!out.empty()) write(out, context);
 }

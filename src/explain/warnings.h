@@ -6,7 +6,6 @@
 #ifndef FDPRESERVE_WARNINGS_H
 #define FDPRESERVE_WARNINGS_H
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,8 +18,9 @@ std::string warningsText(std::string_view text, std::string_view name);
 // perhaps others, with the counts of schemas and dependencies), such as
 // those the compile found (slipLinesAt).
 std::string warningsOnLines(std::string_view text, std::string_view name, const slipLines& found);
-// The same text handed to write in pieces, in order, as it is made.
+// The same text handed to write(piece, context) in pieces, in order, as it
+// is made.
 void writeWarningsOnLines(std::string_view text, std::string_view name, const slipLines& found,
-                          const std::function<void(std::string_view)>& write);
+                          void (*write)(std::string_view piece, void* context), void* context);
 
 #endif  // FDPRESERVE_WARNINGS_H

@@ -134,8 +134,12 @@ TEST(Warnings, ManyWarningsComeInPiecesInOrder) {
   for (int i = 0; i < 5000; ++i) text += "a" + std::to_string(i) + "\t -> b\n";
   const std::string_view body = withoutByteOrderMark(text);
   std::vector<std::string> pieces;
-  writeWarningsOnLines(text, "t", findSlipLines(body),
-                       [&](std::string_view piece) { pieces.emplace_back(piece); });
+  writeWarningsOnLines(
+      text, "t", findSlipLines(body),
+      [](std::string_view piece, void* to) {
+        static_cast<std::vector<std::string>*>(to)->emplace_back(piece);
+      },
+      &pieces);
   std::string joined;
   for (const std::string& p : pieces) joined += p;
   EXPECT_GT(pieces.size(), 1u);
