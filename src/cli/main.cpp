@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/allocation.h"
@@ -142,11 +143,13 @@ int run(int argc, char** argv) {
     return fail(("cannot write '" + output + "': it is the input file '-'").c_str());
 
   std::string text = readInput(input);
-  if (!args.quiet) printWarnings(text, input);
   if (args.explain == arguments::explanation::none) {
     // retain(CreateDecomposition(text), CreateDepset(text)) in one pass
-    // from the text to ids, with no string per name.
-    const compiled lists = compileText(text);
+    // from the text to ids, with no string per name, which also finds the
+    // lines that may warn.
+    std::vector<slipPlace> slips;
+    const compiled lists = args.quiet ? compileText(text) : compileText(text, slips);
+    if (!args.quiet) printWarnings(text, input, lists, std::move(slips));
     pendingReport report(text, input, output);
     // Once its copy is in the report, the text is not read again: its
     // memory goes back before the analysis, whose indexes would otherwise
@@ -155,6 +158,7 @@ int run(int argc, char** argv) {
     report.finish(preserves(lists, tuning{}));
     return 0;
   }
+  if (!args.quiet) printWarnings(text, input);
   // The explanation examines every dependency and so gives the verdict too.
   const explained why(text, input, args.explain == arguments::explanation::all, tuning{});
   write(why.preserved(), std::string_view(text), input, output);

@@ -1,87 +1,9 @@
 #include "explain/slip_lines.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "base/intrinsics.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-namespace {
-
-enum kindBit : unsigned {
-  lfBit = 1,
-  commaBit = 2,
-  gtBit = 4,
-  dashBit = 8,
-  spaceBit = 16,
-  crBit = 32,
-  oddBit = 64
-};
-
-constexpr std::array<unsigned char, 256> kinds() {
-  std::array<unsigned char, 256> table{};
-  for (unsigned byte = 0; byte < 0x20; ++byte) table[byte] = oddBit;
-  for (const char ch : std::string_view("\x7F\xA0\xE2(){}=#"))
-    table[static_cast<unsigned char>(ch)] = oddBit;
-  table['\n'] = lfBit;
-  table[','] = commaBit;
-  table['>'] = gtBit;
-  table['-'] = dashBit;
-  table[' '] = spaceBit;
-  table['\r'] = crBit;
-  return table;
-}
-constexpr std::array<unsigned char, 256> kindOf = kinds();
-
-}  // namespace
-
-slipMasks portableSlipMasks(const char* block) {
-  slipMasks m{};
-  for (unsigned i = 0; i < 64; ++i) {
-    const std::uint64_t k = kindOf[static_cast<unsigned char>(block[i])];
-    m.lf |= (k & lfBit) << i;
-    m.comma |= (k & commaBit) >> 1 << i;
-    m.gt |= (k & gtBit) >> 2 << i;
-    m.dash |= (k & dashBit) >> 3 << i;
-    m.space |= (k & spaceBit) >> 4 << i;
-    m.cr |= (k & crBit) >> 5 << i;
-    m.odd |= (k & oddBit) >> 6 << i;
-  }
-  return m;
-}
-
-slipMasks findSlipMasks(const char* block) {
-#if defined(__SSE2__)
-  const auto eq = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-  const auto bits = [](__m128i v, int shift) {
-    return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v))} << shift;
-  };
-  slipMasks m{};
-  for (int k = 0; k < 4; ++k) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * k));
-    const int shift = 16 * k;
-    // The bytes up to 0x1F, LF and CR among them (taken out below).
-    __m128i odd = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
-    for (const char ch : {'\x7F', '\xA0', '\xE2', '(', ')', '{', '}', '=', '#'})
-      odd = _mm_or_si128(odd, eq(v, ch));
-    m.lf |= bits(eq(v, '\n'), shift);
-    m.comma |= bits(eq(v, ','), shift);
-    m.gt |= bits(eq(v, '>'), shift);
-    m.dash |= bits(eq(v, '-'), shift);
-    m.space |= bits(eq(v, ' '), shift);
-    m.cr |= bits(eq(v, '\r'), shift);
-    m.odd |= bits(odd, shift);
-  }
-  m.odd &= ~(m.lf | m.cr);
-  return m;
-#else
-  return portableSlipMasks(block);
-#endif
-}
 
 namespace {
 
@@ -95,6 +17,20 @@ std::uint64_t landings(std::uint64_t over, std::uint64_t from, std::uint64_t& ca
   return sum & ~over;
 }
 
+// The line of body that holds the byte at (a name that ends its line
+// empty is flagged at the line's LF).
+slipLines::line lineAround(std::string_view body, std::size_t at, std::size_t number) {
+  const char* const begin = body.data();
+  const std::size_t size = body.size();
+  std::size_t first = at;
+  while (first != 0 && begin[first - 1] != '\n') --first;
+  if (at != 0 && begin[at] == '\n') --at;
+  std::size_t end = at;
+  while (end != size && begin[end] != '\n') ++end;
+  if (end != size && end > first && begin[end - 1] == '\r') --end;
+  return {number, first, end};
+}
+
 }  // namespace
 
 slipLines findSlipLines(std::string_view body, bool notes) {
@@ -104,13 +40,7 @@ slipLines findSlipLines(std::string_view body, bool notes) {
   std::size_t linesBefore = 0;  // the LFs before the block
   const auto flag = [&](std::size_t at, std::size_t number) {
     if (!found.lines.empty() && found.lines.back().number == number) return;
-    std::size_t first = at;
-    while (first != 0 && begin[first - 1] != '\n') --first;
-    if (begin[at] == '\n') --at;  // a name that ends the line empty ends at its LF
-    std::size_t end = at;
-    while (end != size && begin[end] != '\n') ++end;
-    if (end != size && end > first && begin[end - 1] == '\r') --end;
-    found.lines.push_back({number, first, end});
+    found.lines.push_back(lineAround(body, at, number));
   };
   // Runs not ended yet: after a comma or an arrow, after a line's start,
   // after an arrow, and up to the LF after a comma and after an arrow.
@@ -136,9 +66,7 @@ slipLines findSlipLines(std::string_view body, bool notes) {
     const std::uint64_t arrows = m.gt & (m.dash << 1 | dashBefore);  // their '>'
     const std::uint64_t arrowDashes = m.dash & after(m.gt, '>');
     dashBefore = m.dash >> 63;
-    // A CR that ends no line and a '-' before a blank are slips too.
-    const std::uint64_t odd =
-        (m.odd | (m.cr & ~after(m.lf, '\n')) | (m.dash & after(m.space, ' '))) & valid;
+    const std::uint64_t odd = slipBytes(m, next, valid);
     // A name is empty when the next separator or line end follows its own
     // start with nothing but blanks (and a CR) between: a line's first
     // name when it ends at a comma or an arrow, any other name always.
@@ -179,5 +107,18 @@ slipLines findSlipLines(std::string_view body, bool notes) {
     if (afterSeparator != 0 || (notes && arrowLine == 0 && commaLine == 0))
       flag(size - 1, linesBefore + 1);
   }
+  return found;
+}
+
+slipLines slipLinesAt(std::string_view body, std::vector<slipPlace> flagged, std::size_t schemas,
+                      std::size_t dependencies) {
+  std::sort(flagged.begin(), flagged.end(),
+            [](const slipPlace& a, const slipPlace& b) { return a.line < b.line; });
+  slipLines found;
+  found.schemas = schemas;
+  found.dependencies = dependencies;
+  for (const slipPlace& p : flagged)
+    if (found.lines.empty() || found.lines.back().number != p.line)
+      found.lines.push_back(lineAround(body, p.at, p.line));
   return found;
 }

@@ -12,18 +12,8 @@
 #include <string_view>
 #include <vector>
 
-// Bit i of each mask is set where byte i of a block of 64 is of that kind.
-// odd: a control byte other than LF and CR, 0x7F, 0xA0 (a no-break space
-// ends in it), 0xE2 (the arrows and dashes start with it), a bracket, '='
-// or '#'.
-struct slipMasks {
-  std::uint64_t lf, comma, gt, dash, space, cr, odd;
-};
-
-// The masks of the 64 bytes at block (SSE2 where the compiler targets it).
-slipMasks findSlipMasks(const char* block);
-// The same masks from a walk over the bytes, on every platform.
-slipMasks portableSlipMasks(const char* block);
+#include "text/compiled.h"
+#include "text/slip_masks.h"
 
 struct slipLines {
   struct line {
@@ -40,5 +30,11 @@ struct slipLines {
 // a blank inside and an ignored line that is not empty. body is the text
 // without its byte-order mark.
 slipLines findSlipLines(std::string_view body, bool notes = false);
+
+// The lines of body that hold the places of flagged (textSlips of the
+// compile, in any order, with repeats), with the counts of schemas and
+// dependencies given.
+slipLines slipLinesAt(std::string_view body, std::vector<slipPlace> flagged, std::size_t schemas,
+                      std::size_t dependencies);
 
 #endif  // FDPRESERVE_SLIP_LINES_H

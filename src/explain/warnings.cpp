@@ -7,11 +7,26 @@
 #include "text/input_format.h"
 
 std::string warningsText(std::string_view text, std::string_view name) {
-  const std::string prefix(name);
-  const std::string_view body = withoutByteOrderMark(text);
   // Most lines are clean: the blocks' masks tell which may not be, and
   // only those are divided into names for the notes.
-  const slipLines found = findSlipLines(body);
+  return warningsOnLines(text, name, findSlipLines(withoutByteOrderMark(text)));
+}
+
+std::string warningsOnLines(std::string_view text, std::string_view name, const slipLines& found) {
+  std::string all;
+  writeWarningsOnLines(
+      text, name, found,
+      [](std::string_view piece, void* to) { *static_cast<std::string*>(to) += piece; }, &all);
+  return all;
+}
+
+void writeWarningsOnLines(std::string_view text, std::string_view name, const slipLines& found,
+                          void (*write)(std::string_view piece, void* context), void* context) {
+  // Pieces of about this many bytes: an input that warns on every line
+  // is not held whole a second time.
+  constexpr std::size_t piece = std::size_t{1} << 16;
+  const std::string prefix(name);
+  const std::string_view body = withoutByteOrderMark(text);
   std::string out;
   lineNotes notes(prefix, out, text, lineNotes::which::warnings);
   // The warning on the whole input stands first, on line 1.
@@ -33,6 +48,10 @@ std::string warningsText(std::string_view text, std::string_view name) {
       forEachName(line.substr(k.arrow + 2), collect);
       notes.names(l.number, names, noneOutside);
     }
+    if (out.size() >= piece) {
+      write(out, context);
+      out.clear();
+    }
   }
-  return out;
+  if (!out.empty()) write(out, context);
 }

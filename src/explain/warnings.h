@@ -9,8 +9,18 @@
 #include <string>
 #include <string_view>
 
+#include "explain/slip_lines.h"
+
 // The warnings on the input text named name (the input as given), each line
 // ending with a newline; empty when there is none.
 std::string warningsText(std::string_view text, std::string_view name);
+// The same from the lines that may warn (found: every line that warns and
+// perhaps others, with the counts of schemas and dependencies), such as
+// those the compile found (slipLinesAt).
+std::string warningsOnLines(std::string_view text, std::string_view name, const slipLines& found);
+// The same text handed to write(piece, context) in pieces, in order, as it
+// is made.
+void writeWarningsOnLines(std::string_view text, std::string_view name, const slipLines& found,
+                          void (*write)(std::string_view piece, void* context), void* context);
 
 #endif  // FDPRESERVE_WARNINGS_H

@@ -1,6 +1,7 @@
 // compileText in two passes over the blocks of the text: the first counts
 // the lists and their names from the byte masks alone, so that every list
-// is made at its size; the second interns each name and closes each list.
+// is made at its size; the second interns each name and closes each list,
+// and when asked notes the places that may warn from the same blocks.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -107,6 +108,18 @@ void append(idLists& lists, const int* first, const int* last) {
   lists.close();
 }
 
+// trimmed(first, last), where last < readable is a byte that is no blank
+// (a separator, the arrow's '-' or a CR: whatever ends a name but the text's
+// end), which ends the walk over the leading blanks without a bound check.
+FDPRESERVE_ALWAYS_INLINE std::string_view trimmedWithin(const char* first, const char* last,
+                                                        const char* readable) {
+  if (last == readable) return trimmed(first, last);
+  while (*first == ' ') ++first;
+  if (first != last)
+    while (last[-1] == ' ') --last;  // *first is no blank
+  return std::string_view(first, static_cast<std::size_t>(last - first));
+}
+
 // Room for count lists of items ids in all.
 void reserve(idLists& lists, std::size_t count, std::size_t items) {
   lists.start.reserve(count + 1);
@@ -116,18 +129,38 @@ void reserve(idLists& lists, std::size_t count, std::size_t items) {
 // The second pass: interns every name and closes each list. When noting,
 // places is filled in too; the plain instantiation keeps the fast path free
 // of it.
-template <bool noting>
+template <bool noting, bool slipping = false>
 struct compiler {
+  static constexpr bool findsSlips = slipping;
   compiled& c;
   textPlaces* places;
+  std::vector<slipPlace>* slipsFound;
+  const char* text;      // the text's start, for the places of slips
   const char* readable;  // the end of the text: names may be read up to it
   nameTable ids;
   std::vector<int> front;  // the ids of the line's names before its arrow
   bool right = false;      // past the line's arrow
   std::size_t number = 0;  // the lines so far
 
+  // One place per line as long as they come in the order of the lines,
+  // which holds within a block: a line full of slips takes one entry.
+  void flag(std::size_t line, const char* at) {
+    if (slipsFound->empty() || slipsFound->back().line != line)
+      slipsFound->push_back({line, static_cast<std::size_t>(at - text)});
+  }
+  void slips(const char* block, std::uint64_t bits, std::uint64_t lfs) {
+    for (; bits != 0; bits &= bits - 1) {
+      const int i = lowestSetBit(bits);
+      flag(number + static_cast<std::size_t>(bitCount(lfs & ((std::uint64_t{1} << i) - 1))) + 1,
+           block + i);
+    }
+  }
+  void secondArrow(const char* p) { flag(number + 1, p); }
   FDPRESERVE_ALWAYS_INLINE void name(const char* first, const char* last) {
-    add(ids.idOfWithin(trimmed(first, last), readable));
+    const std::string_view n = trimmedWithin(first, last, readable);
+    if constexpr (slipping)
+      if (n.empty()) emptyName(first);
+    add(ids.idOfWithin(n, readable));
   }
   FDPRESERVE_ALWAYS_INLINE void add(int id) {
     if constexpr (noting) hash = (hash + static_cast<std::uint32_t>(id)) * hashFactor;
@@ -192,10 +225,20 @@ struct compiler {
     hash = 0;
     return h;
   }
+  // Flagged at its start, or at the line's last byte when the text ends
+  // there.
+#if defined(__GNUC__) || defined(__clang__)
+  __attribute__((noinline))
+#endif
+  void
+  emptyName(const char* first) {
+    flag(number + 1, first == readable ? first - 1 : first);
+  }
 };
 
-template <bool noting>
-compiled compileLines(std::string_view text, textPlaces* places) {
+template <bool noting, bool slipping = false>
+compiled compileLines(std::string_view text, textPlaces* places,
+                      std::vector<slipPlace>* slips = nullptr) {
   const listCounts count = countLists(text);
   compiled c;
   reserve(c.schemas, count.schemas, count.schemaNames);
@@ -211,7 +254,8 @@ compiled compileLines(std::string_view text, textPlaces* places) {
     places->schemaHashes.resize(count.schemas);
     places->dependencyHashes.resize(count.dependencies);
   }
-  compiler<noting> reader{c, places, text.data() + text.size(), {}, {}, false, 0};
+  compiler<noting, slipping> reader{c,  places, slips, text.data(), text.data() + text.size(), {},
+                                    {}, false,  0};
   scanText(text, reader);
   if constexpr (noting) {
     places->names.reserve(static_cast<std::size_t>(reader.ids.size()));
@@ -226,4 +270,8 @@ compiled compileLines(std::string_view text, textPlaces* places) {
 compiled compileText(std::string_view text, textPlaces* places) {
   const std::string_view body = withoutByteOrderMark(text);
   return places != nullptr ? compileLines<true>(body, places) : compileLines<false>(body, nullptr);
+}
+
+compiled compileText(std::string_view text, std::vector<slipPlace>& slips) {
+  return compileLines<false, true>(withoutByteOrderMark(text), nullptr, &slips);
 }

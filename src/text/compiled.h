@@ -44,6 +44,13 @@ struct textPlaces {
   std::vector<std::uint64_t> schemaHashes, dependencyHashes;
 };
 
+// A place in the text (without its byte-order mark) that may make its line
+// warn: a byte that is a slip on its own (slip_masks.h), a second "->" or
+// an empty name; line counted from 1.
+struct slipPlace {
+  std::size_t line, at;
+};
+
 // The compiled form of the decomposition and the dependencies of an input
 // text, in one pass over it, with no string made: the same verdict as
 // compile(CreateDecomposition(text), CreateDepset(text)) of the string
@@ -53,5 +60,8 @@ struct textPlaces {
 // dependencies the order of their lines. When places is given, it is
 // filled in as well.
 compiled compileText(std::string_view text, textPlaces* places = nullptr);
+// The same, in the same one pass, with the places that may make a line
+// warn (every line that warns has one) appended to slips, in no set order.
+compiled compileText(std::string_view text, std::vector<slipPlace>& slips);
 
 #endif  // FDPRESERVE_COMPILED_H

@@ -1,8 +1,8 @@
 // The block scanner of an input text: finds its line ends, commas and
 // arrows 64 bytes at a time and hands the names of each line to a reader,
 // under the rules of input_format.h (lines, CR LF, kinds, the first "->"),
-// in one pass and in text order; and the counts of its lists, from the
-// same blocks.
+// in one pass and in text order, with the places that may warn if asked;
+// and the counts of its lists, from the same blocks.
 #ifndef FDPRESERVE_SCAN_TEXT_H
 #define FDPRESERVE_SCAN_TEXT_H
 
@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/intrinsics.h"
+#include "text/slip_masks.h"
 
 // Calls visit(block, masks) for each 64 bytes of text in order, where
 // masks tells the '\n', ',' and '>' bytes of the block; the last bytes
@@ -25,6 +26,20 @@ void forEachBlock(std::string_view text, Visit visit) {
   char last[64] = {};
   std::memcpy(last, block, static_cast<std::size_t>(end - block));
   visit(block, findBytes64(last, '\n', ',', '>'));
+}
+
+// Calls visit(block, masks) for each 64 bytes of text in order, as
+// forEachBlock does, with the masks of findScanMasks.
+template <typename Visit>
+void forEachScanBlock(std::string_view text, Visit visit) {
+  const char* block = text.data();
+  const char* const end = block + text.size();
+  for (; end - block > 64; block += 64) visit(block, findScanMasks(block, ~std::uint64_t{0}));
+  if (block == end) return;
+  const auto n = static_cast<std::size_t>(end - block);
+  char last[65] = {};  // and the '\0' after the text
+  std::memcpy(last, block, n);
+  visit(block, findScanMasks(last, n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1));
 }
 
 // Tells r the kind of the line that has ended; a new line begins.
@@ -50,18 +65,27 @@ FDPRESERVE_ALWAYS_INLINE void ended(Reader& r, bool& comma, bool& arrow) {
 // known only once a comma or an arrow is seen, but a name before one of
 // them is never on an ignored line, so every name is handed over as soon
 // as it ends.
+//
+// When Reader::findsSlips, also calls r.slips(block, bits, lfs) before the
+// names of a block whose bytes at bits flag their line on their own (lfs:
+// the block's LFs), and r.secondArrow(p) at the '>' of a second "->" on a
+// line.
 template <typename Reader>
 void scanText(std::string_view text, Reader& r) {
   const char* const begin = text.data();
   const char* const end = begin + text.size();
   const char* piece = begin;  // where the name being read starts
   bool comma = false, arrow = false;
-  forEachBlock(text, [&](const char* block, const byteMasks& m) {
-    for (std::uint64_t bits = m.first | m.second | m.third; bits != 0; bits &= bits - 1) {
+  const auto visit = [&](const char* block, std::uint64_t events) {
+    for (std::uint64_t bits = events; bits != 0; bits &= bits - 1) {
       const char* const p = block + lowestSetBit(bits);
       const char c = *p;
       // A '>' ends a name only as the line's first arrow.
-      if (c == '>' && (arrow || p == piece || p[-1] != '-')) continue;
+      if (c == '>' && (arrow || p == piece || p[-1] != '-')) {
+        if constexpr (Reader::findsSlips)
+          if (arrow && p[-1] == '-') r.secondArrow(p);
+        continue;
+      }
       const bool lineEnd = c == '\n';
       // A name ends before the separator, before the arrow's '-', or
       // before the CR of a CR LF pair (a CR right after a comma or an
@@ -80,7 +104,17 @@ void scanText(std::string_view text, Reader& r) {
         ended(r, comma, arrow);
       }
     }
-  });
+  };
+  if constexpr (Reader::findsSlips) {
+    forEachScanBlock(text, [&](const char* block, const scanMasks& m) {
+      if (m.slips != 0) r.slips(block, m.slips, m.lf);
+      visit(block, m.lf | m.comma | m.gt);
+    });
+  } else {
+    forEachBlock(text, [&](const char* block, const byteMasks& m) {
+      visit(block, m.first | m.second | m.third);
+    });
+  }
   // A last line without its LF keeps a CR at its end.
   if (begin != end && end[-1] != '\n') {
     if (comma || arrow) r.name(piece, end);

@@ -1,7 +1,8 @@
 // The lines that may hold a slip: the block masks equal those of the walk
 // over the bytes, every line that the notes warn on is flagged wherever it
 // lies against the blocks, clean lines are not, and the warnings equal
-// those of the notes on every line.
+// those of the notes on every line, from the scan of its own and from the
+// places that the compile finds.
 #include "explain/slip_lines.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "explain/explanation.h"
 #include "explain/line_notes.h"
 #include "explain/warnings.h"
+#include "text/compiled.h"
 #include "text/input_format.h"
 
 namespace {
@@ -48,6 +50,14 @@ std::string everyLineWarned(std::string_view text) {
   return out + lines;
 }
 
+// The warnings from the places that the compile found.
+std::string compiledWarnings(std::string_view text) {
+  std::vector<slipPlace> slips;
+  const compiled c = compileText(text, slips);
+  return warningsOnLines(
+      text, "t", slipLinesAt(withoutByteOrderMark(text), slips, c.schemas.size(), c.lefts.size()));
+}
+
 TEST(SlipLines, BlockMasksEqualTheWalkOverTheBytes) {
   std::mt19937 rng(64);
   std::string block(64, '\0');
@@ -62,6 +72,17 @@ TEST(SlipLines, BlockMasksEqualTheWalkOverTheBytes) {
     EXPECT_EQ(fast.space, walked.space) << round;
     EXPECT_EQ(fast.cr, walked.cr) << round;
     EXPECT_EQ(fast.odd, walked.odd) << round;
+    // The compile's masks, with the byte after the block and some bytes
+    // left out as past the text's end.
+    const char next = " \n\r-"[rng() % 4];
+    std::string withNext = block + next;
+    const std::uint64_t valid =
+        round % 3 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (rng() % 64)) - 1;
+    const scanMasks scan = findScanMasks(withNext.data(), valid);
+    EXPECT_EQ(scan.lf, walked.lf) << round;
+    EXPECT_EQ(scan.comma, walked.comma) << round;
+    EXPECT_EQ(scan.gt, walked.gt) << round;
+    EXPECT_EQ(scan.slips, slipBytes(walked, next, valid)) << round;
   }
 }
 
@@ -72,6 +93,9 @@ TEST(SlipLines, CleanLinesAreNotFlagged) {
     EXPECT_TRUE(found.lines.empty()) << shift;
     EXPECT_EQ(found.schemas, 2u) << shift;
     EXPECT_EQ(found.dependencies, 3u) << shift;
+    std::vector<slipPlace> slips;
+    compileText(std::string(shift, 'x') + "\n" + clean, slips);
+    EXPECT_TRUE(slips.empty()) << shift;
   }
 }
 
@@ -116,7 +140,9 @@ TEST(SlipLines, WarningsEqualTheNotesOnEveryLine) {
     const int length = static_cast<int>(rng() % 200);
     for (int k = 0; k < length; ++k)
       text += pieces[rng() % 3 == 0 ? rng() % pieces.size() : rng() % 9];
-    EXPECT_EQ(warningsText(text, "t"), everyLineWarned(text)) << "round " << round << ":\n" << text;
+    const std::string expected = everyLineWarned(text);
+    EXPECT_EQ(warningsText(text, "t"), expected) << "round " << round << ":\n" << text;
+    EXPECT_EQ(compiledWarnings(text), expected) << "compiled, round " << round << ":\n" << text;
   }
 }
 

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "explain/explanation.h"
+#include "explain/slip_lines.h"
 #include "explain/summary.h"
+#include "text/input_format.h"
 
 namespace {
 
@@ -123,6 +126,26 @@ TEST(Warnings, RandomLinesAgainstTheNotes) {
     }
     EXPECT_EQ(warningsText(text, "t"), expected) << "round " << round << ":\n" << text;
   }
+}
+
+TEST(Warnings, ManyWarningsComeInPiecesInOrder) {
+  // Enough lines that warn for several pieces, each line numbered apart.
+  std::string text = "a, b\n";
+  for (int i = 0; i < 5000; ++i) text += "a" + std::to_string(i) + "\t -> b\n";
+  const std::string_view body = withoutByteOrderMark(text);
+  std::vector<std::string> pieces;
+  writeWarningsOnLines(
+      text, "t", findSlipLines(body),
+      [](std::string_view piece, void* to) {
+        static_cast<std::vector<std::string>*>(to)->emplace_back(piece);
+      },
+      &pieces);
+  std::string joined;
+  for (const std::string& p : pieces) joined += p;
+  EXPECT_GT(pieces.size(), 1u);
+  EXPECT_EQ(joined, warningsText(text, "t"));
+  EXPECT_EQ(std::count(joined.begin(), joined.end(), '\n'), 5000);
+  EXPECT_NE(joined.find("t:5001: warning: name 'a4999\\t' holds a tab"), std::string::npos);
 }
 
 TEST(Summary, CountsWithTheSingular) {
