@@ -85,6 +85,14 @@ inline const setting settings[] = {
     {"derivations through the schemas' names", [](tuning& t) { t.derivationRowWords = 0; }},
     {"derivations through rows of any size",
      [](tuning& t) { t.derivationRowWordsPerName = never, t.derivationRowWords = never; }},
+    // The kept groups derived as the text reaches them: every one, each
+    // line's alone, held up to a few derivations, or held whole.
+    {"every derivation made as the text reaches it, none held",
+     [](tuning& t) { t.explainAheadBytes = 0, t.explainHeldBytes = 0; }},
+    {"derivations made as the text reaches them, a few held",
+     [](tuning& t) { t.explainAheadBytes = 8, t.explainHeldBytes = 24; }},
+    {"derivations made as the text reaches them, every one held",
+     [](tuning& t) { t.explainAheadBytes = 0, t.explainHeldBytes = never; }},
     {"every cache on, watching, pairs",
      [](tuning& t) {
        t.maskSchemas = 0, t.keepPerName = 0, t.keepFixed = 0, t.shareWhenHeldBy = 0;

@@ -125,6 +125,15 @@ struct tuning {
   // needed step, for each dependency again.
   std::size_t derivationRowWordsPerName = 8;
   std::size_t derivationRowWords = std::size_t{1} << 17;
+  // --explain=all derives the kept groups once every group is decided,
+  // while their packed derivations take at most explainAheadBytes; the
+  // groups after that are derived as the text reaches their first line,
+  // a second decision giving the growth back, and the derivations of
+  // their later lines are held while they take at most explainHeldBytes
+  // (a line past that derives its group again). Both bound what the text
+  // holds, whatever the input's size.
+  std::size_t explainAheadBytes = std::size_t{4} << 20;
+  std::size_t explainHeldBytes = std::size_t{2} << 20;
 };
 
 #endif  // FDPRESERVE_TUNING_H

@@ -40,7 +40,13 @@ class derivations : private growth::recorder {
   // through a's schemas again: a step through R that was valid from a
   // smaller Z stays valid from a larger one.
   void keep(int a, const growth& z);
+  // False once a derivation was not kept for want of room.
+  bool roomLeft() const { return !spent; }
   bool has(int a) const { return derivationOf[at(a)] != noId; }
+  // When a's derivation is kept: makes steps() those of a grow from {a}
+  // to its end, and loaded() its Z in order, at once, and returns true.
+  bool load(int a);
+  const std::vector<int>& loaded() const { return loadedZ; }
 
  private:
   void begin() override;
@@ -49,6 +55,7 @@ class derivations : private growth::recorder {
   void replay(int a, growth& z);
 
   std::vector<step> visits;
+  std::vector<int> loadedZ;  // Z of the last load
   // Gained in the visit being made, with a derivation to replay once the
   // visit's step is recorded: no step holds a name of the start set, and
   // the steps of a visit stay together.
@@ -63,6 +70,7 @@ class derivations : private growth::recorder {
   packedIds derivationSteps;
   std::size_t derivationsKept = 0;
   std::size_t derivationBudget = 0;
+  bool spent = false;
 };
 
 #endif  // FDPRESERVE_DERIVATIONS_H

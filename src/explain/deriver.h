@@ -30,9 +30,18 @@ class deriver {
 
   // The derivations of the kept dependencies [firstKept, lastKept) of the
   // left side [first, last), into their outcomes; from is a name of the
-  // left side whose Z holds all their right sides, or noId.
+  // left side whose Z holds all their right sides, or noId. Past the
+  // first, only while the store holds fewer than limit bytes: the others
+  // are left as they were.
   void derive(const int* first, const int* last, const int* firstKept, const int* lastKept,
-              int from, growth& z, const singleNameCaches& caches);
+              int from, growth& z, const singleNameCaches& caches,
+              std::size_t limit = static_cast<std::size_t>(-1));
+  // From now on each derivation goes to store, after the number mark,
+  // and its dependency's kind becomes kind (at first: told's packed, no
+  // mark, derived).
+  void into(packedIds& store, std::size_t mark, outcomes::kind kind) {
+    target = &store, entryMark = mark, entryKind = kind;
+  }
 
  private:
   void grow(const int* first, const int* last, const int* firstKept, const int* lastKept, int from,
@@ -47,9 +56,13 @@ class deriver {
   void markThroughSchemas(std::size_t d, std::size_t needed);
   void markThroughRows(std::size_t d, std::size_t needed);
   void put(std::size_t d);
+  static constexpr std::size_t noMark = static_cast<std::size_t>(-1);
 
   const compiled& c;
   outcomes& out;
+  packedIds* target;
+  std::size_t entryMark = noMark;
+  outcomes::kind entryKind = outcomes::derived;
   derivations steps;
   std::size_t rowWordsPerName, rowWordsBudget;
   // stepOf[b]: the number of the growth, then 1 + the step in which b

@@ -66,18 +66,25 @@ class teller {
     later(first, keptOnes.data(), keptOnes.data() + keptOnes.size(), want, caches);
   }
 
+  // The groups without a serving name first, then by that name, so that
+  // groups served by one name share its growth; once the derivations take
+  // tuning::explainAheadBytes, the groups left are derived later.
   void decided(singleNameCaches& caches, growth& z) {
     if constexpr (all) {
-      std::vector<std::size_t> order(laterFrom.size());
+      const std::vector<int>& from = out.servedBy;
+      std::vector<std::size_t> order(from.size());
       for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
       std::stable_sort(order.begin(), order.end(),
-                       [&](std::size_t i, std::size_t j) { return laterFrom[i] < laterFrom[j]; });
+                       [&](std::size_t i, std::size_t j) { return from[i] < from[j]; });
       deriver derivation(c, t, out);
-      for (const std::size_t i : order) {
-        const std::size_t x = at(laterGroup[i]);
-        derivation.derive(c.lefts.begin(x), c.lefts.end(x), keptLater.begin(i), keptLater.end(i),
-                          laterFrom[i], z, caches);
+      std::size_t k = 0;
+      for (; k < order.size() && out.packed.size() <= t.explainAheadBytes; ++k) {
+        const std::size_t i = order[k];
+        const std::size_t x = at(out.memberOf[i]);
+        derivation.derive(c.lefts.begin(x), c.lefts.end(x), out.keptOf.begin(i),
+                          out.keptOf.end(i), from[i], z, caches);
       }
+      makeLater(order, k);
     }
   }
 
@@ -89,8 +96,8 @@ class teller {
   void later(const int* first, const int* firstKept, const int* lastKept,
              const std::vector<int>& want, const singleNameCaches& caches) {
     if (!all || firstKept == lastKept) return;
-    keptLater.items.insert(keptLater.items.end(), firstKept, lastKept);
-    keptLater.close();
+    out.keptOf.items.insert(out.keptOf.items.end(), firstKept, lastKept);
+    out.keptOf.close();
     const std::size_t x = at(*first);
     int from = noId;
     if (c.lefts.length(x) > 1)
@@ -100,8 +107,33 @@ class teller {
             std::all_of(want.begin(), want.end(), [&](int b) { return caches.rows().has(row, b); }))
           from = *a;
       }
-    laterFrom.push_back(from);
-    laterGroup.push_back(*first);
+    out.servedBy.push_back(from);
+    out.memberOf.push_back(*first);
+  }
+
+  // The groups order[k] on are derived later: the lists of told become
+  // those of the later ones, all the groups served by one name in one list
+  // (they share its growth), ascending.
+  void makeLater(const std::vector<std::size_t>& order, std::size_t k) {
+    idLists lists;
+    std::vector<int> servedBy;
+    for (; k < order.size(); lists.close()) {
+      const int from = out.servedBy[order[k]];
+      const std::size_t begin = lists.items.size();
+      do {
+        const std::size_t i = order[k];
+        lists.items.insert(lists.items.end(), out.keptOf.begin(i), out.keptOf.end(i));
+      } while (++k < order.size() && from != noId && out.servedBy[order[k]] == from);
+      std::sort(lists.items.begin() + static_cast<std::ptrdiff_t>(begin), lists.items.end());
+      for (std::size_t e = begin; e < lists.items.size(); ++e) {
+        out.kinds[at(lists.items[e])] = outcomes::later;
+        out.detail[at(lists.items[e])] = servedBy.size();
+      }
+      servedBy.push_back(from);
+    }
+    out.keptOf = std::move(lists);
+    out.servedBy = std::move(servedBy);
+    out.memberOf = std::vector<int>();
   }
 
   // Dependency d is lost; reached is Z of its left side, ascending, and
@@ -120,11 +152,6 @@ class teller {
   outcomes& out;
   stampSet inGrowth;
   std::vector<int> reached, keptOnes;
-  // The groups whose derivations are made once every group is decided:
-  // their kept dependencies, the name whose Z serves them (or noId), and
-  // a dependency of the group, for its left side.
-  idLists keptLater;
-  std::vector<int> laterFrom, laterGroup;
 };
 
 template <bool all>
