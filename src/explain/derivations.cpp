@@ -1,14 +1,17 @@
 // The derivations of growths, and those kept of single names, packed.
 #include "explain/derivations.h"
 
+#include <algorithm>
 #include <limits>
 
 derivations::derivations(const compiled& c, const tuning& settings)
     : inK(static_cast<std::size_t>(c.names)),
       derivationOf(static_cast<std::size_t>(c.names), noId),
-      derivationBudget(settings.rowWordsBudget +
-                       settings.rowWordsPerId * (c.schemas.items.size() + c.lefts.items.size() +
-                                                 c.rights.items.size())) {}
+      derivationBudget(std::min(
+          settings.keptDerivationIds,
+          settings.rowWordsBudget + settings.rowWordsPerId * (c.schemas.items.size() +
+                                                              c.lefts.items.size() +
+                                                              c.rights.items.size()))) {}
 
 bool derivations::grow(growth& z, const int* first, const int* last, const std::vector<int>& want,
                        bool full) {

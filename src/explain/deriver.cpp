@@ -54,6 +54,12 @@ deriver::deriver(const compiled& source, const tuning& settings, outcomes& told)
 void deriver::derive(const int* first, const int* last, const int* firstKept, const int* lastKept,
                      int from, growth& z, const singleNameCaches& caches, std::size_t limit) {
   if (from == noId || from != grownFrom) grow(first, last, firstKept, lastKept, from, z, caches);
+  // The rows pay once a second dependency is told from the growth.
+  if (!rowsMade && (lastKept - firstKept > 1 || toldFromGrowth > 0)) {
+    rowsMade = true;
+    makeRows();
+  }
+  toldFromGrowth += static_cast<std::size_t>(lastKept - firstKept);
   // The names of the left side are in Z from the start, whatever step
   // of Z({from}) took them.
   saved.clear();
@@ -114,7 +120,8 @@ void deriver::grow(const int* first, const int* last, const int* firstKept, cons
   for (std::size_t k = 0; k < s.size(); ++k)
     for (std::size_t i = s[k].first; i < endOf(k); ++i)
       stepOf[at((*order)[i])] = growths << 32 | (k + 1);
-  makeRows();
+  withRows = rowsMade = false;
+  toldFromGrowth = 0;
 }
 
 std::size_t deriver::endOf(std::size_t k) const {

@@ -36,6 +36,9 @@ class deriver {
   void derive(const int* first, const int* last, const int* firstKept, const int* lastKept,
               int from, growth& z, const singleNameCaches& caches,
               std::size_t limit = static_cast<std::size_t>(-1));
+  // Forgets the growth it derives from (the kept derivations stay), for
+  // a growth of another decision.
+  void forget() { grownFrom = noId; }
   // From now on each derivation goes to store, after the number mark,
   // and its dependency's kind becomes kind (at first: told's packed, no
   // mark, derived).
@@ -79,6 +82,8 @@ class deriver {
   // before k. needs: the places of the needed names, and leftPlaces those
   // of the left side that joined Z in a step.
   bool withRows = false;
+  bool rowsMade = false;           // for this growth, whether they fit or not
+  std::size_t toldFromGrowth = 0;  // dependencies told from this growth
   std::size_t rowWords = 0;
   std::vector<std::uint32_t> placeOf;
   std::vector<std::uint64_t> rows, needs;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/ids.h"
@@ -68,7 +69,8 @@ class teller {
 
   // The groups without a serving name first, then by that name, so that
   // groups served by one name share its growth; once the derivations take
-  // tuning::explainAheadBytes, the groups left are derived later.
+  // their budget (tuning::explainAheadBytes), the groups left are derived
+  // later.
   void decided(singleNameCaches& caches, growth& z) {
     if constexpr (all) {
       const std::vector<int>& from = out.servedBy;
@@ -76,15 +78,23 @@ class teller {
       for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
       std::stable_sort(order.begin(), order.end(),
                        [&](std::size_t i, std::size_t j) { return from[i] < from[j]; });
-      deriver derivation(c, t, out);
+      const std::shared_ptr<deriver> kept = std::make_shared<deriver>(c, t, out);
+      deriver& derivation = *kept;
+      const std::size_t ahead =
+          t.explainAheadBytes + t.explainAheadPerId * (c.schemas.items.size() +
+                                                       c.lefts.items.size() + c.rights.items.size());
       std::size_t k = 0;
-      for (; k < order.size() && out.packed.size() <= t.explainAheadBytes; ++k) {
+      for (; k < order.size() && out.packed.size() <= ahead; ++k) {
         const std::size_t i = order[k];
         const std::size_t x = at(out.memberOf[i]);
         derivation.derive(c.lefts.begin(x), c.lefts.end(x), out.keptOf.begin(i),
                           out.keptOf.end(i), from[i], z, caches);
       }
-      makeLater(order, k);
+      if (k < order.size()) {
+        makeLater(order, k);
+        derivation.forget();
+        out.deriving = kept;
+      }
     }
   }
 

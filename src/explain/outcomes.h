@@ -15,6 +15,8 @@
 #include "engine/tuning.h"
 #include "text/compiled.h"
 
+class deriver;
+
 // Ascending lists of ids, one after another in bytes: each a count, then
 // each id as the difference from the one before, 7 bits a byte. The bytes
 // lie in blocks of a fixed size, so that growing never copies them nor
@@ -148,6 +150,9 @@ struct outcomes {
   // (servedBy noId), or of every later group that one name serves.
   idLists keptOf;
   std::vector<int> servedBy, memberOf;
+  // With later ones: what deriving them kept (the derivations of single
+  // names), for whoever derives them.
+  std::shared_ptr<deriver> deriving;
 };
 
 // What became of every dependency of c that is the first of its equals
