@@ -9,9 +9,9 @@ derivations::derivations(const compiled& c, const tuning& settings)
       derivationOf(static_cast<std::size_t>(c.names), noId),
       derivationBudget(std::min(
           settings.keptDerivationIds,
-          settings.rowWordsBudget + settings.rowWordsPerId * (c.schemas.items.size() +
-                                                              c.lefts.items.size() +
-                                                              c.rights.items.size()))) {}
+          settings.rowWordsBudget +
+              settings.rowWordsPerId *
+                  (c.schemas.items.size() + c.lefts.items.size() + c.rights.items.size()))) {}
 
 bool derivations::grow(growth& z, const int* first, const int* last, const std::vector<int>& want,
                        bool full) {

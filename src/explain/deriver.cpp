@@ -19,6 +19,9 @@ constexpr bool rowsBuiltIn = false;
 #else
 constexpr bool rowsBuiltIn = true;
 #endif
+// Likewise reading a kept derivation without a growth, which gives the
+// same steps as the growth that replays it.
+constexpr bool loadsBuiltIn = rowsBuiltIn;
 
 std::uint64_t bit(std::size_t place) { return std::uint64_t{1} << (place % 64); }
 
@@ -55,7 +58,7 @@ void deriver::derive(const int* first, const int* last, const int* firstKept, co
                      int from, growth& z, const singleNameCaches& caches, std::size_t limit) {
   if (from == noId || from != grownFrom) grow(first, last, firstKept, lastKept, from, z, caches);
   // The rows pay once a second dependency is told from the growth.
-  if (!rowsMade && (lastKept - firstKept > 1 || toldFromGrowth > 0)) {
+  if (rowsBuiltIn && !rowsMade && (lastKept - firstKept > 1 || toldFromGrowth > 0)) {
     rowsMade = true;
     makeRows();
   }
@@ -95,7 +98,7 @@ void deriver::grow(const int* first, const int* last, const int* firstKept, cons
   if (from != noId) {
     // Z({from}) whole: its kept derivation read as it is, without a
     // growth (the steps that a growth would replay), or grown and kept.
-    if (steps.load(from)) {
+    if (loadsBuiltIn && steps.load(from)) {
       order = &steps.loaded();
     } else {
       steps.grow(z, &from, &from + 1, {}, true);

@@ -76,8 +76,7 @@ struct explained::decided {
   void appendDependency(textBuffer& out, std::size_t d) const;
   void appendDerivation(textBuffer& out, const packedIds& packed, std::size_t at) const;
   void writeTo(const std::function<void(std::string_view)>& sink) const;
-  void writeLines(const std::function<void(std::string_view)>& sink,
-                  laterDerivations* later) const;
+  void writeLines(const std::function<void(std::string_view)>& sink, laterDerivations* later) const;
 
   std::string_view text;
   const std::string name;
@@ -237,10 +236,15 @@ void explained::decided::writeLines(const std::function<void(std::string_view)>&
 }
 
 // The groups that were not derived with the decision are derived as the
-// text reaches them, from a second decision.
+// text reaches them, from a second decision (never in the page's build,
+// whose inputs are small: see outcomes.cpp).
 void explained::decided::writeTo(const std::function<void(std::string_view)>& sink) const {
-  if (told.keptOf.size() == 0) return writeLines(sink, nullptr);
-  deriveLater(c, firstDependency, t, told, [&](laterDerivations& l) { writeLines(sink, &l); });
+#ifndef __EMSCRIPTEN__
+  if (told.keptOf.size() > 0)
+    return deriveLater(c, firstDependency, t, told,
+                       [&](laterDerivations& l) { writeLines(sink, &l); });
+#endif
+  writeLines(sink, nullptr);
 }
 
 explained::explained(std::string_view input, const std::string& name, bool all,

@@ -129,9 +129,9 @@ class heldDerivations final : public laterDerivations {
   std::shared_ptr<deriver> kept;
   deriver& derivation;
   packedIds store;
-  std::vector<int> held;     // the held dependencies, in the order put, some written since
-  std::size_t live = 0;      // the held derivations not written yet
-  std::size_t liveBytes = 0;  // and their bytes in store
+  std::vector<int> held;              // the held dependencies, in the order put, some written since
+  std::size_t live = 0;               // the held derivations not written yet
+  std::size_t liveBytes = 0;          // and their bytes in store
   std::size_t put = 0, bytesPut = 0;  // derivations made, and their bytes
   static constexpr std::size_t noLine = std::numeric_limits<int>::max();
   static constexpr std::size_t noStart = static_cast<std::size_t>(-1);
@@ -173,9 +173,8 @@ class reteller {
 
 }  // namespace
 
-void deriveLater(const compiled& c, const std::vector<int>& firstDependency,
-                 const tuning& settings, outcomes& told,
-                 const std::function<void(laterDerivations&)>& write) {
+void deriveLater(const compiled& c, const std::vector<int>& firstDependency, const tuning& settings,
+                 outcomes& told, const std::function<void(laterDerivations&)>& write) {
   reteller r(c, firstDependency, settings, told, write);
   decision::decide(c, settings, r);
 }

@@ -16,6 +16,14 @@
 
 namespace {
 
+// The page's build derives every group with the decision: its inputs are
+// small, and its code is kept small.
+#ifdef __EMSCRIPTEN__
+constexpr bool laterBuiltIn = false;
+#else
+constexpr bool laterBuiltIn = true;
+#endif
+
 // The recorder of decision.h: every group is decided; with all, the
 // schema of each dependency inside one, and the kept groups, whose
 // derivations are made once every group is decided.
@@ -78,22 +86,22 @@ class teller {
       for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
       std::stable_sort(order.begin(), order.end(),
                        [&](std::size_t i, std::size_t j) { return from[i] < from[j]; });
-      const std::shared_ptr<deriver> kept = std::make_shared<deriver>(c, t, out);
-      deriver& derivation = *kept;
-      const std::size_t ahead =
-          t.explainAheadBytes + t.explainAheadPerId * (c.schemas.items.size() +
-                                                       c.lefts.items.size() + c.rights.items.size());
-      std::size_t k = 0;
-      for (; k < order.size() && out.packed.size() <= ahead; ++k) {
-        const std::size_t i = order[k];
-        const std::size_t x = at(out.memberOf[i]);
-        derivation.derive(c.lefts.begin(x), c.lefts.end(x), out.keptOf.begin(i),
-                          out.keptOf.end(i), from[i], z, caches);
-      }
-      if (k < order.size()) {
-        makeLater(order, k);
-        derivation.forget();
-        out.deriving = kept;
+      if constexpr (!laterBuiltIn) {
+        deriver derivation(c, t, out);
+        deriveFrom(derivation, order, static_cast<std::size_t>(-1), caches, z);
+      } else {
+        const std::shared_ptr<deriver> kept = std::make_shared<deriver>(c, t, out);
+        const std::size_t k =
+            deriveFrom(*kept, order,
+                       t.explainAheadBytes +
+                           t.explainAheadPerId * (c.schemas.items.size() + c.lefts.items.size() +
+                                                  c.rights.items.size()),
+                       caches, z);
+        if (k < order.size()) {
+          makeLater(order, k);
+          kept->forget();
+          out.deriving = kept;
+        }
       }
     }
   }
@@ -119,6 +127,20 @@ class teller {
       }
     out.servedBy.push_back(from);
     out.memberOf.push_back(*first);
+  }
+
+  // Derives the groups of order while the derivations take at most
+  // ahead bytes; returns where it stopped.
+  std::size_t deriveFrom(deriver& derivation, const std::vector<std::size_t>& order,
+                         std::size_t ahead, singleNameCaches& caches, growth& z) {
+    std::size_t k = 0;
+    for (; k < order.size() && out.packed.size() <= ahead; ++k) {
+      const std::size_t i = order[k];
+      const std::size_t x = at(out.memberOf[i]);
+      derivation.derive(c.lefts.begin(x), c.lefts.end(x), out.keptOf.begin(i), out.keptOf.end(i),
+                        out.servedBy[i], z, caches);
+    }
+    return k;
   }
 
   // The groups order[k] on are derived later: the lists of told become
