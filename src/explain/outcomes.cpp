@@ -101,8 +101,12 @@ class teller {
           makeLater(order, k);
           kept->forget();
           out.deriving = kept;
+          return;
         }
       }
+      // Every group is derived: nothing is left for later.
+      out.keptOf = idLists();
+      out.servedBy = out.memberOf = std::vector<int>();
     }
   }
 
