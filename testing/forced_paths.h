@@ -88,12 +88,25 @@ inline const setting settings[] = {
     // The kept groups derived as the text reaches them: every one, each
     // line's alone, held up to a few derivations, or held whole.
     {"every derivation made as the text reaches it, none held",
-     [](tuning& t) { t.explainAheadBytes = t.explainAheadPerId = t.explainHeldBytes = 0; }},
+     [](tuning& t) {
+       t.explainAheadBytes = t.explainAheadPerId = t.explainAllAheadPerId = 0;
+       t.explainHeldBytes = 0;
+     }},
     {"derivations made as the text reaches them, a few held",
-     [](tuning& t) { t.explainAheadBytes = 8, t.explainAheadPerId = 0, t.explainHeldBytes = 24; }},
+     [](tuning& t) {
+       t.explainAheadBytes = 8, t.explainAheadPerId = t.explainAllAheadPerId = 0;
+       t.explainHeldBytes = 24;
+     }},
     {"room for a few kept derivations", [](tuning& t) { t.keptDerivationIds = 40; }},
     {"derivations made as the text reaches them, every one held",
-     [](tuning& t) { t.explainAheadBytes = t.explainAheadPerId = 0, t.explainHeldBytes = never; }},
+     [](tuning& t) {
+       t.explainAheadBytes = t.explainAheadPerId = t.explainAllAheadPerId = 0;
+       t.explainHeldBytes = never;
+     }},
+    {"every derivation made with the decision once a few say that all fit",
+     [](tuning& t) {
+       t.explainAheadBytes = 8, t.explainAheadPerId = 0, t.explainAllAheadPerId = 1 << 20;
+     }},
     {"every cache on, watching, pairs",
      [](tuning& t) {
        t.maskSchemas = 0, t.keepPerName = 0, t.keepFixed = 0, t.shareWhenHeldBy = 0;

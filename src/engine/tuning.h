@@ -127,7 +127,9 @@ struct tuning {
   std::size_t derivationRowWords = std::size_t{1} << 17;
   // --explain=all derives the kept groups once every group is decided,
   // while their packed derivations take at most explainAheadBytes plus
-  // explainAheadPerId for every id of the input; the groups after that
+  // explainAheadPerId for every id of the input, or explainAllAheadPerId
+  // instead when the size of those made so far says that all of them fit
+  // in it (a few bytes a line: deriving later costs); the groups after that
   // are derived as the text reaches them, from a second decision that
   // gives the growth back, and the derivations of the nearest lines after
   // are held while they take at most explainHeldBytes (a line past that
@@ -135,6 +137,7 @@ struct tuning {
   // the input's size.
   std::size_t explainAheadBytes = std::size_t{2} << 20;
   std::size_t explainAheadPerId = 2;
+  std::size_t explainAllAheadPerId = 32;
   std::size_t explainHeldBytes = std::size_t{1} << 20;
   // The derivations of single names that --explain=all keeps take the
   // room of the kept rows, counted in ids, and at most keptDerivationIds:

@@ -88,15 +88,14 @@ class teller {
                        [&](std::size_t i, std::size_t j) { return from[i] < from[j]; });
       if constexpr (!laterBuiltIn) {
         deriver derivation(c, t, out);
-        deriveFrom(derivation, order, static_cast<std::size_t>(-1), caches, z);
+        deriveFrom(derivation, order, static_cast<std::size_t>(-1), 0, caches, z);
       } else {
         const std::shared_ptr<deriver> kept = std::make_shared<deriver>(c, t, out);
+        const std::size_t ids =
+            c.schemas.items.size() + c.lefts.items.size() + c.rights.items.size();
         const std::size_t k =
-            deriveFrom(*kept, order,
-                       t.explainAheadBytes +
-                           t.explainAheadPerId * (c.schemas.items.size() + c.lefts.items.size() +
-                                                  c.rights.items.size()),
-                       caches, z);
+            deriveFrom(*kept, order, t.explainAheadBytes + t.explainAheadPerId * ids,
+                       t.explainAheadBytes + t.explainAllAheadPerId * ids, caches, z);
         if (k < order.size()) {
           makeLater(order, k);
           kept->forget();
@@ -134,12 +133,20 @@ class teller {
   }
 
   // Derives the groups of order while the derivations take at most
-  // ahead bytes; returns where it stopped.
+  // ahead bytes, or allAhead once those made so far say that all of them
+  // would take no more; returns where it stopped.
   std::size_t deriveFrom(deriver& derivation, const std::vector<std::size_t>& order,
-                         std::size_t ahead, singleNameCaches& caches, growth& z) {
-    std::size_t k = 0;
-    for (; k < order.size() && out.packed.size() <= ahead; ++k) {
+                         std::size_t ahead, std::size_t allAhead, singleNameCaches& caches,
+                         growth& z) {
+    std::size_t k = 0, told = 0;
+    for (; k < order.size(); ++k) {
+      if (out.packed.size() > ahead && told > 0) {
+        if (ahead < allAhead && out.packed.size() / told * out.keptOf.items.size() <= allAhead)
+          ahead = allAhead;
+        if (out.packed.size() > ahead) break;
+      }
       const std::size_t i = order[k];
+      told += out.keptOf.length(i);
       const std::size_t x = at(out.memberOf[i]);
       derivation.derive(c.lefts.begin(x), c.lefts.end(x), out.keptOf.begin(i), out.keptOf.end(i),
                         out.servedBy[i], z, caches);
