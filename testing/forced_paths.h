@@ -85,6 +85,7 @@ inline const setting settings[] = {
     {"derivations through the schemas' names", [](tuning& t) { t.derivationRowWords = 0; }},
     {"derivations through rows of any size",
      [](tuning& t) { t.derivationRowWordsPerName = never, t.derivationRowWords = never; }},
+    {"room for a few kept derivations", [](tuning& t) { t.keptDerivationIds = 40; }},
     // The kept groups derived as the text reaches them: every one, each
     // line's alone, held up to a few derivations, or held whole.
     {"every derivation made as the text reaches it, none held",
@@ -97,7 +98,6 @@ inline const setting settings[] = {
        t.explainAheadBytes = 8, t.explainAheadPerId = t.explainAllAheadPerId = 0;
        t.explainHeldBytes = 24;
      }},
-    {"room for a few kept derivations", [](tuning& t) { t.keptDerivationIds = 40; }},
     {"derivations made as the text reaches them, every one held",
      [](tuning& t) {
        t.explainAheadBytes = t.explainAheadPerId = t.explainAllAheadPerId = 0;
