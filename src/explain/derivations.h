@@ -35,7 +35,8 @@ class derivations : private growth::recorder {
 
   // Keeps the steps of the last grow, which must have grown Z({a}) to its
   // end, as a's derivation, unless a has one or the budget of kept
-  // derivations (that of the kept rows, counted in ids) is spent. When a
+  // derivations (that of the kept rows, counted in ids, and at most
+  // tuning::keptDerivationIds) is spent. When a
   // later grow reaches a, it replays them at once instead of growing
   // through a's schemas again: a step through R that was valid from a
   // smaller Z stays valid from a larger one.
