@@ -20,8 +20,9 @@ constexpr bool rowsBuiltIn = false;
 constexpr bool rowsBuiltIn = true;
 #endif
 // Likewise reading a kept derivation without a growth, which gives the
-// same steps as the growth that replays it.
+// same steps as the growth that replays it, and deriving later (later.h).
 constexpr bool loadsBuiltIn = rowsBuiltIn;
+constexpr bool laterBuiltIn = rowsBuiltIn;
 
 std::uint64_t bit(std::size_t place) { return std::uint64_t{1} << (place % 64); }
 
@@ -81,7 +82,7 @@ void deriver::derive(const int* first, const int* last, const int* firstKept, co
       prefetchForRead(c.rights.begin(at(kept[ahead])));
       prefetchForWrite(&out.detail[at(kept[ahead])]);
     }
-    if (kept != firstKept && target->size() >= limit) break;
+    if (laterBuiltIn && kept != firstKept && target->size() >= limit) break;
     tell(at(*kept));
   }
   for (std::size_t i = 0; i < saved.size(); ++i) stepOf[at(first[i])] = saved[i];
@@ -243,7 +244,7 @@ void deriver::put(std::size_t d) {
   packedIds& packed = *target;
   out.kinds[d] = entryKind;
   out.detail[d] = packed.size();
-  if (entryMark != noMark) packed.put(entryMark);
+  if (laterBuiltIn && entryMark != noMark) packed.put(entryMark);
   packed.put(segments.size());
   std::uint32_t begin = 0;
   for (const segment& g : segments) {

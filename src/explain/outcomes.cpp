@@ -140,7 +140,7 @@ class teller {
                          growth& z) {
     std::size_t k = 0, told = 0;
     for (; k < order.size(); ++k) {
-      if (out.packed.size() > ahead && told > 0) {
+      if (laterBuiltIn && out.packed.size() > ahead && told > 0) {
         if (ahead < allAhead && out.packed.size() / told * out.keptOf.items.size() <= allAhead)
           ahead = allAhead;
         if (out.packed.size() > ahead) break;
