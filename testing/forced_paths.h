@@ -103,6 +103,11 @@ inline const setting settings[] = {
        t.explainAheadBytes = t.explainAheadPerId = t.explainAllAheadPerId = 0;
        t.explainHeldBytes = never;
      }},
+    {"derivations made as the text reaches them, every one held, compacted at once",
+     [](tuning& t) {
+       t.explainAheadBytes = t.explainAheadPerId = t.explainAllAheadPerId = 0;
+       t.explainHeldBytes = never, t.explainCompactBytes = 0;
+     }},
     {"every derivation made with the decision once a few say that all fit",
      [](tuning& t) {
        t.explainAheadBytes = 8, t.explainAheadPerId = 0, t.explainAllAheadPerId = 1 << 20;

@@ -139,6 +139,9 @@ struct tuning {
   std::size_t explainAheadPerId = 2;
   std::size_t explainAllAheadPerId = 32;
   std::size_t explainHeldBytes = std::size_t{1} << 20;
+  // The held derivations are copied together once the room of those
+  // written takes more than they do and more than explainCompactBytes.
+  std::size_t explainCompactBytes = std::size_t{1} << 20;
   // The derivations of single names that --explain=all keeps take the
   // room of the kept rows, counted in ids, and at most keptDerivationIds:
   // where Z of most names is most names, a kept derivation is replayed

@@ -17,8 +17,9 @@ namespace {
 // Past the first, derivations are held while the held ones not written
 // yet take fewer than tuning::explainHeldBytes. Written ones leave gaps
 // in the store; once the gaps take more than what is held (and more than
-// that budget), the held ones are copied into a new store, so that the
-// store stays within twice the budget and the copying within what is put.
+// tuning::explainCompactBytes), the held ones are copied into a new store,
+// so that the store stays within twice the larger of the two and the
+// copying within what is put.
 class heldDerivations final : public laterDerivations {
  public:
   heldDerivations(const compiled& source, const tuning& settings, outcomes& told,
@@ -62,7 +63,7 @@ class heldDerivations final : public laterDerivations {
   // held.
   void make(std::size_t d) {
     const std::size_t gaps = store.size() - liveBytes;
-    if (gaps > liveBytes && gaps > t.explainHeldBytes) compact();
+    if (gaps > liveBytes && gaps > t.explainCompactBytes) compact();
     const std::size_t k = out.detail[d];
     const int* const first =
         std::lower_bound(out.keptOf.begin(k), out.keptOf.end(k), static_cast<int>(d));
