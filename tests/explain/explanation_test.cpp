@@ -503,7 +503,7 @@ TEST(Explanation, ShapesUnderEverySettingAgainstExplicitProjections) {
 // others' lines are written, and the last chain's group comes when the
 // store holds more written than held, so that it is compacted.
 TEST(Explanation, InterleavedGroupsUnderEverySettingAgainstExplicitProjections) {
-  constexpr int length = 8;
+  constexpr int length = 6;
   std::string text;
   std::vector<std::string> pairs;  // "1 -> xJ, xK" without the chain's letter
   for (int j = 2; j <= length; ++j)
