@@ -89,6 +89,33 @@ inline const setting settings[] = {
     {"derivations through the schemas' names", [](tuning& t) { t.derivationRowWords = 0; }},
     {"derivations through rows of any size",
      [](tuning& t) { t.derivationRowWordsPerName = never, t.derivationRowWords = never; }},
+    {"room for a few kept derivations", [](tuning& t) { t.keptDerivationIds = 40; }},
+    // The kept groups derived as the text reaches them: every one, each
+    // line's alone, held up to a few derivations, or held whole.
+    {"every derivation made as the text reaches it, none held",
+     [](tuning& t) {
+       t.explainAheadBytes = t.explainAheadPerId = t.explainAllAheadPerId = 0;
+       t.explainHeldBytes = 0;
+     }},
+    {"derivations made as the text reaches them, a few held",
+     [](tuning& t) {
+       t.explainAheadBytes = 8, t.explainAheadPerId = t.explainAllAheadPerId = 0;
+       t.explainHeldBytes = 24;
+     }},
+    {"derivations made as the text reaches them, every one held",
+     [](tuning& t) {
+       t.explainAheadBytes = t.explainAheadPerId = t.explainAllAheadPerId = 0;
+       t.explainHeldBytes = never;
+     }},
+    {"derivations made as the text reaches them, every one held, compacted at once",
+     [](tuning& t) {
+       t.explainAheadBytes = t.explainAheadPerId = t.explainAllAheadPerId = 0;
+       t.explainHeldBytes = never, t.explainCompactBytes = 0;
+     }},
+    {"every derivation made with the decision once a few say that all fit",
+     [](tuning& t) {
+       t.explainAheadBytes = 8, t.explainAheadPerId = 0, t.explainAllAheadPerId = 1 << 20;
+     }},
     {"every cache on, watching, pairs",
      [](tuning& t) {
        t.maskSchemas = 0, t.keepPerName = 0, t.keepFixed = 0, t.shareWhenHeldBy = 0;

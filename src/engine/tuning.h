@@ -140,6 +140,29 @@ struct tuning {
   // needed step, for each dependency again.
   std::size_t derivationRowWordsPerName = 8;
   std::size_t derivationRowWords = std::size_t{1} << 17;
+  // --explain=all derives the kept groups once every group is decided,
+  // while their packed derivations take at most explainAheadBytes plus
+  // explainAheadPerId for every id of the input, or explainAllAheadPerId
+  // instead when the size of those made so far says that all of them fit
+  // in it (a few bytes a line: deriving later costs); the groups after that
+  // are derived as the text reaches them, from a second decision that
+  // gives the growth back, and the derivations of the nearest lines after
+  // are held while they take at most explainHeldBytes (a line past that
+  // derives its group again). Both bound what the text holds, whatever
+  // the input's size.
+  std::size_t explainAheadBytes = std::size_t{2} << 20;
+  std::size_t explainAheadPerId = 2;
+  std::size_t explainAllAheadPerId = 32;
+  std::size_t explainHeldBytes = std::size_t{1} << 20;
+  // The held derivations are copied together once the room of those
+  // written takes more than they do and more than explainCompactBytes.
+  std::size_t explainCompactBytes = std::size_t{1} << 20;
+  // The derivations of single names that --explain=all keeps take the
+  // room of the kept rows, counted in ids, and at most keptDerivationIds:
+  // where Z of most names is most names, a kept derivation is replayed
+  // whole wherever a growth reaches its name, and past a few thousand of
+  // them replaying costs more than growing again.
+  std::size_t keptDerivationIds = std::size_t{1} << 21;
 };
 
 #endif  // FDPRESERVE_TUNING_H

@@ -1,14 +1,17 @@
 // The derivations of growths, and those kept of single names, packed.
 #include "explain/derivations.h"
 
+#include <algorithm>
 #include <limits>
 
 derivations::derivations(const compiled& c, const tuning& settings)
     : inK(static_cast<std::size_t>(c.names)),
       derivationOf(static_cast<std::size_t>(c.names), noId),
-      derivationBudget(settings.rowWordsBudget +
-                       settings.rowWordsPerId * (c.schemas.items.size() + c.lefts.items.size() +
-                                                 c.rights.items.size())) {}
+      derivationBudget(std::min(
+          settings.keptDerivationIds,
+          settings.rowWordsBudget +
+              settings.rowWordsPerId *
+                  (c.schemas.items.size() + c.lefts.items.size() + c.rights.items.size()))) {}
 
 bool derivations::grow(growth& z, const int* first, const int* last, const std::vector<int>& want,
                        bool full) {
@@ -36,8 +39,10 @@ void derivations::keep(int a, const growth& z) {
   const std::vector<int>& inOrder = z.z();
   const std::size_t size = inOrder.size() + 3 * visits.size() + 1;
   if (derivationsKept + size > derivationBudget ||
-      derivationSteps.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+      derivationSteps.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    spent = true;
     return;
+  }
   // The budget counts what a derivation holds as ids: a schema and a
   // count for each step, the ids of the steps and an end.
   derivationsKept +=
@@ -50,6 +55,22 @@ void derivations::keep(int a, const growth& z) {
     derivationSteps.put(end - visits[k].first);
     for (std::size_t i = visits[k].first; i < end; ++i) derivationSteps.put(at(inOrder[i]));
   }
+}
+
+// As replay from Z = {a}: every kept step adds names, since none of them
+// is a.
+bool derivations::load(int a) {
+  if (!has(a)) return false;
+  visits.clear();
+  loadedZ.assign(1, a);
+  std::size_t k = at(derivationOf[at(a)]);
+  for (std::size_t n = derivationSteps.get(k); n > 0; --n) {
+    const int r = static_cast<int>(derivationSteps.get(k));
+    visits.push_back({r, loadedZ.size()});
+    derivationSteps.getEach(k, derivationSteps.get(k),
+                            [&](std::size_t id) { loadedZ.push_back(static_cast<int>(id)); });
+  }
+  return true;
 }
 
 // Z reached a, whose derivation, of K = Z({a}), is kept: its steps join Z

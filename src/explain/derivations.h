@@ -35,12 +35,19 @@ class derivations : private growth::recorder {
 
   // Keeps the steps of the last grow, which must have grown Z({a}) to its
   // end, as a's derivation, unless a has one or the budget of kept
-  // derivations (that of the kept rows, counted in ids) is spent. When a
+  // derivations (that of the kept rows, counted in ids, and at most
+  // tuning::keptDerivationIds) is spent. When a
   // later grow reaches a, it replays them at once instead of growing
   // through a's schemas again: a step through R that was valid from a
   // smaller Z stays valid from a larger one.
   void keep(int a, const growth& z);
+  // False once a derivation was not kept for want of room.
+  bool roomLeft() const { return !spent; }
   bool has(int a) const { return derivationOf[at(a)] != noId; }
+  // When a's derivation is kept: makes steps() those of a grow from {a}
+  // to its end, and loaded() its Z in order, at once, and returns true.
+  bool load(int a);
+  const std::vector<int>& loaded() const { return loadedZ; }
 
  private:
   void begin() override;
@@ -49,6 +56,7 @@ class derivations : private growth::recorder {
   void replay(int a, growth& z);
 
   std::vector<step> visits;
+  std::vector<int> loadedZ;  // Z of the last load
   // Gained in the visit being made, with a derivation to replay once the
   // visit's step is recorded: no step holds a name of the start set, and
   // the steps of a visit stay together.
@@ -63,6 +71,7 @@ class derivations : private growth::recorder {
   packedIds derivationSteps;
   std::size_t derivationsKept = 0;
   std::size_t derivationBudget = 0;
+  bool spent = false;
 };
 
 #endif  // FDPRESERVE_DERIVATIONS_H

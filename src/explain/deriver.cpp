@@ -19,6 +19,10 @@ constexpr bool rowsBuiltIn = false;
 #else
 constexpr bool rowsBuiltIn = true;
 #endif
+// Likewise reading a kept derivation without a growth, which gives the
+// same steps as the growth that replays it, and deriving later (later.h).
+constexpr bool loadsBuiltIn = rowsBuiltIn;
+constexpr bool laterBuiltIn = rowsBuiltIn;
 
 std::uint64_t bit(std::size_t place) { return std::uint64_t{1} << (place % 64); }
 
@@ -43,6 +47,7 @@ void forEachIn(const std::vector<std::uint64_t>& words, std::size_t low, std::si
 deriver::deriver(const compiled& source, const tuning& settings, outcomes& told)
     : c(source),
       out(told),
+      target(&told.packed),
       steps(source, settings),
       rowWordsPerName(settings.derivationRowWordsPerName),
       rowWordsBudget(settings.derivationRowWords),
@@ -51,8 +56,14 @@ deriver::deriver(const compiled& source, const tuning& settings, outcomes& told)
       marked(at(source.names)) {}
 
 void deriver::derive(const int* first, const int* last, const int* firstKept, const int* lastKept,
-                     int from, growth& z, const singleNameCaches& caches) {
+                     int from, growth& z, const singleNameCaches& caches, std::size_t limit) {
   if (from == noId || from != grownFrom) grow(first, last, firstKept, lastKept, from, z, caches);
+  // The rows pay once a second dependency is told from the growth.
+  if (rowsBuiltIn && !rowsMade && (lastKept - firstKept > 1 || toldFromGrowth > 0)) {
+    rowsMade = true;
+    makeRows();
+  }
+  toldFromGrowth += static_cast<std::size_t>(lastKept - firstKept);
   // The names of the left side are in Z from the start, whatever step
   // of Z({from}) took them.
   saved.clear();
@@ -71,6 +82,7 @@ void deriver::derive(const int* first, const int* last, const int* firstKept, co
       prefetchForRead(c.rights.begin(at(kept[ahead])));
       prefetchForWrite(&out.detail[at(kept[ahead])]);
     }
+    if (laterBuiltIn && kept != firstKept && target->size() >= limit) break;
     tell(at(*kept));
   }
   for (std::size_t i = 0; i < saved.size(); ++i) stepOf[at(first[i])] = saved[i];
@@ -84,25 +96,36 @@ void deriver::grow(const int* first, const int* last, const int* firstKept, cons
   for (const int* d = firstKept; d != lastKept; ++d)
     for (const int* b = c.rights.begin(at(*d)); b != c.rights.end(at(*d)); ++b)
       if (marked.add(*b)) want.push_back(*b);
-  const int* start = first;
-  const int* stop = last;
-  if (from != noId) start = &from, stop = &from + 1;
-  // The derivations of single names that several left sides share are
-  // grown once and replayed; a left side of one name is its own.
-  for (const int* a = start; a != stop; ++a) {
-    if (steps.has(*a) || (stop - start > 1 && !caches.worthSharing(*a))) continue;
-    steps.grow(z, a, a + 1, {}, true);
-    steps.keep(*a, z);
+  if (from != noId) {
+    // Z({from}) whole: its kept derivation read as it is, without a
+    // growth (the steps that a growth would replay), or grown and kept.
+    if (loadsBuiltIn && steps.load(from)) {
+      order = &steps.loaded();
+    } else {
+      steps.grow(z, &from, &from + 1, {}, true);
+      steps.keep(from, z);
+      order = &z.z();
+    }
+    grownFrom = from;
+  } else {
+    // The derivations of single names that several left sides share are
+    // grown once and replayed, while there is room to keep them; a left
+    // side of one name is its own.
+    for (const int* a = first; a != last && steps.roomLeft(); ++a) {
+      if (steps.has(*a) || (last - first > 1 && !caches.worthSharing(*a))) continue;
+      steps.grow(z, a, a + 1, {}, true);
+      steps.keep(*a, z);
+    }
+    steps.grow(z, first, last, want, false);
+    order = &z.z();
   }
-  steps.grow(z, start, stop, want, from != noId);
-  if (from != noId) grownFrom = from;
   ++growths;
-  order = &z.z();
   const std::vector<derivations::step>& s = steps.steps();
   for (std::size_t k = 0; k < s.size(); ++k)
     for (std::size_t i = s[k].first; i < endOf(k); ++i)
       stepOf[at((*order)[i])] = growths << 32 | (k + 1);
-  makeRows();
+  withRows = rowsMade = false;
+  toldFromGrowth = 0;
 }
 
 std::size_t deriver::endOf(std::size_t k) const {
@@ -218,22 +241,24 @@ void deriver::markThroughRows(std::size_t d, std::size_t needed) {
 // nor further apart, so they take fewer bytes. Each place is put as twice
 // its distance from the one before, plus one on the step's last.
 void deriver::put(std::size_t d) {
-  out.kinds[d] = outcomes::derived;
-  out.detail[d] = out.packed.size();
-  out.packed.put(segments.size());
+  packedIds& packed = *target;
+  out.kinds[d] = entryKind;
+  out.detail[d] = packed.size();
+  if (laterBuiltIn && entryMark != noMark) packed.put(entryMark);
+  packed.put(segments.size());
   std::uint32_t begin = 0;
   for (const segment& g : segments) {
     int* first = ordered.data() + begin;
     int* last = ordered.data() + g.end;
     if (last - first > 1) std::sort(first, last);
     const std::size_t r = at(steps.steps()[g.step].schema);
-    out.packed.put(r);
+    packed.put(r);
     const int* inSchema = c.schemas.begin(r);
     std::size_t before = 0;
     for (int* b = first; b != last; ++b) {
       inSchema = std::lower_bound(inSchema, c.schemas.end(r), *b);
       const std::size_t place = static_cast<std::size_t>(inSchema - c.schemas.begin(r));
-      out.packed.put(2 * (place - before) + (b + 1 == last ? 1 : 0));
+      packed.put(2 * (place - before) + (b + 1 == last ? 1 : 0));
       before = place;
     }
     begin = g.end;

@@ -30,9 +30,21 @@ class deriver {
 
   // The derivations of the kept dependencies [firstKept, lastKept) of the
   // left side [first, last), into their outcomes; from is a name of the
-  // left side whose Z holds all their right sides, or noId.
+  // left side whose Z holds all their right sides, or noId. Past the
+  // first, only while the store holds fewer than limit bytes: the others
+  // are left as they were.
   void derive(const int* first, const int* last, const int* firstKept, const int* lastKept,
-              int from, growth& z, const singleNameCaches& caches);
+              int from, growth& z, const singleNameCaches& caches,
+              std::size_t limit = static_cast<std::size_t>(-1));
+  // Forgets the growth it derives from (the kept derivations stay), for
+  // a growth of another decision.
+  void forget() { grownFrom = noId; }
+  // From now on each derivation goes to store, after the number mark,
+  // and its dependency's kind becomes kind (at first: told's packed, no
+  // mark, derived).
+  void into(packedIds& store, std::size_t mark, outcomes::kind kind) {
+    target = &store, entryMark = mark, entryKind = kind;
+  }
 
  private:
   void grow(const int* first, const int* last, const int* firstKept, const int* lastKept, int from,
@@ -47,9 +59,13 @@ class deriver {
   void markThroughSchemas(std::size_t d, std::size_t needed);
   void markThroughRows(std::size_t d, std::size_t needed);
   void put(std::size_t d);
+  static constexpr std::size_t noMark = static_cast<std::size_t>(-1);
 
   const compiled& c;
   outcomes& out;
+  packedIds* target;
+  std::size_t entryMark = noMark;
+  outcomes::kind entryKind = outcomes::derived;
   derivations steps;
   std::size_t rowWordsPerName, rowWordsBudget;
   // stepOf[b]: the number of the growth, then 1 + the step in which b
@@ -66,6 +82,8 @@ class deriver {
   // before k. needs: the places of the needed names, and leftPlaces those
   // of the left side that joined Z in a step.
   bool withRows = false;
+  bool rowsMade = false;           // for this growth, whether they fit or not
+  std::size_t toldFromGrowth = 0;  // dependencies told from this growth
   std::size_t rowWords = 0;
   std::vector<std::uint32_t> placeOf;
   std::vector<std::uint64_t> rows, needs;

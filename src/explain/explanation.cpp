@@ -12,6 +12,7 @@
 #include "base/ids.h"
 #include "base/join.h"
 #include "explain/first_equal.h"
+#include "explain/later.h"
 #include "explain/line_notes.h"
 #include "explain/outcomes.h"
 #include "explain/slip_lines.h"
@@ -36,7 +37,7 @@ struct idRange {
 struct explained::decided {
   decided(std::string_view input, const std::string& inputName, bool everyOne,
           const tuning& settings)
-      : text(input), name(inputName), all(everyOne), c(compileText(text, &places)) {
+      : text(input), name(inputName), all(everyOne), t(settings), c(compileText(text, &places)) {
     firstSchema = firstEqual(places.schemasAsWritten, std::move(places.schemaHashes));
     firstDependency = firstEqualDependency(places.leftsAsWritten, places.rightsAsWritten,
                                            std::move(places.dependencyHashes));
@@ -75,16 +76,18 @@ struct explained::decided {
              [&] { out.put(',', ' '); });
   }
   void appendDependency(textBuffer& out, std::size_t d) const;
-  void appendDerivation(textBuffer& out, std::size_t d) const;
+  void appendDerivation(textBuffer& out, const packedIds& packed, std::size_t at) const;
   void writeTo(const std::function<void(std::string_view)>& sink) const;
+  void writeLines(const std::function<void(std::string_view)>& sink, laterDerivations* later) const;
 
   std::string_view text;
   const std::string name;
   bool all;
+  const tuning t;
   textPlaces places;
   compiled c;
   std::vector<int> firstSchema, firstDependency;
-  outcomes told;
+  mutable outcomes told;  // the later derivations come and go as they are written
   bool verdict = true;
   std::string written;                    // the written form of every id, one after another, padded
   std::vector<std::size_t> writtenStart;  // and the end of the last
@@ -100,17 +103,18 @@ void explained::decided::appendDependency(textBuffer& out, std::size_t d) const 
   appendNames(out, idRange{places.rightsAsWritten.begin(d), places.rightsAsWritten.end(d)});
 }
 
-// "+B (line 1); +C (line 2)": each step's names and the line of its schema.
-void explained::decided::appendDerivation(textBuffer& out, std::size_t d) const {
-  std::size_t at = told.detail[d];
-  const std::size_t steps = told.packed.get(at);
+// "+B (line 1); +C (line 2)": each step's names and the line of its
+// schema, from the derivation at at.
+void explained::decided::appendDerivation(textBuffer& out, const packedIds& packed,
+                                          std::size_t at) const {
+  const std::size_t steps = packed.get(at);
   for (std::size_t k = 0; k < steps; ++k) {
     if (k > 0) out.put(';', ' ');
-    const std::size_t schema = told.packed.get(at);
+    const std::size_t schema = packed.get(at);
     const int* const names = c.schemas.begin(schema);
     out.put('+');
     for (std::size_t place = 0;; out.put(',', ' ')) {
-      const std::size_t n = told.packed.get(at);
+      const std::size_t n = packed.get(at);
       place += n / 2;
       appendWritten(out, names[place]);
       if ((n & 1) != 0) break;
@@ -124,7 +128,8 @@ void explained::decided::appendDerivation(textBuffer& out, std::size_t d) const 
 // Only the lines that the blocks' masks flag can have notes on their text,
 // and only dependencies with a name in no schema have one on that: the
 // others are passed by line number.
-void explained::decided::writeTo(const std::function<void(std::string_view)>& sink) const {
+void explained::decided::writeLines(const std::function<void(std::string_view)>& sink,
+                                    laterDerivations* later) const {
   textBuffer out(sink);
   std::string noted;
   lineNotes notes(name, noted, text);
@@ -219,14 +224,29 @@ void explained::decided::writeTo(const std::function<void(std::string_view)>& si
     } else if (kind == outcomes::inside) {
       out.put("inside schema at line ");
       out.put(std::to_string(lineOfSchema(static_cast<int>(told.detail[d]))));
+    } else if (kind == outcomes::derived) {
+      appendDerivation(out, told.packed, told.detail[d]);
     } else {
-      appendDerivation(out, d);
+      appendDerivation(out, later->packed(), later->derive(d));
+      later->written(d);
     }
     out.put('\n');
   }
   for (; next < flagged.lines.size(); ++next) onLine(flagged.lines[next]);
   out.put(summaryLine(name, lost, distinct));
   out.flush();
+}
+
+// The groups that were not derived with the decision are derived as the
+// text reaches them, from a second decision (never in the page's build,
+// whose inputs are small: see outcomes.cpp).
+void explained::decided::writeTo(const std::function<void(std::string_view)>& sink) const {
+#ifndef __EMSCRIPTEN__
+  if (told.keptOf.size() > 0)
+    return deriveLater(c, firstDependency, t, told,
+                       [&](laterDerivations& l) { writeLines(sink, &l); });
+#endif
+  writeLines(sink, nullptr);
 }
 
 explained::explained(std::string_view input, const std::string& name, bool all,

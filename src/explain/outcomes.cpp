@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/ids.h"
@@ -14,6 +15,14 @@
 #include "explain/deriver.h"
 
 namespace {
+
+// The page's build derives every group with the decision: its inputs are
+// small, and its code is kept small.
+#ifdef __EMSCRIPTEN__
+constexpr bool laterBuiltIn = false;
+#else
+constexpr bool laterBuiltIn = true;
+#endif
 
 // The recorder of decision.h: every group is decided; with all, the
 // schema of each dependency inside one, and the kept groups, whose
@@ -68,18 +77,37 @@ class teller {
     later(first, keptOnes.data(), keptOnes.data() + keptOnes.size(), want, caches);
   }
 
+  // The groups without a serving name first, then by that name, so that
+  // groups served by one name share its growth; once the derivations take
+  // their budget (tuning::explainAheadBytes), the groups left are derived
+  // later.
   void decided(singleNameCaches& caches, growth& z) {
     if constexpr (all) {
-      std::vector<std::size_t> order(laterFrom.size());
+      const std::vector<int>& from = out.servedBy;
+      std::vector<std::size_t> order(from.size());
       for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
       std::stable_sort(order.begin(), order.end(),
-                       [&](std::size_t i, std::size_t j) { return laterFrom[i] < laterFrom[j]; });
-      deriver derivation(c, t, out);
-      for (const std::size_t i : order) {
-        const std::size_t x = at(laterGroup[i]);
-        derivation.derive(c.lefts.begin(x), c.lefts.end(x), keptLater.begin(i), keptLater.end(i),
-                          laterFrom[i], z, caches);
+                       [&](std::size_t i, std::size_t j) { return from[i] < from[j]; });
+      if constexpr (!laterBuiltIn) {
+        deriver derivation(c, t, out);
+        deriveFrom(derivation, order, static_cast<std::size_t>(-1), 0, caches, z);
+      } else {
+        const std::shared_ptr<deriver> kept = std::make_shared<deriver>(c, t, out);
+        const std::size_t ids =
+            c.schemas.items.size() + c.lefts.items.size() + c.rights.items.size();
+        const std::size_t k =
+            deriveFrom(*kept, order, t.explainAheadBytes + t.explainAheadPerId * ids,
+                       t.explainAheadBytes + t.explainAllAheadPerId * ids, caches, z);
+        if (k < order.size()) {
+          makeLater(order, k);
+          kept->forget();
+          out.deriving = kept;
+          return;
+        }
       }
+      // Every group is derived: nothing is left for later.
+      out.keptOf = idLists();
+      out.servedBy = out.memberOf = std::vector<int>();
     }
   }
 
@@ -91,8 +119,8 @@ class teller {
   void later(const int* first, const int* firstKept, const int* lastKept,
              const std::vector<int>& want, const singleNameCaches& caches) {
     if (!all || firstKept == lastKept) return;
-    keptLater.items.insert(keptLater.items.end(), firstKept, lastKept);
-    keptLater.close();
+    out.keptOf.items.insert(out.keptOf.items.end(), firstKept, lastKept);
+    out.keptOf.close();
     const std::size_t x = at(*first);
     int from = noId;
     if (c.lefts.length(x) > 1)
@@ -102,8 +130,55 @@ class teller {
             std::all_of(want.begin(), want.end(), [&](int b) { return caches.rows().has(row, b); }))
           from = *a;
       }
-    laterFrom.push_back(from);
-    laterGroup.push_back(*first);
+    out.servedBy.push_back(from);
+    out.memberOf.push_back(*first);
+  }
+
+  // Derives the groups of order while the derivations take at most
+  // ahead bytes, or allAhead once those made so far say that all of them
+  // would take no more; returns where it stopped.
+  std::size_t deriveFrom(deriver& derivation, const std::vector<std::size_t>& order,
+                         std::size_t ahead, std::size_t allAhead, singleNameCaches& caches,
+                         growth& z) {
+    std::size_t k = 0, told = 0;
+    for (; k < order.size(); ++k) {
+      if (laterBuiltIn && out.packed.size() > ahead && told > 0) {
+        if (ahead < allAhead && out.packed.size() / told * out.keptOf.items.size() <= allAhead)
+          ahead = allAhead;
+        if (out.packed.size() > ahead) break;
+      }
+      const std::size_t i = order[k];
+      told += out.keptOf.length(i);
+      const std::size_t x = at(out.memberOf[i]);
+      derivation.derive(c.lefts.begin(x), c.lefts.end(x), out.keptOf.begin(i), out.keptOf.end(i),
+                        out.servedBy[i], z, caches);
+    }
+    return k;
+  }
+
+  // The groups order[k] on are derived later: the lists of told become
+  // those of the later ones, all the groups served by one name in one list
+  // (they share its growth), ascending.
+  void makeLater(const std::vector<std::size_t>& order, std::size_t k) {
+    idLists lists;
+    std::vector<int> servedBy;
+    for (; k < order.size(); lists.close()) {
+      const int from = out.servedBy[order[k]];
+      const std::size_t begin = lists.items.size();
+      do {
+        const std::size_t i = order[k];
+        lists.items.insert(lists.items.end(), out.keptOf.begin(i), out.keptOf.end(i));
+      } while (++k < order.size() && from != noId && out.servedBy[order[k]] == from);
+      std::sort(lists.items.begin() + static_cast<std::ptrdiff_t>(begin), lists.items.end());
+      for (std::size_t e = begin; e < lists.items.size(); ++e) {
+        out.kinds[at(lists.items[e])] = outcomes::later;
+        out.detail[at(lists.items[e])] = servedBy.size();
+      }
+      servedBy.push_back(from);
+    }
+    out.keptOf = std::move(lists);
+    out.servedBy = std::move(servedBy);
+    out.memberOf = std::vector<int>();
   }
 
   // Dependency d is lost; Z of its left side, ascending, is packed at list.
@@ -120,11 +195,6 @@ class teller {
   const tuning& t;
   outcomes& out;
   std::vector<int> reached, keptOnes;
-  // The groups whose derivations are made once every group is decided:
-  // their kept dependencies, the name whose Z serves them (or noId), and
-  // a dependency of the group, for its left side.
-  idLists keptLater;
-  std::vector<int> laterFrom, laterGroup;
 };
 
 // Every kept dependency's derivation follows the closures kept while

@@ -6,6 +6,7 @@
 #ifndef FDPRESERVE_OUTCOMES_H
 #define FDPRESERVE_OUTCOMES_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,8 @@
 
 #include "engine/tuning.h"
 #include "text/compiled.h"
+
+class deriver;
 
 // Ascending lists of ids, one after another in bytes: each a count, then
 // each id as the difference from the one before, 7 bits a byte. The bytes
@@ -80,6 +83,13 @@ class packedIds {
     }
     at += static_cast<std::size_t>(b - first);
   }
+  // Drops what lies from byte size on; the first block stays, for what
+  // is put next.
+  void truncate(std::size_t size) {
+    used = size;
+    blocks.resize(std::max<std::size_t>((size + blockSize - 1) >> blockBits,
+                                        std::min<std::size_t>(blocks.size(), 1)));
+  }
   // Calls each(id) for the ids of the list at at, in order.
   template <typename Each>
   void getList(std::size_t& at, Each each) const {
@@ -108,7 +118,7 @@ class packedIds {
     push(static_cast<std::uint8_t>(n));
   }
   void push(std::uint8_t b) {
-    if ((used & (blockSize - 1)) == 0) blocks.emplace_back(new std::uint8_t[blockSize]);
+    if ((used >> blockBits) == blocks.size()) blocks.emplace_back(new std::uint8_t[blockSize]);
     blocks.back()[used & (blockSize - 1)] = b;
     ++used;
   }
@@ -117,7 +127,9 @@ class packedIds {
 };
 
 struct outcomes {
-  enum kind : std::uint8_t { trivial, inside, derived, lost };
+  // later: kept, derived when the text reaches it (later.h); held: so
+  // derived, and held there.
+  enum kind : std::uint8_t { trivial, inside, derived, lost, later, held };
   // Per dependency. The detail of one inside a schema is the least such
   // schema; the others' are where theirs start in packed. A lost one's:
   // the list of what its left side reaches (what it misses is what its
@@ -126,15 +138,28 @@ struct outcomes {
   // steps, then for each its schema and its names, ascending, each as
   // twice the distance of its place in the schema's sorted ids from the
   // place before (or from 0), plus one on the last.
+  // A later one's: the number of its list in keptOf below; a held
+  // one's where it starts among the held.
   // Without all, detail is empty until some dependency is lost.
   std::vector<std::uint8_t> kinds;
   std::vector<std::size_t> detail;
   packedIds packed;
+  // While deciding, the kept groups, whose derivations are made once
+  // every group is decided: their kept dependencies, ascending, the name
+  // whose Z serves them (or noId), and a dependency of the group, for its
+  // left side. Then the later ones: those of each list are of one group
+  // (servedBy noId), or of every later group that one name serves.
+  idLists keptOf;
+  std::vector<int> servedBy, memberOf;
+  // With later ones: what deriving them kept (the derivations of single
+  // names), for whoever derives them.
+  std::shared_ptr<deriver> deriving;
 };
 
 // What became of every dependency of c that is the first of its equals
-// (firstDependency[d] == d); with all, derivations of the kept ones too.
-// Returns the verdict.
+// (firstDependency[d] == d); with all, derivations of the kept ones too,
+// as many as tuning::explainAheadBytes holds, the others later. Returns
+// the verdict.
 bool decideOutcomes(const compiled& c, const textPlaces& places,
                     const std::vector<int>& firstDependency, bool all, const tuning& settings,
                     outcomes& out);

@@ -509,6 +509,43 @@ TEST(Explanation, ShapesUnderEverySettingAgainstExplicitProjections) {
   }
 }
 
+// Chains whose kept dependencies alternate line by line, and the lines of
+// one more chain near the end: under the settings that derive later (every
+// group but the first), the held derivations of one group wait while the
+// others' lines are written, and the last chain's group comes when the
+// store holds more written than held, so that it is compacted.
+TEST(Explanation, InterleavedGroupsUnderEverySettingAgainstExplicitProjections) {
+  constexpr int length = 6;
+  std::string text;
+  std::vector<std::string> pairs;  // "1 -> xJ, xK" without the chain's letter
+  for (int j = 2; j <= length; ++j)
+    for (int k = j; k <= length; ++k)
+      pairs.push_back("|1 -> |" + std::to_string(j) + ", |" + std::to_string(k) + "\n");
+  const auto line = [](std::string form, char chain) {
+    for (char& ch : form)
+      if (ch == '|') ch = chain;
+    return form;
+  };
+  for (const char chain : {'a', 'b', 'c', 'd'})
+    for (int i = 1; i < length; ++i)
+      text += line("|" + std::to_string(i) + ", |" + std::to_string(i + 1) + "\n|" +
+                       std::to_string(i) + " -> |" + std::to_string(i + 1) + "\n",
+                   chain);
+  const std::size_t tail = 2;
+  for (std::size_t p = 0; p < pairs.size(); ++p) {
+    if (p + tail == pairs.size())
+      for (const std::string& form : pairs) text += line(form, 'd');
+    for (const char chain : {'a', 'b', 'c'}) text += line(pairs[p], chain);
+  }
+  SCOPED_TRACE("input:\n" + text);
+  const reference ref = byProjections(text);
+  for (const setting& s : settings) {
+    SCOPED_TRACE(s.name);
+    checkExplanation(text, ref, make(s));
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
 // Medium shapes cross the default thresholds, and the budget of kept
 // derivations runs out part-way under the settings that shrink it.
 TEST(Explanation, MediumShapesUnderEverySettingAgainstPasses) {
