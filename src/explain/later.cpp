@@ -162,6 +162,8 @@ class reteller {
   void decided(singleNameCaches& caches, growth& z) {
     heldDerivations later(c, t, out, caches, z);
     write(later);
+    // z ends with this decision: a later write decides again.
+    if (out.deriving) out.deriving->forget();
   }
 
  private:

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -543,6 +544,46 @@ TEST(Explanation, InterleavedGroupsUnderEverySettingAgainstExplicitProjections) 
     SCOPED_TRACE(s.name);
     checkExplanation(text, ref, make(s));
     if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// Left sides x1, yR served by the Z of x1, whose lines alternate with
+// groups that no name serves: derived later with no derivation kept, Z of
+// x1 is grown in the decision's growth, which ends with the text. Writing
+// the explanation again must not read the growth of the first write.
+TEST(Explanation, WrittenTwiceUnderEverySettingAlike) {
+  std::string text;
+  for (int i = 1; i < 6; ++i) {
+    const std::string x = "x" + std::to_string(i), next = "x" + std::to_string(i + 1);
+    text += x + ", " + next + "\n" + x + " -> " + next + "\n";
+  }
+  for (int k = 0; k < 4; ++k) {
+    const std::string n = std::to_string(k);
+    text += "p" + n + ", s" + n + "\np" + n + " -> s" + n + "\ns" + n + ", q" + n + ", r" + n +
+            "\ns" + n + ", q" + n + " -> r" + n + "\n";
+  }
+  for (int r = 0; r < 3; ++r) text += "x1, y" + std::to_string(r) + ", q\n";
+  int k = 2;
+  for (int r = 0; r < 3; ++r)
+    for (int j = 2; j <= 6; ++j, k = (k + 1) % 4) {
+      const std::string n = std::to_string(k);
+      text += "x1, y" + std::to_string(r) + " -> x" + std::to_string(j) + "\np" + n + ", q" + n +
+              " -> r" + n + "\n";
+    }
+  SCOPED_TRACE("input:\n" + text);
+  std::vector<setting> all(std::begin(settings), std::end(settings));
+  all.push_back({"every group later, none held, no derivation kept", [](tuning& t) {
+                   t.explainAheadBytes = t.explainAheadPerId = t.explainAllAheadPerId = 0;
+                   t.explainHeldBytes = 0;
+                   t.keptDerivationIds = 0;
+                 }});
+  const std::string once = explain(text, "t", true);
+  for (const setting& s : all) {
+    SCOPED_TRACE(s.name);
+    const explained why(text, "t", true, make(s));
+    const std::string first = why.text();
+    EXPECT_EQ(first, why.text());
+    EXPECT_EQ(once.substr(once.rfind("t: ")), first.substr(first.rfind("t: ")));
   }
 }
 
