@@ -68,21 +68,35 @@ inline slipMasks portableSlipMasks(const char* block) {
   return m;
 }
 
+#if defined(__SSE2__)
+// The pieces of the SSE2 masks, for 16 bytes at a time.
+namespace slipMasksSse2 {
+
+inline __m128i eq(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
+// The bits of a compare's bytes, at shift in the block's mask.
+inline std::uint64_t bits(__m128i v, int shift) {
+  return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v))} << shift;
+}
+// The odd bytes of v, and LF and CR, which are bytes up to 0x1F too.
+inline __m128i oddBytes(__m128i v) {
+  __m128i odd = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+  for (const char ch : {'\x7F', '\xA0', '\xE2', '(', ')', '{', '}', '=', '#'})
+    odd = _mm_or_si128(odd, eq(v, ch));
+  return odd;
+}
+
+}  // namespace slipMasksSse2
+#endif
+
 // The same masks, SSE2 where the compiler targets it.
 inline slipMasks findSlipMasks(const char* block) {
 #if defined(__SSE2__)
-  const auto eq = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-  const auto bits = [](__m128i v, int shift) {
-    return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v))} << shift;
-  };
+  using namespace slipMasksSse2;
   slipMasks m{};
   for (int k = 0; k < 4; ++k) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * k));
     const int shift = 16 * k;
-    // The bytes up to 0x1F, LF and CR among them (taken out below).
-    __m128i odd = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
-    for (const char ch : {'\x7F', '\xA0', '\xE2', '(', ')', '{', '}', '=', '#'})
-      odd = _mm_or_si128(odd, eq(v, ch));
+    const __m128i odd = oddBytes(v);  // LF and CR among them, taken out below
     m.lf |= bits(eq(v, '\n'), shift);
     m.comma |= bits(eq(v, ','), shift);
     m.gt |= bits(eq(v, '>'), shift);
@@ -120,21 +134,14 @@ inline std::uint64_t slipBytes(const slipMasks& m, char next, std::uint64_t vali
 // them as one mask.
 inline scanMasks findScanMasks(const char* block, std::uint64_t valid) {
 #if defined(__SSE2__)
-  const auto eq = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-  const auto bits = [](__m128i v, int shift) {
-    return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v))} << shift;
-  };
+  using namespace slipMasksSse2;
   scanMasks m{};
   for (int k = 0; k < 4; ++k) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * k));
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * k + 1));
     const int shift = 16 * k;
     const __m128i lf = eq(v, '\n'), cr = eq(v, '\r');
-    // The bytes up to 0x1F but LF and CR, and the other odd bytes.
-    __m128i odd = _mm_andnot_si128(_mm_or_si128(lf, cr),
-                                   _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v));
-    for (const char ch : {'\x7F', '\xA0', '\xE2', '(', ')', '{', '}', '=', '#'})
-      odd = _mm_or_si128(odd, eq(v, ch));
+    __m128i odd = _mm_andnot_si128(_mm_or_si128(lf, cr), oddBytes(v));
     odd = _mm_or_si128(odd, _mm_andnot_si128(eq(next, '\n'), cr));
     odd = _mm_or_si128(odd, _mm_and_si128(eq(v, '-'), eq(next, ' ')));
     m.lf |= bits(lf, shift);
