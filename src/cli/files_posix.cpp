@@ -134,7 +134,17 @@ int replacementFile::create(const fs::path& target) {
     return error;
   }
   std::setvbuf(out, nullptr, _IOFBF, std::size_t{1} << 16);
+  replaces = existed;
   return 0;
+}
+
+void replacementFile::startWriteOut() {
+  if (std::fflush(out) != 0 || !replaces) return;
+#if defined(__linux__)
+  // Neither waits for the disk nor writes metadata: not a sync. A failure
+  // here only leaves the write-out to the system, as before.
+  sync_file_range(fileno(out), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
 }
 
 int replacementFile::moveOver(const fs::path& target) {
