@@ -239,7 +239,12 @@ struct compiler {
 template <bool noting, bool slipping = false>
 compiled compileLines(std::string_view text, textPlaces* places,
                       std::vector<slipPlace>* slips = nullptr) {
-  const listCounts count = countLists(text);
+  // The places need the exact counts; the plain lists only room enough.
+  listCounts count;
+  if constexpr (noting)
+    count = countLists(text);
+  else
+    count = boundLists(text);
   compiled c;
   reserve(c.schemas, count.schemas, count.schemaNames);
   reserve(c.lefts, count.dependencies, count.leftNames);
