@@ -28,6 +28,19 @@ void forEachBlock(std::string_view text, Visit visit) {
   visit(block, findBytes64(last, '\n', ',', '>'));
 }
 
+// Calls visit(bytes) for each 64 bytes of text in order, bytes pointing
+// into text or, for the last bytes, to a copy padded with zeros.
+template <typename Visit>
+void forEachPaddedBlock(std::string_view text, Visit visit) {
+  const char* block = text.data();
+  const char* const end = block + text.size();
+  for (; end - block >= 64; block += 64) visit(block);
+  if (block == end) return;
+  char last[64] = {};
+  std::memcpy(last, block, static_cast<std::size_t>(end - block));
+  visit(static_cast<const char*>(last));
+}
+
 // Calls visit(block, masks) for each 64 bytes of text in order, as
 // forEachBlock does, with the masks of findScanMasks.
 template <typename Visit>
@@ -183,8 +196,9 @@ inline listCounts boundLists(std::string_view text) {
   // Carried from one block to the next: inside a right side (past its
   // line's first arrow), and a '-' as the block's last byte.
   bool inRight = false, dashBefore = false;
-  forEachBlock(text, [&](const char* block, const byteMasks& m) {
-    const std::uint64_t lf = m.first, dash = findByte64(block, '-');
+  forEachPaddedBlock(text, [&](const char* bytes) {
+    const byteMasks m = findBytes64(bytes, '\n', ',', '>');
+    const std::uint64_t lf = m.first, dash = findByte64(bytes, '-');
     const std::uint64_t arrows = m.third & (dash << 1 | std::uint64_t{dashBefore});
     // A right side carried in runs up to the block's first LF, and the
     // arrows within it are second arrows.
