@@ -125,7 +125,12 @@ int replacementFile::create(const fs::path& target) {
         fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
       // Kept as this user's file: the permission bits still hold.
     }
-    if (fchmod(fd, old.st_mode & 07777) != 0) error = errno;
+    // Most new files already have the old one's bits under the umask:
+    // a change of mode is a write to the file system's journal.
+    struct stat made;
+    if ((fstat(fd, &made) != 0 || (made.st_mode & 07777) != (old.st_mode & 07777)) &&
+        fchmod(fd, old.st_mode & 07777) != 0)
+      error = errno;
   }
   if (error == 0 && (out = fdopen(fd, "w")) == nullptr) error = errno;
   if (error != 0) {
