@@ -4,7 +4,7 @@
 // hints that fetch memory into the cache ahead of its use (no-ops where
 // there is no such hint; they never change a result), a mark that forces
 // a function inline, and the places of
-// three given bytes in a block of 64 (SSE2 where the compiler targets it,
+// one or three given bytes in a block of 64 (SSE2 where the compiler targets it,
 // plain word arithmetic otherwise; the same masks either way).
 #ifndef FDPRESERVE_INTRINSICS_H
 #define FDPRESERVE_INTRINSICS_H
@@ -160,6 +160,24 @@ inline byteMasks findBytes64(const char* block, char a, char b, char c) {
   return {ma, mb, mc};
 #else
   return portableByteMasks(block, a, b, c);
+#endif
+}
+
+// The mask of c over the 64 bytes at block, as findBytes64 makes each of
+// its three.
+inline std::uint64_t findByte64(const char* block, char c) {
+#if defined(__SSE2__)
+  const __m128i vc = _mm_set1_epi8(c);
+  std::uint64_t m = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * k));
+    m |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vc)))}
+         << (16 * k);
+  }
+  return m;
+#else
+  return portableByteMask(reinterpret_cast<const unsigned char*>(block),
+                          static_cast<unsigned char>(c));
 #endif
 }
 

@@ -47,6 +47,14 @@ class replacementFile {
   // when target exists and may not be written.
   int create(const std::filesystem::path& target);
   std::FILE* stream() const { return out; }
+  // Hands what the stream holds so far to the system and asks it to start
+  // writing those bytes to the disk, without waiting for them: where a
+  // rename over an existing file would write them out first (ext4), the
+  // disk works while the caller does, and the rename finds them written;
+  // a file that replaces none is left to the system's own write-out.
+  // Changes no byte, and nothing that a crash leaves: the file is not in
+  // place yet. A failure shows in the stream's error indicator, for close().
+  void startWriteOut();
   // Flushes and closes the stream: 0 or the errno of the first failure.
   int close();
   // Renames the closed file over target: 0 or the errno of the failure.
@@ -56,6 +64,7 @@ class replacementFile {
   void remove();
   std::filesystem::path name;  // empty when there is no file
   std::FILE* out = nullptr;
+  bool replaces = false;  // the target existed when the file was made
 };
 
 #ifdef _WIN32

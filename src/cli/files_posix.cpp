@@ -125,7 +125,12 @@ int replacementFile::create(const fs::path& target) {
         fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
       // Kept as this user's file: the permission bits still hold.
     }
-    if (fchmod(fd, old.st_mode & 07777) != 0) error = errno;
+    // Most new files already have the old one's bits under the umask:
+    // a change of mode is a write to the file system's journal.
+    struct stat made;
+    if ((fstat(fd, &made) != 0 || (made.st_mode & 07777) != (old.st_mode & 07777)) &&
+        fchmod(fd, old.st_mode & 07777) != 0)
+      error = errno;
   }
   if (error == 0 && (out = fdopen(fd, "w")) == nullptr) error = errno;
   if (error != 0) {
@@ -134,7 +139,17 @@ int replacementFile::create(const fs::path& target) {
     return error;
   }
   std::setvbuf(out, nullptr, _IOFBF, std::size_t{1} << 16);
+  replaces = existed;
   return 0;
+}
+
+void replacementFile::startWriteOut() {
+  if (std::fflush(out) != 0 || !replaces) return;
+#if defined(__linux__)
+  // Neither waits for the disk nor writes metadata: not a sync. A failure
+  // here only leaves the write-out to the system, as before.
+  sync_file_range(fileno(out), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
 }
 
 int replacementFile::moveOver(const fs::path& target) {

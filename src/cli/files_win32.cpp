@@ -178,6 +178,9 @@ int replacementFile::create(const fs::path& target) {
   return 0;
 }
 
+// Windows writes a replaced file's data as it sees fit: nothing to start.
+void replacementFile::startWriteOut() { std::fflush(out); }
+
 int replacementFile::moveOver(const fs::path& target) {
   if (!MoveFileExW(name.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
     return errnoOf(GetLastError());

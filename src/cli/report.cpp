@@ -147,6 +147,9 @@ pendingReport::pendingReport(std::string_view text_, const std::string& input,
   if (error != 0) cannotWrite(report, error);
   to = where::replacing;
   writeCopy(next.stream(), text);
+  // The copy goes to the disk during the analysis rather than within the
+  // rename at its end.
+  next.startWriteOut();
 }
 
 void pendingReport::finish(bool verdict) {

@@ -29,6 +29,14 @@ void finishCompiled(compiled& c, int names) {
 
 namespace {
 
+// The page's build counts its plain lists as the places do: its inputs are
+// small, and its code is kept small.
+#ifdef __EMSCRIPTEN__
+constexpr bool boundsBuiltIn = false;
+#else
+constexpr bool boundsBuiltIn = true;
+#endif
+
 // Lists up to this long are sorted by insertion whatever their order.
 constexpr std::ptrdiff_t shortList = 16;
 // A longer list is sorted by insertion while that moves at most this many
@@ -239,7 +247,12 @@ struct compiler {
 template <bool noting, bool slipping = false>
 compiled compileLines(std::string_view text, textPlaces* places,
                       std::vector<slipPlace>* slips = nullptr) {
-  const listCounts count = countLists(text);
+  // The places need the exact counts; the plain lists only room enough.
+  listCounts count;
+  if constexpr (noting || !boundsBuiltIn)
+    count = countLists(text);
+  else
+    count = boundLists(text);
   compiled c;
   reserve(c.schemas, count.schemas, count.schemaNames);
   reserve(c.lefts, count.dependencies, count.leftNames);

@@ -28,6 +28,19 @@ void forEachBlock(std::string_view text, Visit visit) {
   visit(block, findBytes64(last, '\n', ',', '>'));
 }
 
+// Calls visit(bytes) for each 64 bytes of text in order, bytes pointing
+// into text or, for the last bytes, to a copy padded with zeros.
+template <typename Visit>
+void forEachPaddedBlock(std::string_view text, Visit visit) {
+  const char* block = text.data();
+  const char* const end = block + text.size();
+  for (; end - block >= 64; block += 64) visit(block);
+  if (block == end) return;
+  char last[64] = {};
+  std::memcpy(last, block, static_cast<std::size_t>(end - block));
+  visit(static_cast<const char*>(last));
+}
+
 // Calls visit(block, masks) for each 64 bytes of text in order, as
 // forEachBlock does, with the masks of findScanMasks.
 template <typename Visit>
@@ -169,6 +182,49 @@ inline listCounts countLists(std::string_view text) {
   });
   if (!text.empty() && text.back() != '\n') lineEnd();
   return {schemas, dependencies, schemaNames, leftNames, rightNames};
+}
+
+// Bounds of countLists's counts from the same blocks, in a few operations
+// on each block's masks instead of a step for each event: the dependencies
+// and the names of right sides exactly; every line that is no dependency
+// counts as a schema, and every comma outside right sides as one of a
+// schema and one of a left side. The compile reserves room from them, and
+// a list that would pass its room still grows (the bounds are exact for the
+// right sides whatever the input, and hold for the rest).
+inline listCounts boundLists(std::string_view text) {
+  std::size_t lines = 0, dependencies = 0, commas = 0, rightCommas = 0;
+  // Carried from one block to the next: inside a right side (past its
+  // line's first arrow), and a '-' as the block's last byte.
+  bool inRight = false, dashBefore = false;
+  forEachPaddedBlock(text, [&](const char* bytes) {
+    const byteMasks m = findBytes64(bytes, '\n', ',', '>');
+    const std::uint64_t lf = m.first, dash = findByte64(bytes, '-');
+    const std::uint64_t arrows = m.third & (dash << 1 | std::uint64_t{dashBefore});
+    // A right side carried in runs up to the block's first LF, and the
+    // arrows within it are second arrows.
+    const std::uint64_t carried = !inRight ? 0 : lf != 0 ? (lf & (0 - lf)) - 1 : ~std::uint64_t{0};
+    const std::uint64_t first = arrows & ~carried;
+    // From each first arrow up to its LF: LF - arrow sets the bits between
+    // them, and wraps around to the block's end for an arrow whose LF is
+    // in a later block; the LFs of lines without an arrow stay single
+    // bits, taken out. A second arrow of a line only clears its own bit.
+    const std::uint64_t right = ((lf - first) & ~lf) | carried;
+    const std::uint64_t rightOrArrow = right | first;
+    lines += static_cast<std::size_t>(bitCount(lf));
+    dependencies +=
+        static_cast<std::size_t>(bitCount(lf & (rightOrArrow << 1 | std::uint64_t{inRight})));
+    commas += static_cast<std::size_t>(bitCount(m.second));
+    rightCommas += static_cast<std::size_t>(bitCount(m.second & right));
+    inRight = (rightOrArrow >> 63) != 0;
+    dashBefore = (dash >> 63) != 0;
+  });
+  if (!text.empty() && text.back() != '\n') {
+    ++lines;
+    if (inRight) ++dependencies;
+  }
+  const std::size_t schemas = lines - dependencies, outside = commas - rightCommas;
+  return {schemas, dependencies, outside + schemas, outside + dependencies,
+          rightCommas + dependencies};
 }
 
 #endif  // FDPRESERVE_SCAN_TEXT_H

@@ -50,6 +50,36 @@ TEST(ReplacementFile, TakesThePlaceOfTheFileOrIsRemoved) {
   EXPECT_EQ(readFile(dir.path("report.txt")), textMode("new\n"));
 }
 
+// The replaced file's permission bits stay, whether or not the new file
+// had them already under the umask (the mode is changed only when it
+// differs).
+TEST(ReplacementFile, KeepsThePermissionBitsOfTheFileItReplaces) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps no such bits";
+#else
+  tempDir dir;
+  writeFile(dir.path("fresh.txt"), "");
+  const fs::perms fresh = fs::status(pathOf(dir.path("fresh.txt"))).permissions();
+  using p = fs::perms;
+  const fs::perms modes[] = {fresh, p::owner_read | p::owner_write,
+                             p::owner_all | p::group_read | p::group_exec | p::others_exec,
+                             p::owner_read | p::owner_write | p::group_read | p::others_read};
+  for (const fs::perms mode : modes) {
+    SCOPED_TRACE("mode " + std::to_string(static_cast<unsigned>(mode)));
+    const fs::path target = pathOf(dir.path("report.txt"));
+    writeFile(dir.path("report.txt"), "old\n");
+    fs::permissions(target, mode);
+    replacementFile next;
+    ASSERT_EQ(next.create(target), 0);
+    std::fputs("new\n", next.stream());
+    ASSERT_EQ(next.close(), 0);
+    ASSERT_EQ(next.moveOver(target), 0);
+    EXPECT_EQ(fs::status(target).permissions(), mode);
+    EXPECT_EQ(readFile(dir.path("report.txt")), "new\n");
+  }
+#endif
+}
+
 // A signal that stops the run while the new file exists removes it and ends
 // the process as the signal does; one that the caller ignores stays
 // ignored, and the file then takes its place.

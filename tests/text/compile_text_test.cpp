@@ -2,7 +2,8 @@
 // rules of input_format.h (forEachLine, classify, forEachName and a map),
 // with every line moved across the scanner's 16- and 64-byte blocks: each
 // separator, CR, arrow half and name end falls on each side of a block
-// edge, and on the padded last block.
+// edge, and on the padded last block; with the counts and the bounds that
+// the lists are made from.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,6 +119,19 @@ void expectAsRead(const std::string& text) {
   ASSERT_EQ(n.schemaNames, total(e.schemas));
   ASSERT_EQ(n.leftNames, total(e.lefts));
   ASSERT_EQ(n.rightNames, total(e.rights));
+  // The plain compile's room: exact for the dependencies and right sides;
+  // every other line a schema, every comma outside right sides counted
+  // for both schemas and left sides.
+  const std::string_view body = withoutByteOrderMark(text);
+  const std::size_t lines = static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')) +
+                            (!body.empty() && body.back() != '\n' ? 1 : 0);
+  const std::size_t outside = n.schemaNames - n.schemas + n.leftNames - n.dependencies;
+  const listCounts b = boundLists(body);
+  ASSERT_EQ(b.dependencies, n.dependencies);
+  ASSERT_EQ(b.rightNames, n.rightNames);
+  ASSERT_EQ(b.schemas, lines - n.dependencies);
+  ASSERT_EQ(b.schemaNames, outside + b.schemas);
+  ASSERT_EQ(b.leftNames, outside + b.dependencies);
 }
 
 // A schema of count names a0, a1, ..., with a0 again at its end: count + 1
