@@ -10,7 +10,8 @@
 # build-bench), RUNS (runs of each, default 5), TASKSET (CPU list to pin
 # every run to), TEXTS (1 compares the explanations too, each run bounded
 # by TEXT_TIMEOUT seconds, default 120: a case whose run is stopped is
-# marked, not compared).
+# marked, not compared; the texts are compared by checksum as they stream,
+# so that no text is kept on disk).
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -34,16 +35,19 @@ for file in $(ls "$data"/*.txt | sort -V); do
   cmp -s "$out/other" "$out/this" || name="$name(REPORTS DIFFER)"
   if [ "${TEXTS:-0}" = 1 ]; then
     for mode in --explain --explain=all; do
-      a=0 b=0
-      timeout "${TEXT_TIMEOUT:-120}" "$other" "$mode" "$file" "$out/other" >"$out/other.txt" 2>&1 || a=$?
-      timeout "${TEXT_TIMEOUT:-120}" "$build/fdpreserve" "$mode" "$file" "$out/this" >"$out/this.txt" 2>&1 || b=$?
+      # Texts of --explain=all reach tens of GB on some inputs: compare
+      # their checksums as they stream instead of keeping them.
+      { s=0; timeout "${TEXT_TIMEOUT:-120}" "$other" "$mode" "$file" "$out/other" 2>&1 || s=$?
+        echo $s >"$out/other.status"; } | cksum >"$out/other.sum"
+      { s=0; timeout "${TEXT_TIMEOUT:-120}" "$build/fdpreserve" "$mode" "$file" "$out/this" 2>&1 || s=$?
+        echo $s >"$out/this.status"; } | cksum >"$out/this.sum"
+      a=$(cat "$out/other.status") b=$(cat "$out/this.status")
       if [ "$a" = 124 ] || [ "$b" = 124 ]; then
         name="$name($mode stopped)"
-      elif [ "$a" != "$b" ] || ! cmp -s "$out/other.txt" "$out/this.txt"; then
+      elif [ "$a" != "$b" ] || ! cmp -s "$out/other.sum" "$out/this.sum"; then
         name="$name($mode DIFFERS)"
       fi
     done
-    rm -f "$out/other.txt" "$out/this.txt"
   fi
   printf '%-28s %9s %9s %9s %9s %9s\n' "$name" "$1" \
     "$(awk -v k="$2" 'BEGIN { printf "%.1f", k / 1024 }')" "$3" \
