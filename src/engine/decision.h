@@ -121,10 +121,14 @@ bool keptByGroups(const compiled& c, std::vector<int>& ds, singleNameCaches& cac
 template <typename R>
 bool decide(const compiled& c, const tuning& settings, R& r) {
   // 1. Trivial dependencies and those inside one schema pass.
+  // The trivial ones are found first where the nearby schemas are looked
+  // at, or where those inside one are told; else in the same walk.
   const bool near = !R::tellsSchema && looksNearby(c, settings);
-  std::vector<int> rest = notTrivial(c, near, settings);
+  std::vector<int> rest;
+  if (R::tellsSchema || near) rest = notTrivial(c, near, settings);
   std::optional<schemaIndex> index(std::in_place, c, settings, near ? &rest : nullptr);
-  std::vector<int> held = notInOneSchema(c, *index, rest);
+  std::vector<int> held = R::tellsSchema || near ? notInOneSchema(c, *index, rest)
+                                                 : neitherTrivialNorInOneSchema(c, *index);
   if constexpr (R::tellsSchema) tellInside(c, *index, rest, held, r);
   rest = std::move(held);  // frees the list before step 1
 
