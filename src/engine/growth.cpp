@@ -93,7 +93,10 @@ bool growth::run(const int* first, const int* last, const std::vector<int>& want
   } else {
     std::sort(startIn.begin(), startIn.end());
   }
-  fromStart = followBuiltIn && !W::records && t.shortClosures;
+  // Not for a full growth: it visits every schema of Z anyway, and a Z
+  // that is large before its first visit makes each visit close a larger
+  // Z * R, as on the benchmark's padded family.
+  fromStart = followBuiltIn && !W::records && t.shortClosures && !full;
   for (const int* a = first; a != last; ++a) gain(*a, watch);
   fromStart = false;
   if constexpr (W::records) watch.r.joined(noId, inOrder.size(), *this);
@@ -166,14 +169,14 @@ void growth::gain(int a, W& watch) {
 // puts b in closure(Z * R) * R once a is in Z: b joins Z at once, without a
 // visit of R, and so do such names of b in turn (the reached graph), from
 // a stack: a chain is walked a name at a time, without a recursion. Not
-// past the names wanted, unless the growth is full. Unwatched only: a
-// watched growth adds every name through a visit.
+// past the names wanted. Unwatched only: a watched growth adds every name
+// through a visit.
 void growth::follow(int a) {
   following.push_back(a);
   if (followingOn) return;  // a gain below, from the loop
   followingOn = true;
   unwatched nobody;
-  while (!following.empty() && (growingFull || missing > 0)) {
+  while (!following.empty() && missing > 0) {
     const int x = following.back();
     following.pop_back();
     for (const int* b = caches.reachedFrom(x); b != caches.reachedFromEnd(x); ++b) gain(*b, nobody);

@@ -88,8 +88,9 @@ struct tuning {
   // With shortClosures, closures inside schemas stop through the kept
   // closures of reached names (coverWithin), a closure from a kept
   // closure ends once it holds every id on a right side, and a growth
-  // takes the names that the one-name dependencies of its start set reach
-  // inside schemas, and theirs in turn, before any visit. Without, they
+  // that is not full takes the names that the one-name dependencies of
+  // its start set reach inside schemas, and theirs in turn, before any
+  // visit. Without, they
   // run as far as they did before those shortcuts, and keep the same
   // closures on the way: --explain=all writes its derivations from the
   // visits of growths whose order follows the closures kept, and so
