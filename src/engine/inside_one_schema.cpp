@@ -38,9 +38,9 @@ std::vector<int> notHeld(const compiled& c, const schemaIndex& index, const std:
     if (every &&
         std::includes(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d)))
       continue;
-    const bool again = recall && held != noId && sameList(c.lefts, last, d);
+    const std::size_t before = last;
     last = d;
-    if (again && index.small(held) &&
+    if (recall && held != noId && index.small(held) && sameList(c.lefts, before, d) &&
         schemaHoldsAll(c.schemas, at(held), c.rights.begin(d), c.rights.end(d)))
       continue;
     held = index.anyHoldingUnion(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d),
