@@ -9,9 +9,8 @@ closer::closer(const compiled& source, const idLists& waiting, const tuning& set
     : c(source),
       waitingOn(waiting),
       watchAbove(settings.watchPerDependency * source.lefts.size() + settings.watchFixed),
-      missing(source.lefts.size(), 0),
       seen(static_cast<std::size_t>(source.names)),
-      counted(source.lefts.size()) {
+      missing(source.lefts.size()) {
   ownRights.bits.assign((static_cast<std::size_t>(source.names) + 63) / 64, 0);
   for (int b : source.rights.items)
     ownRights.bits[static_cast<std::size_t>(b) / 64] |= std::uint64_t{1}
@@ -24,9 +23,8 @@ closer::closer(const closer& like, const tuning& settings)
     : c(like.c),
       waitingOn(like.waitingOn),
       watchAbove(settings.watchPerDependency * c.lefts.size() + settings.watchFixed),
-      missing(c.lefts.size(), 0),
       seen(static_cast<std::size_t>(c.names)),
-      counted(c.lefts.size()),
+      missing(c.lefts.size()),
       rights(like.rights) {}
 
 void closer::watchFirstNames() {
@@ -51,7 +49,7 @@ std::size_t closer::onRightIn(const std::uint64_t* bits) const {
 void closer::begin(const int* first, const int* last, const std::uint64_t* closedBase,
                    std::size_t baseOnRight) {
   seen.clear();
-  counted.clear();
+  missing.clear();
   order.clear();
   next = position = pendingUnconditional = steps = 0;
   base = closedBase;

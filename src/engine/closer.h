@@ -25,6 +25,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/intrinsics.h"
+#include "engine/stamped_counts.h"
 #include "engine/tuning.h"
 #include "text/compiled.h"
 
@@ -102,9 +104,8 @@ class closer {
   std::vector<std::vector<int>> watchers;
   bool watching = false;
   bool watchingRun = false;  // this closure watches
-  std::vector<int> missing;
-  stampSet seen;     // ids reached in this closure
-  stampSet counted;  // dependencies whose missing count is set in this closure
+  stampSet seen;             // ids reached in this closure
+  stampedCounts missing;     // per dependency, its left-side ids not reached yet
   const std::uint64_t* base = nullptr;
   std::vector<int> order;
   std::size_t next = 0;      // next queued id to release
@@ -177,19 +178,28 @@ bool closer::runWatching(Stop& stop) {
 
 template <typename Stop>
 bool closer::runCounting(Stop& stop) {
+  const std::size_t ahead = 8;
   for (; next < order.size(); ++next, position = 0) {
     const std::size_t a = static_cast<std::size_t>(order[next]);
     const int* list = waitingOn.begin(a);
     const std::size_t length = waitingOn.length(a);
     while (position < length) {
+      // The dependencies of a long list lie anywhere: the count and the
+      // left side's bounds of one a few places ahead are fetched.
+      if (position + ahead < length) {
+        const std::size_t e = static_cast<std::size_t>(list[position + ahead]);
+        prefetchForRead(missing.place(e));
+        prefetchForRead(&c.lefts.start[e]);
+      }
       const std::size_t d = static_cast<std::size_t>(list[position++]);
       ++steps;
-      if (counted.add(static_cast<int>(d))) {
-        missing[d] = static_cast<int>(c.lefts.length(d));
+      int& left = missing.at(d, [&] {
+        int ids = static_cast<int>(c.lefts.length(d));
         if (base != nullptr)
-          for (const int* x = c.lefts.begin(d); x != c.lefts.end(d); ++x) missing[d] -= inBase(*x);
-      }
-      if (--missing[d] != 0) continue;
+          for (const int* x = c.lefts.begin(d); x != c.lefts.end(d); ++x) ids -= inBase(*x);
+        return ids;
+      });
+      if (--left != 0) continue;
       const bool stopNow = apply(static_cast<int>(d), stop);
       if (rightsLeft == 0) return true;
       if (stopNow) return false;

@@ -60,6 +60,14 @@
 
 namespace decision {
 
+// The page's build finds the trivial dependencies in a walk of their own
+// (notTrivial): its inputs are small, and its code is kept small.
+#ifdef __EMSCRIPTEN__
+constexpr bool oneWalkBuiltIn = false;
+#else
+constexpr bool oneWalkBuiltIn = true;
+#endif
+
 // 1 for the recorder: of before (not trivial, ascending), those that are
 // not in after (in no schema, ascending) lie inside one; told with the
 // least schema that holds them.
@@ -121,10 +129,15 @@ bool keptByGroups(const compiled& c, std::vector<int>& ds, singleNameCaches& cac
 template <typename R>
 bool decide(const compiled& c, const tuning& settings, R& r) {
   // 1. Trivial dependencies and those inside one schema pass.
+  // The trivial ones are found first where the nearby schemas are looked
+  // at, or where those inside one are told; else in the same walk.
   const bool near = !R::tellsSchema && looksNearby(c, settings);
-  std::vector<int> rest = notTrivial(c, near, settings);
+  const bool twoWalks = R::tellsSchema || near || !oneWalkBuiltIn;
+  std::vector<int> rest;
+  if (twoWalks) rest = notTrivial(c, near, settings);
   std::optional<schemaIndex> index(std::in_place, c, settings, near ? &rest : nullptr);
-  std::vector<int> held = notInOneSchema(c, *index, rest);
+  std::vector<int> held =
+      twoWalks ? notInOneSchema(c, *index, rest) : neitherTrivialNorInOneSchema(c, *index);
   if constexpr (R::tellsSchema) tellInside(c, *index, rest, held, r);
   rest = std::move(held);  // frees the list before step 1
 

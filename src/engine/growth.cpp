@@ -2,6 +2,18 @@
 
 #include <algorithm>
 
+namespace {
+
+// The page's build leaves out following the reached graph from the start
+// set (growth::follow): its inputs are small, and its code is kept small.
+#ifdef __EMSCRIPTEN__
+constexpr bool followBuiltIn = false;
+#else
+constexpr bool followBuiltIn = true;
+#endif
+
+}  // namespace
+
 growth::growth(const compiled& source, const idLists& waiting, const tuning& settings,
                singleNameCaches& singleNames)
     : c(source),
@@ -81,7 +93,12 @@ bool growth::run(const int* first, const int* last, const std::vector<int>& want
   } else {
     std::sort(startIn.begin(), startIn.end());
   }
+  // Not for a full growth: it visits every schema of Z anyway, and a Z
+  // that is large before its first visit makes each visit close a larger
+  // Z * R, as on the benchmark's padded family.
+  fromStart = followBuiltIn && !W::records && t.shortClosures && !full;
   for (const int* a = first; a != last; ++a) gain(*a, watch);
+  fromStart = false;
   if constexpr (W::records) watch.r.joined(noId, inOrder.size(), *this);
   // Watched, what follows from nothing joins through the schemas that hold
   // it: every closure holds it.
@@ -141,9 +158,31 @@ void growth::gain(int a, W& watch) {
   }
   if (row < 0) {
     enqueueSchemasOf(a, false);
+    if constexpr (!W::records && followBuiltIn)
+      if (fromStart) follow(a);
     return;
   }
   absorb(row);
+}
+
+// A one-name dependency a -> ...b... whose two names lie in a schema R
+// puts b in closure(Z * R) * R once a is in Z: b joins Z at once, without a
+// visit of R, and so do such names of b in turn (the reached graph), from
+// a stack: a chain is walked a name at a time, without a recursion. Not
+// past the names wanted. Unwatched only: a watched growth adds every name
+// through a visit.
+void growth::follow(int a) {
+  following.push_back(a);
+  if (followingOn) return;  // a gain below, from the loop
+  followingOn = true;
+  unwatched nobody;
+  while (!following.empty() && missing > 0) {
+    const int x = following.back();
+    following.pop_back();
+    for (const int* b = caches.reachedFrom(x); b != caches.reachedFromEnd(x); ++b) gain(*b, nobody);
+  }
+  following.clear();
+  followingOn = false;
 }
 
 // True when schema r, wider than tuning::residentWidth, was visited before

@@ -114,6 +114,7 @@ class growth {
   template <typename W>
   void gain(int a, W& w);
   void absorb(int row);
+  void follow(int a);
   template <typename W>
   void contribute(int r, W& w);
   void closeInside(int r, int base, bool forWatched);
@@ -177,6 +178,9 @@ class growth {
   stampSet startMarks;
   bool startMarked = false;
   std::vector<int> inOrder, w, open, covered, queue;
+  std::vector<int> following;                 // names whose reached edges are to be followed
+  bool followingOn = false;                   // follow() is walking them
+  bool fromStart = false;                     // the start set is joining, unwatched
   std::vector<std::size_t> rowOnRight;        // baseOnRight, or closer::notCounted
   std::size_t missing = 0;                    // wanted ids not in Z yet
   const std::vector<int>* wanting = nullptr;  // want of this call

@@ -17,25 +17,35 @@ bool sameList(const idLists& lists, std::size_t d, std::size_t e) {
 }
 
 // notInOneSchema; with recall, a dependency of the same left side as the
-// one before is first checked against the schema that held that one.
-template <bool recall>
+// one before is first checked against the schema that held that one. With
+// every, ds is not read: every dependency is asked about, the trivial ones
+// passed over first.
+template <bool recall, bool every>
 std::vector<int> notHeld(const compiled& c, const schemaIndex& index, const std::vector<int>& ds) {
   std::vector<int> rest, both;
-  rest.reserve(ds.size());
+  const std::size_t asked = every ? c.lefts.size() : ds.size();
+  rest.reserve(asked);
   const std::size_t ahead = 8;
-  int held = noId;  // the schema that held the dependency before, or noId
-  for (std::size_t k = 0; k < ds.size(); ++k) {
-    if (k + ahead < ds.size()) {
-      const std::size_t e = at(ds[k + ahead]);
+  const auto dependency = [&](std::size_t k) { return every ? k : at(ds[k]); };
+  int held = noId;       // the schema that held the dependency before, or noId
+  std::size_t last = 0;  // the dependency before, asked about
+  for (std::size_t k = 0; k < asked; ++k) {
+    if (k + ahead < asked) {
+      const std::size_t e = dependency(k + ahead);
       index.prefetchUnion(c.lefts.begin(e), c.lefts.end(e), c.rights.begin(e), c.rights.end(e));
     }
-    const std::size_t d = at(ds[k]);
-    if (recall && held != noId && index.small(held) && sameList(c.lefts, at(ds[k - 1]), d) &&
+    const std::size_t d = dependency(k);
+    if (every &&
+        std::includes(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d)))
+      continue;
+    const std::size_t before = last;
+    last = d;
+    if (recall && held != noId && index.small(held) && sameList(c.lefts, before, d) &&
         schemaHoldsAll(c.schemas, at(held), c.rights.begin(d), c.rights.end(d)))
       continue;
     held = index.anyHoldingUnion(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d),
                                  c.rights.end(d), both);
-    if (held == noId) rest.push_back(ds[k]);
+    if (held == noId) rest.push_back(static_cast<int>(d));
   }
   return rest;
 }
@@ -52,7 +62,16 @@ std::vector<int> notHeld(const compiled& c, const schemaIndex& index, const std:
 // and its list is in the caches; the bit masks answer at less cost.
 std::vector<int> notInOneSchema(const compiled& c, const schemaIndex& index,
                                 const std::vector<int>& ds) {
-  return index.masked() ? notHeld<false>(c, index, ds) : notHeld<true>(c, index, ds);
+  return index.masked() ? notHeld<false, false>(c, index, ds) : notHeld<true, false>(c, index, ds);
+}
+
+// One walk over the dependencies instead of two (notTrivial, then
+// notInOneSchema): the lists of every dependency are read once, and no list
+// of the dependencies that are not trivial is made.
+std::vector<int> neitherTrivialNorInOneSchema(const compiled& c, const schemaIndex& index) {
+  const std::vector<int> none;
+  return index.masked() ? notHeld<false, true>(c, index, none)
+                        : notHeld<true, true>(c, index, none);
 }
 
 // Where the schemas were made from the dependencies in order, the one a

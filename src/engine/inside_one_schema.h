@@ -26,4 +26,7 @@ std::vector<int> notTrivial(const compiled& c, bool near, const tuning& settings
 std::vector<int> notInOneSchema(const compiled& c, const schemaIndex& index,
                                 const std::vector<int>& ds);
 
+// notInOneSchema(c, index, notTrivial(c, false, settings)), in one walk.
+std::vector<int> neitherTrivialNorInOneSchema(const compiled& c, const schemaIndex& index);
+
 #endif  // FDPRESERVE_INSIDE_ONE_SCHEMA_H

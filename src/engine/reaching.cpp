@@ -90,12 +90,20 @@ bool reaches(const int* first, const int* last, const std::vector<int>& want,
   return z.grow(first, last, want, false);
 }
 
+namespace {
+
+// Whether the bit set of words holds every id of [first, last).
+bool holdsAll(const std::uint64_t* words, const int* first, const int* last) {
+  for (; first != last; ++first)
+    if (((words[at(*first) / 64] >> (at(*first) % 64)) & 1) == 0) return false;
+  return true;
+}
+
+}  // namespace
+
 bool reachedFromSharedName(const int* first, const int* last, const int* wantFirst,
                            const int* wantLast, singleNameCaches& caches, growth& z) {
   const bitRows& rows = caches.rows();
-  const auto holdsWant = [&](int row) {
-    return std::all_of(wantFirst, wantLast, [&](int b) { return rows.has(row, b); });
-  };
   // sharedKeptFirst, its first pass written out: a name whose Z is kept is
   // worth sharing, and its row is at hand. Most dependencies end here.
   bool unkept = false;
@@ -103,26 +111,26 @@ bool reachedFromSharedName(const int* first, const int* last, const int* wantFir
     const int row = caches.reachedOf(*a);
     if (row < 0)
       unkept = true;
-    else if (holdsWant(row))
+    else if (holdsAll(rows.bitsOf(row), wantFirst, wantLast))
       return true;
   }
   if (!unkept) return false;
   for (const int* a = first; a != last; ++a)
     if (caches.reachedOf(*a) < 0 && caches.worthSharing(*a)) {
       const int row = reachedRow(*a, caches, z);
-      if (row >= 0 && holdsWant(row)) return true;
+      if (row >= 0 && holdsAll(rows.bitsOf(row), wantFirst, wantLast)) return true;
     }
   return false;
 }
 
 void dropReachedFromSharedNames(const compiled& c, std::vector<int>& ds, singleNameCaches& caches,
                                 growth& z) {
-  ds.erase(std::remove_if(ds.begin(), ds.end(),
-                          [&](int d) {
-                            const std::size_t e = at(d);
-                            return reachedFromSharedName(c.lefts.begin(e), c.lefts.end(e),
-                                                         c.rights.begin(e), c.rights.end(e), caches,
-                                                         z);
-                          }),
-           ds.end());
+  std::size_t left = 0;
+  for (const int d : ds) {
+    const std::size_t e = at(d);
+    if (!reachedFromSharedName(c.lefts.begin(e), c.lefts.end(e), c.rights.begin(e), c.rights.end(e),
+                               caches, z))
+      ds[left++] = d;
+  }
+  ds.resize(left);
 }

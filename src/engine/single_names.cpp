@@ -143,19 +143,29 @@ int singleNameCaches::keepReached(int a, const std::uint64_t* z) {
 void singleNameCaches::countHolders(const idLists& lefts, const int* first, const int* last) {
   // The last left side that counted each component.
   std::vector<int> countedBy(holders.size(), noId);
+  const int* componentOf = reachedComponent.data();
+  // The left side before, [before, beforeEnd); none at first (an empty
+  // left side, which counts nothing, is as good as none).
+  const int* before = nullptr;
+  const int* beforeEnd = nullptr;
   for (const int* d = first; d != last; ++d) {
-    if (d != first && std::equal(lefts.begin(at(*d)), lefts.end(at(*d)), lefts.begin(at(d[-1])),
-                                 lefts.end(at(d[-1]))))
-      continue;
-    for (const int* a = lefts.begin(at(*d)); a != lefts.end(at(*d)); ++a) {
-      const std::size_t component = at(reachedComponent[at(*a)]);
-      if (countedBy[component] != *d)
-        countedBy[component] = *d, saturatingIncrement(holders[component]);
+    const int* x = lefts.begin(at(*d));
+    const int* xEnd = lefts.end(at(*d));
+    // Left sides are short: compared here, without a call.
+    if (xEnd - x == beforeEnd - before) {
+      const int* y = before;
+      for (const int* a = x; a != xEnd && *a == *y; ++a) ++y;
+      if (y == beforeEnd) continue;
+    }
+    before = x, beforeEnd = xEnd;
+    for (const int* a = x; a != xEnd; ++a) {
+      const std::size_t k = at(componentOf[at(*a)]);
+      if (countedBy[k] != *d) countedBy[k] = *d, saturatingIncrement(holders[k]);
     }
     // A growth from a one-name left side enters the components that its
     // edges lead to; those that reach further are counted.
-    if (lefts.length(at(*d)) != 1) continue;
-    const int a = *lefts.begin(at(*d));
+    if (xEnd - x != 1) continue;
+    const int a = *x;
     for (const int* b = reached.begin(at(a)); b != reached.end(at(a)); ++b) {
       const std::size_t component = at(reachedComponent[at(*b)]);
       if (component != at(reachedComponent[at(a)]) && reached.length(at(*b)) > 0)

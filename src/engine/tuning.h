@@ -86,8 +86,11 @@ struct tuning {
   // names left, each look would cost more than it saves.
   std::size_t coverWithin = 16;
   // With shortClosures, closures inside schemas stop through the kept
-  // closures of reached names (coverWithin), and a closure from a kept
-  // closure ends once it holds every id on a right side. Without, they
+  // closures of reached names (coverWithin), a closure from a kept
+  // closure ends once it holds every id on a right side, and a growth
+  // that is not full takes the names that the one-name dependencies of
+  // its start set reach inside schemas, and theirs in turn, before any
+  // visit. Without, they
   // run as far as they did before those shortcuts, and keep the same
   // closures on the way: --explain=all writes its derivations from the
   // visits of growths whose order follows the closures kept, and so

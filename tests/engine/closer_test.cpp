@@ -1,7 +1,7 @@
 // Closures against the model's closure, counting and watching, from a
 // base and without, run to the end or stopped and resumed; and a closure
 // that holds every id on a right side, which is complete before it has
-// visited the dependencies left.
+// visited the dependencies left; the counts beside their stamps.
 #include "engine/closer.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -118,6 +119,37 @@ TEST(Closer, CompleteOnceItHoldsEveryIdOnARightSide) {
     ASSERT_TRUE(closing.run([](int) { return false; })) << always;
     EXPECT_EQ(closureOf(closing, closureOfA, c.names), (std::vector<int>{0, 1, 2, 3})) << always;
     EXPECT_EQ(closing.work(), 0u) << always;
+  }
+}
+
+// The counts of a closure against a map cleared alongside: with 8-bit
+// stamps the run crosses the wrap many times, and a count set before a
+// wrap must not come back after it.
+TEST(StampedCounts, MatchesMapAcrossTheWrap) {
+  std::mt19937 rng(7);
+  const std::size_t bound = 30;
+  basicStampedCounts<std::uint8_t> counts(bound);
+  std::map<std::size_t, int> model;
+  for (int op = 0; op < 20000; ++op) {
+    const std::size_t i = rng() % bound;
+    const int fresh = static_cast<int>(rng() % 5) + 1;
+    if (rng() % 4 == 0) {
+      counts.clear();
+      model.clear();
+      continue;
+    }
+    const auto [place, isNew] = model.emplace(i, fresh);
+    int& count = counts.at(i, [&] { return fresh; });
+    ASSERT_EQ(count, place->second) << "op " << op << ", count " << i << (isNew ? ", new" : "");
+    --count, --place->second;
+  }
+  // A count set once and not met again is fresh after any number of
+  // clears, the wraps included.
+  for (int clears = 1; clears <= 600; ++clears) {
+    basicStampedCounts<std::uint8_t> once(2);
+    once.at(0, [] { return 7; }) = 6;
+    for (int k = 0; k < clears; ++k) once.clear(), once.at(1, [] { return 1; });
+    ASSERT_EQ(once.at(0, [] { return 3; }), 3) << "after " << clears << " clears";
   }
 }
 

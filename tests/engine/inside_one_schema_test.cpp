@@ -1,7 +1,8 @@
 // The first step against a scan of every schema: what it passes is
 // trivial or held by some schema, and what it leaves is neither, whether
 // it looks at the nearby schemas first or not, and whether the index
-// knows the pairs of every dependency or only of those left.
+// knows the pairs of every dependency or only of those left, or when both
+// are found in one walk.
 #include "engine/inside_one_schema.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,9 @@ TEST(InsideOneSchema, LeavesExactlyWhatNoSchemaHolds) {
       std::vector<int> expected;
       for (std::size_t d = 0; d < c.lefts.size(); ++d)
         if (!passesByScan(c, d)) expected.push_back(static_cast<int>(d));
+      // Both steps in one walk, through the pairs and through the masks.
+      EXPECT_EQ(neitherTrivialNorInOneSchema(c, schemaIndex(c, settings)), expected) << "pairs";
+      EXPECT_EQ(neitherTrivialNorInOneSchema(c, schemaIndex(c, tuning{})), expected) << "masks";
       for (const bool near : {false, true}) {
         const std::vector<int> candidates = notTrivial(c, near, settings);
         // Every dependency that the nearby schemas pass does pass.

@@ -212,28 +212,33 @@ TEST(SingleNameCaches, StopKeepingAtTheBudget) {
 TEST(SingleNameCaches, ShareZOfNamesThatSeveralLeftSidesHold) {
   // a and b reach each other inside {a, b}: one component. The left sides
   // {a, c}, {b, e}, {c, e} hold it twice, c twice, e twice, d and f never.
-  const std::string text = "a,b\na->b\nb->a\na,c->d\nb,e->d\nc,e->f\n";
+  // The last dependency repeats the left side {c, e}: counted again where
+  // it does not come right after the other.
+  const std::string text = "a,b\na->b\nb->a\na,c->d\nb,e->d\nc,e->f\nc,e->d\n";
   const compiled c = compile(CreateDecomposition(text), CreateDepset(text));
   const int a = 0, b = 1, cc = 2, d = 3, e = 4, f = 5;
-  const int groups[] = {2, 3, 4};  // one dependency per distinct left side
   static const struct {
     std::size_t shareWhenHeldBy;
+    std::vector<int> groups;  // the dependencies counted, in order
     std::vector<int> worth;
   } cases[] = {
-      {0, {0, 1, 2, 3, 4, 5}},
-      {2, {0, 1, 2, 4}},
-      {3, {}},
+      {0, {2, 3, 4}, {0, 1, 2, 3, 4, 5}},
+      {2, {2, 3, 4}, {0, 1, 2, 4}},
+      {3, {2, 3, 4}, {}},
+      {3, {2, 3, 4, 5}, {}},
+      {3, {2, 4, 3, 5}, {2, 4}},
   };
   for (const auto& k : cases) {
     tuning t;
     t.shareWhenHeldBy = k.shareWhenHeldBy;
     const schemaIndex index(c, t);
     singleNameCaches caches(c, index, t);
-    caches.countHolders(c.lefts, std::begin(groups), std::end(groups));
+    caches.countHolders(c.lefts, k.groups.data(), k.groups.data() + k.groups.size());
     std::vector<int> worth;
     for (int x : {a, b, cc, d, e, f})
       if (caches.worthSharing(x)) worth.push_back(x);
-    EXPECT_EQ(worth, k.worth) << "shared when held by " << k.shareWhenHeldBy;
+    EXPECT_EQ(worth, k.worth) << "shared when held by " << k.shareWhenHeldBy << ", "
+                              << k.groups.size() << " dependencies, " << k.groups[1] << " second";
     // Once Z of a name is kept, it is always worth using.
     caches.beginReached(f);
     caches.keepReached(f, wordsOf({f}, c.names).data());
