@@ -4,6 +4,18 @@
 #include <algorithm>
 #include <limits>
 
+namespace {
+
+// The page's build replays every kept derivation: its inputs are small,
+// and its code is kept small.
+#ifdef __EMSCRIPTEN__
+constexpr bool blocksBuiltIn = false;
+#else
+constexpr bool blocksBuiltIn = true;
+#endif
+
+}  // namespace
+
 derivations::derivations(const compiled& c, const tuning& settings)
     : inK(static_cast<std::size_t>(c.names)),
       derivationOf(static_cast<std::size_t>(c.names), noId),
@@ -11,16 +23,22 @@ derivations::derivations(const compiled& c, const tuning& settings)
           settings.keptDerivationIds,
           settings.rowWordsBudget +
               settings.rowWordsPerId *
-                  (c.schemas.items.size() + c.lefts.items.size() + c.rights.items.size()))) {}
+                  (c.schemas.items.size() + c.lefts.items.size() + c.rights.items.size()))) {
+  if (blocksBuiltIn && settings.derivationBlockBytes > 0)
+    maxBlocks = std::max<std::size_t>(
+        1, settings.derivationBlockBytes / (sizeof(std::uint32_t) * (at(c.names) + 1)));
+}
 
 bool derivations::grow(growth& z, const int* first, const int* last, const std::vector<int>& want,
-                       bool full) {
+                       bool full, bool ends) {
+  wanted = ends && !full && maxBlocks > 0 && !want.empty() ? &want : nullptr;
   return z.grow(first, last, want, full, *this);
 }
 
 void derivations::begin() {
   visits.clear();
   pending.clear();
+  endedIn = nullptr;
 }
 
 bool derivations::takes(int a) {
@@ -31,11 +49,63 @@ bool derivations::takes(int a) {
 
 void derivations::joined(int schema, std::size_t first, growth& z) {
   if (schema != noId && z.z().size() > first) visits.push_back({schema, first});
-  for (; !pending.empty(); pending.pop_back()) replay(pending.back(), z);
+  for (; !pending.empty(); pending.pop_back()) {
+    if (wanted != nullptr && endIn(pending.back(), z)) {
+      pending.clear();
+      return;
+    }
+    replay(pending.back(), z);
+  }
 }
 
+// Z reached a: when Z and Z({a}) hold every wanted id, the wanted ids
+// that Z lacks join it, which ends the growth, and a's table tells their
+// steps and those of the names before them.
+bool derivations::endIn(int a, growth& z) {
+  const block& b = blockOf(a);
+  const std::uint64_t* const inZ = z.zWords();
+  for (const int y : *wanted)
+    if (((inZ[at(y) / 64] >> (at(y) % 64)) & 1) == 0 && b.stepOf[at(y)] == 0) return false;
+  endedIn = &b;
+  endedAtSize = z.z().size();
+  for (const int y : *wanted) z.join(y);
+  return true;
+}
+
+// a's table, read now unless it is one of the last read.
+derivations::block& derivations::blockOf(int a) {
+  block* slot = nullptr;
+  for (const std::unique_ptr<block>& b : blocks)
+    if (b->name == a) {
+      b->used = ++reads;
+      return *b;
+    } else if (slot == nullptr || b->used < slot->used) {
+      slot = b.get();
+    }
+  if (blocks.size() < maxBlocks) {
+    blocks.push_back(std::make_unique<block>());
+    slot = blocks.back().get();
+    slot->stepOf.assign(derivationOf.size(), 0);
+  } else {
+    std::fill(slot->stepOf.begin(), slot->stepOf.end(), 0);
+  }
+  slot->name = a;
+  slot->used = ++reads;
+  slot->schemas.clear();
+  std::size_t k = at(derivationOf[at(a)]);
+  for (std::size_t n = derivationSteps.get(k); n > 0; --n) {
+    slot->schemas.push_back(static_cast<int>(derivationSteps.get(k)));
+    const std::uint32_t j = static_cast<std::uint32_t>(slot->schemas.size());
+    derivationSteps.getEach(k, derivationSteps.get(k),
+                            [&](std::size_t id) { slot->stepOf[id] = j; });
+  }
+  return *slot;
+}
+
+// Once one did not fit, none is kept: a growth of Z({a}) that would not
+// be kept need not be grown whole (deriver.h).
 void derivations::keep(int a, const growth& z) {
-  if (derivationOf[at(a)] != noId) return;
+  if (spent || derivationOf[at(a)] != noId) return;
   const std::vector<int>& inOrder = z.z();
   const std::size_t size = inOrder.size() + 3 * visits.size() + 1;
   if (derivationsKept + size > derivationBudget ||

@@ -8,6 +8,8 @@
 #define FDPRESERVE_DERIVATIONS_H
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/ids.h"
@@ -29,14 +31,32 @@ class derivations : private growth::recorder {
   // z.grow from the distinct ids [first, last), as a derivation: the
   // known Z of single names is not used, and what follows from nothing
   // joins through the visits. True when Z holds every id of want.
-  bool grow(growth& z, const int* first, const int* last, const std::vector<int>& want, bool full);
-  // The steps of the last grow, in order.
+  // With ends, a grow that is not full and reaches a name a whose kept
+  // derivation holds, with Z, every id of want ends there: Z then holds
+  // want, and the steps of a's derivation, each with the names that Z did
+  // not hold, follow those of steps() (ended() below).
+  bool grow(growth& z, const int* first, const int* last, const std::vector<int>& want, bool full,
+            bool ends = false);
+  // The steps of the last grow, in order, up to where it ended.
   const std::vector<step>& steps() const { return visits; }
+
+  // A kept derivation read as a table: for each id, 1 + the step of a's
+  // derivation in which it joined Z({a}), or 0, and each step's schema.
+  struct block {
+    int name = noId;
+    std::vector<std::uint32_t> stepOf;
+    std::vector<int> schemas;
+    std::uint64_t used = 0;  // when it was last read
+  };
+  // The kept derivation in which the last grow ended, or nullptr; z()
+  // up to endedAt() is then what steps() left, and the rest of want.
+  const block* ended() const { return endedIn; }
+  std::size_t endedAt() const { return endedAtSize; }
 
   // Keeps the steps of the last grow, which must have grown Z({a}) to its
   // end, as a's derivation, unless a has one or the budget of kept
   // derivations (that of the kept rows, counted in ids, and at most
-  // tuning::keptDerivationIds) is spent. When a
+  // tuning::keptDerivationIds) is spent, or was once. When a
   // later grow reaches a, it replays them at once instead of growing
   // through a's schemas again: a step through R that was valid from a
   // smaller Z stays valid from a larger one.
@@ -54,6 +74,8 @@ class derivations : private growth::recorder {
   bool takes(int a) override;
   void joined(int schema, std::size_t first, growth& z) override;
   void replay(int a, growth& z);
+  bool endIn(int a, growth& z);
+  block& blockOf(int a);
 
   std::vector<step> visits;
   std::vector<int> loadedZ;  // Z of the last load
@@ -72,6 +94,13 @@ class derivations : private growth::recorder {
   std::size_t derivationsKept = 0;
   std::size_t derivationBudget = 0;
   bool spent = false;
+  // The tables, at most maxBlocks, the least recently read replaced.
+  std::vector<std::unique_ptr<block>> blocks;
+  std::size_t maxBlocks = 0;
+  std::uint64_t reads = 0;
+  const std::vector<int>* wanted = nullptr;  // the want of a grow that ends
+  const block* endedIn = nullptr;
+  std::size_t endedAtSize = 0;
 };
 
 #endif  // FDPRESERVE_DERIVATIONS_H
