@@ -169,6 +169,10 @@ struct tuning {
   // of the kept derivations last read take at most derivationBlockBytes,
   // or one table (0: every kept derivation is replayed).
   std::size_t derivationBlockBytes = std::size_t{1} << 18;
+  // A kept derivation is kept as such a table, read at once, when the
+  // table takes at most derivationTablePercent of its packed bytes, so
+  // that tables hold no more than the packed ones would.
+  std::size_t derivationTablePercent = 100;
 };
 
 #endif  // FDPRESERVE_TUNING_H

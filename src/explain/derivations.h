@@ -44,8 +44,8 @@ class derivations : private growth::recorder {
   // derivation in which it joined Z({a}), or 0, and each step's schema.
   struct block {
     int name = noId;
-    std::vector<std::uint32_t> stepOf;
-    std::vector<int> schemas;
+    std::vector<std::uint16_t> stepOf;
+    std::vector<std::uint16_t> schemas;
     std::uint64_t used = 0;  // when it was last read
   };
   // The kept derivation in which the last grow ended, or nullptr; z()
@@ -63,7 +63,7 @@ class derivations : private growth::recorder {
   void keep(int a, const growth& z);
   // False once a derivation was not kept for want of room.
   bool roomLeft() const { return !spent; }
-  bool has(int a) const { return derivationOf[at(a)] != noId; }
+  bool has(int a) const { return derivationOf[at(a)] != noId || tableOf[at(a)] != noId; }
   // When a's derivation is kept: makes steps() those of a grow from {a}
   // to its end, and loaded() its Z in order, at once, and returns true.
   bool load(int a);
@@ -75,7 +75,10 @@ class derivations : private growth::recorder {
   void joined(int schema, std::size_t first, growth& z) override;
   void replay(int a, growth& z);
   bool endIn(int a, growth& z);
-  block& blockOf(int a);
+  const block* blockOf(int a);
+  bool keepAsTable(int a, const std::vector<int>& inOrder);
+  template <typename Each>
+  void eachStep(int a, Each each);
 
   std::vector<step> visits;
   std::vector<int> loadedZ;  // Z of the last load
@@ -94,7 +97,18 @@ class derivations : private growth::recorder {
   std::size_t derivationsKept = 0;
   std::size_t derivationBudget = 0;
   bool spent = false;
-  // The tables, at most maxBlocks, the least recently read replaced.
+  // Kept derivations that take no more room as a table than packed are
+  // kept as one: tableOf[a] is its index in tables, or noId. Those packed
+  // are read into at most maxBlocks tables, the least recently read
+  // replaced, unless they have maxTableSteps steps or more. With more
+  // schemas than a table tells (tablesFit false), there is none.
+  std::vector<int> tableOf;
+  std::vector<std::unique_ptr<block>> tables;
+  static constexpr std::size_t maxTableSteps = 0xFFFF;
+  bool tablesFit = false;
+  std::size_t tablePercent = 0;        // tuning::derivationTablePercent
+  std::vector<std::size_t> stepStart;  // scratch of eachStep
+  std::vector<int> stepIds;
   std::vector<std::unique_ptr<block>> blocks;
   std::size_t maxBlocks = 0;
   std::uint64_t reads = 0;

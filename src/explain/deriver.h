@@ -55,7 +55,7 @@ class deriver {
     const std::uint64_t entry = stepOf[at(b)];
     if (entry >> 32 == growths) return static_cast<std::uint32_t>(entry);
     if (block == nullptr) return 0;
-    const std::uint32_t j = block->stepOf[at(b)];
+    const std::uint16_t j = block->stepOf[at(b)];
     return j == 0 ? 0 : blockFirst + j;
   }
   int schemaOfStep(std::size_t k) const {

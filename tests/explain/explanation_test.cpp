@@ -617,10 +617,11 @@ TEST(Explanation, DerivationsAlikeThroughRowsAndThroughSchemas) {
     t.derivationRowWords = words;
     return t;
   };
-  const auto ending = [](std::size_t blockBytes, std::size_t keptIds) {
+  const auto ending = [](std::size_t blockBytes, std::size_t keptIds, std::size_t tablePercent) {
     tuning t;
     t.derivationBlockBytes = blockBytes;
     t.keptDerivationIds = keptIds;
+    t.derivationTablePercent = tablePercent;
     return t;
   };
   for (const shape& sh : shapes) {
@@ -633,9 +634,14 @@ TEST(Explanation, DerivationsAlikeThroughRowsAndThroughSchemas) {
       EXPECT_EQ(explained(text, "t", true, tuning{}).text(), throughSchemas);
       for (const std::size_t keptIds : {std::size_t{1} << 21, std::size_t{1} << 10}) {
         SCOPED_TRACE("kept ids " + std::to_string(keptIds));
-        const std::string replayed = explained(text, "t", true, ending(0, keptIds)).text();
-        EXPECT_EQ(explained(text, "t", true, ending(1, keptIds)).text(), replayed);
-        EXPECT_EQ(explained(text, "t", true, ending(never, keptIds)).text(), replayed);
+        const std::string replayed = explained(text, "t", true, ending(0, keptIds, 0)).text();
+        EXPECT_EQ(explained(text, "t", true, ending(0, keptIds, never)).text(), replayed);
+        for (const std::size_t tablePercent : {std::size_t{0}, never}) {
+          SCOPED_TRACE("table percent " + std::to_string(tablePercent));
+          EXPECT_EQ(explained(text, "t", true, ending(1, keptIds, tablePercent)).text(), replayed);
+          EXPECT_EQ(explained(text, "t", true, ending(never, keptIds, tablePercent)).text(),
+                    replayed);
+        }
       }
     }
   }
