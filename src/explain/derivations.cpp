@@ -4,18 +4,6 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
-
-// The page's build replays every kept derivation: its inputs are small,
-// and its code is kept small.
-#ifdef __EMSCRIPTEN__
-constexpr bool blocksBuiltIn = false;
-#else
-constexpr bool blocksBuiltIn = true;
-#endif
-
-}  // namespace
-
 derivations::derivations(const compiled& c, const tuning& settings)
     : inK(static_cast<std::size_t>(c.names)),
       derivationOf(static_cast<std::size_t>(c.names), noId),
@@ -23,25 +11,19 @@ derivations::derivations(const compiled& c, const tuning& settings)
           settings.keptDerivationIds,
           settings.rowWordsBudget +
               settings.rowWordsPerId *
-                  (c.schemas.items.size() + c.lefts.items.size() + c.rights.items.size()))),
-      tableOf(static_cast<std::size_t>(c.names), noId) {
-  tablesFit = blocksBuiltIn && c.schemas.size() < maxTableSteps;
-  tablePercent = std::min(settings.derivationTablePercent, std::size_t{1} << 40);
-  if (tablesFit && settings.derivationBlockBytes > 0)
-    maxBlocks = std::max<std::size_t>(
-        1, settings.derivationBlockBytes / (sizeof(std::uint16_t) * (at(c.names) + 1)));
+                  (c.schemas.items.size() + c.lefts.items.size() + c.rights.items.size()))) {
+  beginTables(c, settings);
 }
 
 bool derivations::grow(growth& z, const int* first, const int* last, const std::vector<int>& want,
                        bool full, bool ends) {
-  wanted = ends && !full && maxBlocks > 0 && !want.empty() ? &want : nullptr;
+  growTables(want, ends && !full);
   return z.grow(first, last, want, full, *this);
 }
 
 void derivations::begin() {
   visits.clear();
   pending.clear();
-  endedIn = nullptr;
 }
 
 bool derivations::takes(int a) {
@@ -53,13 +35,55 @@ bool derivations::takes(int a) {
 void derivations::joined(int schema, std::size_t first, growth& z) {
   if (schema != noId && z.z().size() > first) visits.push_back({schema, first});
   for (; !pending.empty(); pending.pop_back()) {
-    if (wanted != nullptr && endIn(pending.back(), z)) {
-      pending.clear();
-      return;
-    }
+    if constexpr (tablesBuiltIn)
+      if (endsIn(pending.back(), z)) {
+        pending.clear();
+        return;
+      }
     replay(pending.back(), z);
   }
 }
+
+// Once one did not fit, none is kept: a growth of Z({a}) that would not
+// be kept need not be grown whole (deriver.h).
+void derivations::keep(int a, const growth& z) {
+  if (spent || derivationOf[at(a)] != noId) return;
+  const std::vector<int>& inOrder = z.z();
+  const std::size_t size = inOrder.size() + 3 * visits.size() + 1;
+  if (derivationsKept + size > derivationBudget ||
+      derivationSteps.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    spent = true;
+    return;
+  }
+  // The budget counts what a derivation holds as ids: a schema and a
+  // count for each step, the ids of the steps and an end.
+  derivationsKept +=
+      1 + 2 * visits.size() + (visits.empty() ? 0 : inOrder.size() - visits[0].first);
+  if constexpr (tablesBuiltIn)
+    if (keepAsTable(a, inOrder)) return;
+  derivationOf[at(a)] = static_cast<int>(derivationSteps.size());
+  derivationSteps.put(visits.size());
+  for (std::size_t k = 0; k < visits.size(); ++k) {
+    const std::size_t end = k + 1 < visits.size() ? visits[k + 1].first : inOrder.size();
+    derivationSteps.put(at(visits[k].schema));
+    derivationSteps.put(end - visits[k].first);
+    for (std::size_t i = visits[k].first; i < end; ++i) derivationSteps.put(at(inOrder[i]));
+  }
+}
+
+// The tables, which the page's build leaves out (tablesBuiltIn).
+#ifndef __EMSCRIPTEN__
+void derivations::beginTables(const compiled& c, const tuning& settings) {
+  tableOf.assign(static_cast<std::size_t>(c.names), noId);
+  tablesFit = c.schemas.size() < maxTableSteps;
+  tablePercent = static_cast<double>(settings.derivationTablePercent);
+  if (tablesFit && settings.derivationBlockBytes > 0)
+    maxBlocks = std::max<std::size_t>(
+        1, settings.derivationBlockBytes / (sizeof(std::uint16_t) * (at(c.names) + 1)));
+}
+
+// Whether the growth ends in a, when it may end.
+bool derivations::endsIn(int a, growth& z) { return wanted != nullptr && endIn(a, z); }
 
 // Z reached a: when Z and Z({a}) hold every wanted id, the wanted ids
 // that Z lacks join it, which ends the growth, and a's table tells their
@@ -80,7 +104,7 @@ bool derivations::endIn(int a, growth& z) {
 // a's table: kept as one, or read now unless it is one of the last read;
 // nullptr when its steps are too many to be told in a table.
 const derivations::block* derivations::blockOf(int a) {
-  if (tableOf[at(a)] != noId) return tables[at(tableOf[at(a)])].get();
+  if (isTable(a)) return tables[at(tableOf[at(a)])].get();
   block* slot = nullptr;
   for (const std::unique_ptr<block>& b : blocks)
     if (b->name == a) {
@@ -111,67 +135,29 @@ const derivations::block* derivations::blockOf(int a) {
   return slot;
 }
 
-// Calls each(schema, first, last) for the steps of a's kept derivation in
-// order, [first, last) the names of the step: as they joined Z({a}), or
-// ascending when it is kept as a table.
+// Calls each(schema, first, last) for the steps of a's derivation, kept
+// as a table, in order, [first, last) the names of the step, ascending.
 template <typename Each>
-void derivations::eachStep(int a, Each each) {
-  if (tableOf[at(a)] != noId) {
-    const block& t = *tables[at(tableOf[at(a)])];
-    const std::size_t steps = t.schemas.size();
-    // stepStart[j - 1] counts the names of step j, then is where they
-    // start, then where they end.
-    stepStart.assign(steps, 0);
-    for (const std::uint16_t j : t.stepOf)
-      if (j != 0) ++stepStart[j - 1u];
-    std::size_t names = 0;
-    for (std::size_t& start : stepStart) {
-      const std::size_t n = start;
-      start = names;
-      names += n;
-    }
-    stepIds.resize(names);
-    for (std::size_t id = 0; id < t.stepOf.size(); ++id)
-      if (t.stepOf[id] != 0) stepIds[stepStart[t.stepOf[id] - 1u]++] = static_cast<int>(id);
-    for (std::size_t j = 0; j < steps; ++j)
-      each(t.schemas[j], stepIds.data() + (j > 0 ? stepStart[j - 1] : 0),
-           stepIds.data() + stepStart[j]);
-    return;
+void derivations::eachTableStep(int a, Each each) {
+  const block& t = *tables[at(tableOf[at(a)])];
+  const std::size_t steps = t.schemas.size();
+  // stepStart[j - 1] counts the names of step j, then is where they
+  // start, then where they end.
+  stepStart.assign(steps, 0);
+  for (const std::uint16_t j : t.stepOf)
+    if (j != 0) ++stepStart[j - 1u];
+  std::size_t names = 0;
+  for (std::size_t& start : stepStart) {
+    const std::size_t n = start;
+    start = names;
+    names += n;
   }
-  std::size_t k = at(derivationOf[at(a)]);
-  for (std::size_t n = derivationSteps.get(k); n > 0; --n) {
-    const int r = static_cast<int>(derivationSteps.get(k));
-    stepIds.clear();
-    derivationSteps.getEach(k, derivationSteps.get(k),
-                            [&](std::size_t id) { stepIds.push_back(static_cast<int>(id)); });
-    each(r, stepIds.data(), stepIds.data() + stepIds.size());
-  }
-}
-
-// Once one did not fit, none is kept: a growth of Z({a}) that would not
-// be kept need not be grown whole (deriver.h).
-void derivations::keep(int a, const growth& z) {
-  if (spent || derivationOf[at(a)] != noId) return;
-  const std::vector<int>& inOrder = z.z();
-  const std::size_t size = inOrder.size() + 3 * visits.size() + 1;
-  if (derivationsKept + size > derivationBudget ||
-      derivationSteps.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-    spent = true;
-    return;
-  }
-  // The budget counts what a derivation holds as ids: a schema and a
-  // count for each step, the ids of the steps and an end.
-  derivationsKept +=
-      1 + 2 * visits.size() + (visits.empty() ? 0 : inOrder.size() - visits[0].first);
-  if (keepAsTable(a, inOrder)) return;
-  derivationOf[at(a)] = static_cast<int>(derivationSteps.size());
-  derivationSteps.put(visits.size());
-  for (std::size_t k = 0; k < visits.size(); ++k) {
-    const std::size_t end = k + 1 < visits.size() ? visits[k + 1].first : inOrder.size();
-    derivationSteps.put(at(visits[k].schema));
-    derivationSteps.put(end - visits[k].first);
-    for (std::size_t i = visits[k].first; i < end; ++i) derivationSteps.put(at(inOrder[i]));
-  }
+  stepIds.resize(names);
+  for (std::size_t id = 0; id < t.stepOf.size(); ++id)
+    if (t.stepOf[id] != 0) stepIds[stepStart[t.stepOf[id] - 1u]++] = static_cast<int>(id);
+  for (std::size_t j = 0; j < steps; ++j)
+    each(static_cast<int>(t.schemas[j]), stepIds.data() + (j > 0 ? stepStart[j - 1] : 0),
+         stepIds.data() + stepStart[j]);
 }
 
 // The steps of the last grow as a table, when it takes no more bytes than
@@ -190,8 +176,8 @@ bool derivations::keepAsTable(int a, const std::vector<int>& inOrder) {
     packed += bytes(at(visits[k].schema)) + bytes(end - visits[k].first);
     for (std::size_t i = visits[k].first; i < end; ++i) packed += bytes(at(inOrder[i]));
   }
-  if (100 * sizeof(std::uint16_t) * (derivationOf.size() + visits.size()) > tablePercent * packed)
-    return false;
+  const std::size_t table = sizeof(std::uint16_t) * (derivationOf.size() + visits.size());
+  if (100.0 * static_cast<double>(table) > tablePercent * static_cast<double>(packed)) return false;
   std::unique_ptr<block> t = std::make_unique<block>();
   t->name = a;
   t->stepOf.assign(derivationOf.size(), 0);
@@ -205,6 +191,7 @@ bool derivations::keepAsTable(int a, const std::vector<int>& inOrder) {
   tables.push_back(std::move(t));
   return true;
 }
+#endif
 
 // As replay from Z = {a}: every kept step adds names, since none of them
 // is a.
@@ -212,10 +199,21 @@ bool derivations::load(int a) {
   if (!has(a)) return false;
   visits.clear();
   loadedZ.assign(1, a);
-  eachStep(a, [&](int r, const int* first, const int* last) {
+  if constexpr (tablesBuiltIn)
+    if (isTable(a)) {
+      eachTableStep(a, [&](int r, const int* first, const int* last) {
+        visits.push_back({r, loadedZ.size()});
+        loadedZ.insert(loadedZ.end(), first, last);
+      });
+      return true;
+    }
+  std::size_t k = at(derivationOf[at(a)]);
+  for (std::size_t n = derivationSteps.get(k); n > 0; --n) {
+    const int r = static_cast<int>(derivationSteps.get(k));
     visits.push_back({r, loadedZ.size()});
-    loadedZ.insert(loadedZ.end(), first, last);
-  });
+    derivationSteps.getEach(k, derivationSteps.get(k),
+                            [&](std::size_t id) { loadedZ.push_back(static_cast<int>(id)); });
+  }
   return true;
 }
 
@@ -227,13 +225,28 @@ void derivations::replay(int a, growth& z) {
   const std::size_t before = z.z().size();
   inK.clear();
   inK.add(a);
-  eachStep(a, [&](int r, const int* first, const int* last) {
-    const std::size_t from = z.z().size();
-    for (const int* b = first; b != last; ++b) {
-      inK.add(*b);
-      z.join(*b);
+  if constexpr (tablesBuiltIn)
+    if (isTable(a)) {
+      eachTableStep(a, [&](int r, const int* first, const int* last) {
+        const std::size_t from = z.z().size();
+        for (const int* b = first; b != last; ++b) {
+          inK.add(*b);
+          z.join(*b);
+        }
+        if (z.z().size() > from) visits.push_back({r, from});
+      });
+      return z.revisitOutside(before, [&](int b) { return inK.has(b); });
     }
+  std::size_t k = at(derivationOf[at(a)]);
+  for (std::size_t n = derivationSteps.get(k); n > 0; --n) {
+    const int r = static_cast<int>(derivationSteps.get(k));
+    const std::size_t from = z.z().size();
+    derivationSteps.getEach(k, derivationSteps.get(k), [&](std::size_t id) {
+      const int b = static_cast<int>(id);
+      inK.add(b);
+      z.join(b);
+    });
     if (z.z().size() > from) visits.push_back({r, from});
-  });
+  }
   z.revisitOutside(before, [&](int b) { return inK.has(b); });
 }

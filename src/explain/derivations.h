@@ -20,6 +20,13 @@
 
 class derivations : private growth::recorder {
  public:
+  // The page's build replays every kept derivation and keeps none as a
+  // table: its inputs are small, and its code is kept small.
+#ifdef __EMSCRIPTEN__
+  static constexpr bool tablesBuiltIn = false;
+#else
+  static constexpr bool tablesBuiltIn = true;
+#endif
   derivations(const compiled& c, const tuning& settings);
 
   // A visit that added names to Z: z()[first] up to the next step's first
@@ -50,8 +57,13 @@ class derivations : private growth::recorder {
   };
   // The kept derivation in which the last grow ended, or nullptr; z()
   // up to endedAt() is then what steps() left, and the rest of want.
+#ifdef __EMSCRIPTEN__
+  const block* ended() const { return nullptr; }
+  std::size_t endedAt() const { return 0; }
+#else
   const block* ended() const { return endedIn; }
   std::size_t endedAt() const { return endedAtSize; }
+#endif
 
   // Keeps the steps of the last grow, which must have grown Z({a}) to its
   // end, as a's derivation, unless a has one or the budget of kept
@@ -63,7 +75,7 @@ class derivations : private growth::recorder {
   void keep(int a, const growth& z);
   // False once a derivation was not kept for want of room.
   bool roomLeft() const { return !spent; }
-  bool has(int a) const { return derivationOf[at(a)] != noId || tableOf[at(a)] != noId; }
+  bool has(int a) const { return derivationOf[at(a)] != noId || isTable(a); }
   // When a's derivation is kept: makes steps() those of a grow from {a}
   // to its end, and loaded() its Z in order, at once, and returns true.
   bool load(int a);
@@ -74,11 +86,12 @@ class derivations : private growth::recorder {
   bool takes(int a) override;
   void joined(int schema, std::size_t first, growth& z) override;
   void replay(int a, growth& z);
+  bool endsIn(int a, growth& z);
   bool endIn(int a, growth& z);
   const block* blockOf(int a);
   bool keepAsTable(int a, const std::vector<int>& inOrder);
   template <typename Each>
-  void eachStep(int a, Each each);
+  void eachTableStep(int a, Each each);
 
   std::vector<step> visits;
   std::vector<int> loadedZ;  // Z of the last load
@@ -97,24 +110,36 @@ class derivations : private growth::recorder {
   std::size_t derivationsKept = 0;
   std::size_t derivationBudget = 0;
   bool spent = false;
+#ifdef __EMSCRIPTEN__
+  static bool isTable(int) { return false; }
+  void beginTables(const compiled&, const tuning&) {}
+  void growTables(const std::vector<int>&, bool) {}
+#else
+  bool isTable(int a) const { return tableOf[at(a)] != noId; }
+  void beginTables(const compiled& c, const tuning& settings);
+  void growTables(const std::vector<int>& want, bool ends) {
+    wanted = ends && maxBlocks > 0 && !want.empty() ? &want : nullptr;
+    endedIn = nullptr;
+  }
   // Kept derivations that take no more room as a table than packed are
   // kept as one: tableOf[a] is its index in tables, or noId. Those packed
   // are read into at most maxBlocks tables, the least recently read
   // replaced, unless they have maxTableSteps steps or more. With more
   // schemas than a table tells (tablesFit false), there is none.
   std::vector<int> tableOf;
-  std::vector<std::unique_ptr<block>> tables;
+  std::vector<std::unique_ptr<block> > tables;
   static constexpr std::size_t maxTableSteps = 0xFFFF;
   bool tablesFit = false;
-  std::size_t tablePercent = 0;        // tuning::derivationTablePercent
-  std::vector<std::size_t> stepStart;  // scratch of eachStep
+  double tablePercent = 0;             // tuning::derivationTablePercent
+  std::vector<std::size_t> stepStart;  // scratch of eachTableStep
   std::vector<int> stepIds;
-  std::vector<std::unique_ptr<block>> blocks;
+  std::vector<std::unique_ptr<block> > blocks;
   std::size_t maxBlocks = 0;
   std::uint64_t reads = 0;
   const std::vector<int>* wanted = nullptr;  // the want of a grow that ends
   const block* endedIn = nullptr;
   std::size_t endedAtSize = 0;
+#endif
 };
 
 #endif  // FDPRESERVE_DERIVATIONS_H

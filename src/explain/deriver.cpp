@@ -121,18 +121,22 @@ void deriver::grow(const int* first, const int* last, const int* firstKept, cons
       steps.grow(z, a, a + 1, {}, true);
       steps.keep(*a, z);
     }
-    steps.grow(z, first, last, want, false, loadsBuiltIn);
+    steps.grow(z, first, last, want, false, true);
     order = &z.z();
   }
   ++growths;
   const std::vector<derivations::step>& s = steps.steps();
-  block = order == &z.z() ? steps.ended() : nullptr;
-  blockFirst = s.size();
-  orderEnd = block != nullptr ? steps.endedAt() : order->size();
-  // The start holds the names that a kept derivation ended in may hold.
-  const std::size_t start = s.empty() ? orderEnd : s[0].first;
-  for (std::size_t i = 0; block != nullptr && i < start; ++i)
-    stepOf[at((*order)[i])] = growths << 32;
+  orderEnd = order->size();
+  if constexpr (derivations::tablesBuiltIn) {
+    block = order == &z.z() ? steps.ended() : nullptr;
+    blockFirst = s.size();
+    if (block != nullptr) {
+      // The start holds the names that the kept derivation may hold.
+      orderEnd = steps.endedAt();
+      for (std::size_t i = 0; i < (s.empty() ? orderEnd : s[0].first); ++i)
+        stepOf[at((*order)[i])] = growths << 32;
+    }
+  }
   for (std::size_t k = 0; k < s.size(); ++k)
     for (std::size_t i = s[k].first; i < endOf(k); ++i)
       stepOf[at((*order)[i])] = growths << 32 | (k + 1);

@@ -54,12 +54,13 @@ class deriver {
   std::size_t stepOfName(int b) const {
     const std::uint64_t entry = stepOf[at(b)];
     if (entry >> 32 == growths) return static_cast<std::uint32_t>(entry);
-    if (block == nullptr) return 0;
+    if (!derivations::tablesBuiltIn || block == nullptr) return 0;
     const std::uint16_t j = block->stepOf[at(b)];
     return j == 0 ? 0 : blockFirst + j;
   }
   int schemaOfStep(std::size_t k) const {
-    return k < blockFirst ? steps.steps()[k].schema : block->schemas[k - blockFirst];
+    if (!derivations::tablesBuiltIn || k < blockFirst) return steps.steps()[k].schema;
+    return block->schemas[k - blockFirst];
   }
   void tell(std::size_t d);
   void markThroughSchemas(std::size_t d, std::size_t needed);
