@@ -96,10 +96,13 @@ void deriver::grow(const int* first, const int* last, const int* firstKept, cons
   for (const int* d = firstKept; d != lastKept; ++d)
     for (const int* b = c.rights.begin(at(*d)); b != c.rights.end(at(*d)); ++b)
       if (marked.add(*b)) want.push_back(*b);
+  // A growth for one dependency may end in a kept derivation; one for
+  // more is made whole, for the rows that they share.
+  const bool ends = lastKept - firstKept == 1;
   if (from != noId && loadsBuiltIn && !steps.has(from) && !steps.roomLeft()) {
     // Z({from}) would not be kept: grown only until it holds want, which
     // may end in a kept derivation, and grown again for the next.
-    steps.grow(z, &from, &from + 1, want, false, true);
+    steps.grow(z, &from, &from + 1, want, false, ends);
     order = &z.z();
   } else if (from != noId) {
     // Z({from}) whole: its kept derivation read as it is, without a
@@ -121,7 +124,7 @@ void deriver::grow(const int* first, const int* last, const int* firstKept, cons
       steps.grow(z, a, a + 1, {}, true);
       steps.keep(*a, z);
     }
-    steps.grow(z, first, last, want, false, true);
+    steps.grow(z, first, last, want, false, ends);
     order = &z.z();
   }
   ++growths;
