@@ -90,6 +90,11 @@ inline const setting settings[] = {
     {"derivations through rows of any size",
      [](tuning& t) { t.derivationRowWordsPerName = never, t.derivationRowWords = never; }},
     {"room for a few kept derivations", [](tuning& t) { t.keptDerivationIds = 40; }},
+    {"every kept derivation replayed", [](tuning& t) { t.derivationBlockBytes = 0; }},
+    {"one kept derivation read as a table at a time",
+     [](tuning& t) { t.derivationBlockBytes = 1, t.keptDerivationIds = 1 << 12; }},
+    {"every kept derivation kept as a table", [](tuning& t) { t.derivationTablePercent = never; }},
+    {"no kept derivation kept as a table", [](tuning& t) { t.derivationTablePercent = 0; }},
     // The kept groups derived as the text reaches them: every one, each
     // line's alone, held up to a few derivations, or held whole.
     {"every derivation made as the text reaches it, none held",

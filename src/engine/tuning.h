@@ -166,6 +166,16 @@ struct tuning {
   // whole wherever a growth reaches its name, and past a few thousand of
   // them replaying costs more than growing again.
   std::size_t keptDerivationIds = std::size_t{1} << 21;
+  // A derivation that reaches a name whose kept derivation, with Z, holds
+  // all that it wants ends there, that derivation's steps read from a
+  // table of its names' steps instead of being replayed into Z; the tables
+  // of the kept derivations last read take at most derivationBlockBytes,
+  // or one table (0: every kept derivation is replayed).
+  std::size_t derivationBlockBytes = std::size_t{1} << 18;
+  // A kept derivation is kept as such a table, read at once, when the
+  // table takes at most derivationTablePercent of its packed bytes, so
+  // that tables hold no more than the packed ones would.
+  std::size_t derivationTablePercent = 100;
 };
 
 #endif  // FDPRESERVE_TUNING_H

@@ -8,6 +8,8 @@
 #define FDPRESERVE_DERIVATIONS_H
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/ids.h"
@@ -18,6 +20,13 @@
 
 class derivations : private growth::recorder {
  public:
+  // The page's build replays every kept derivation and keeps none as a
+  // table: its inputs are small, and its code is kept small.
+#ifdef __EMSCRIPTEN__
+  static constexpr bool tablesBuiltIn = false;
+#else
+  static constexpr bool tablesBuiltIn = true;
+#endif
   derivations(const compiled& c, const tuning& settings);
 
   // A visit that added names to Z: z()[first] up to the next step's first
@@ -29,21 +38,44 @@ class derivations : private growth::recorder {
   // z.grow from the distinct ids [first, last), as a derivation: the
   // known Z of single names is not used, and what follows from nothing
   // joins through the visits. True when Z holds every id of want.
-  bool grow(growth& z, const int* first, const int* last, const std::vector<int>& want, bool full);
-  // The steps of the last grow, in order.
+  // With ends, a grow that is not full and reaches a name a whose kept
+  // derivation holds, with Z, every id of want ends there: Z then holds
+  // want, and the steps of a's derivation, each with the names that Z did
+  // not hold, follow those of steps() (ended() below).
+  bool grow(growth& z, const int* first, const int* last, const std::vector<int>& want, bool full,
+            bool ends = false);
+  // The steps of the last grow, in order, up to where it ended.
   const std::vector<step>& steps() const { return visits; }
+
+  // A kept derivation read as a table: for each id, 1 + the step of a's
+  // derivation in which it joined Z({a}), or 0, and each step's schema.
+  struct block {
+    int name = noId;
+    std::vector<std::uint16_t> stepOf;
+    std::vector<std::uint16_t> schemas;
+    std::uint64_t used = 0;  // when it was last read
+  };
+  // The kept derivation in which the last grow ended, or nullptr; z()
+  // up to endedAt() is then what steps() left, and the rest of want.
+#ifdef __EMSCRIPTEN__
+  const block* ended() const { return nullptr; }
+  std::size_t endedAt() const { return 0; }
+#else
+  const block* ended() const { return endedIn; }
+  std::size_t endedAt() const { return endedAtSize; }
+#endif
 
   // Keeps the steps of the last grow, which must have grown Z({a}) to its
   // end, as a's derivation, unless a has one or the budget of kept
   // derivations (that of the kept rows, counted in ids, and at most
-  // tuning::keptDerivationIds) is spent. When a
+  // tuning::keptDerivationIds) is spent, or was once. When a
   // later grow reaches a, it replays them at once instead of growing
   // through a's schemas again: a step through R that was valid from a
   // smaller Z stays valid from a larger one.
   void keep(int a, const growth& z);
   // False once a derivation was not kept for want of room.
   bool roomLeft() const { return !spent; }
-  bool has(int a) const { return derivationOf[at(a)] != noId; }
+  bool has(int a) const { return derivationOf[at(a)] != noId || isTable(a); }
   // When a's derivation is kept: makes steps() those of a grow from {a}
   // to its end, and loaded() its Z in order, at once, and returns true.
   bool load(int a);
@@ -54,6 +86,12 @@ class derivations : private growth::recorder {
   bool takes(int a) override;
   void joined(int schema, std::size_t first, growth& z) override;
   void replay(int a, growth& z);
+  bool endsIn(int a, growth& z);
+  bool endIn(int a, growth& z);
+  const block* blockOf(int a);
+  bool keepAsTable(int a, const std::vector<int>& inOrder);
+  template <typename Each>
+  void eachTableStep(int a, Each each);
 
   std::vector<step> visits;
   std::vector<int> loadedZ;  // Z of the last load
@@ -72,6 +110,36 @@ class derivations : private growth::recorder {
   std::size_t derivationsKept = 0;
   std::size_t derivationBudget = 0;
   bool spent = false;
+#ifdef __EMSCRIPTEN__
+  static bool isTable(int) { return false; }
+  void beginTables(const compiled&, const tuning&) {}
+  void growTables(const std::vector<int>&, bool) {}
+#else
+  bool isTable(int a) const { return tableOf[at(a)] != noId; }
+  void beginTables(const compiled& c, const tuning& settings);
+  void growTables(const std::vector<int>& want, bool ends) {
+    wanted = ends && maxBlocks > 0 && !want.empty() ? &want : nullptr;
+    endedIn = nullptr;
+  }
+  // Kept derivations that take no more room as a table than packed are
+  // kept as one: tableOf[a] is its index in tables, or noId. Those packed
+  // are read into at most maxBlocks tables, the least recently read
+  // replaced, unless they have maxTableSteps steps or more. With more
+  // schemas than a table tells (tablesFit false), there is none.
+  std::vector<int> tableOf;
+  std::vector<std::unique_ptr<block> > tables;
+  static constexpr std::size_t maxTableSteps = 0xFFFF;
+  bool tablesFit = false;
+  double tablePercent = 0;             // tuning::derivationTablePercent
+  std::vector<std::size_t> stepStart;  // scratch of eachTableStep
+  std::vector<int> stepIds;
+  std::vector<std::unique_ptr<block> > blocks;
+  std::size_t maxBlocks = 0;
+  std::uint64_t reads = 0;
+  const std::vector<int>* wanted = nullptr;  // the want of a grow that ends
+  const block* endedIn = nullptr;
+  std::size_t endedAtSize = 0;
+#endif
 };
 
 #endif  // FDPRESERVE_DERIVATIONS_H

@@ -71,7 +71,7 @@ void deriver::derive(const int* first, const int* last, const int* firstKept, co
   for (const int* a = first; a != last; ++a) {
     if (rowsBuiltIn && withRows && stepOfName(*a) > 0) leftPlaces.push_back(placeOf[at(*a)]);
     saved.push_back(stepOf[at(*a)]);
-    stepOf[at(*a)] = 0;
+    stepOf[at(*a)] = growths << 32;
   }
   // The kept dependencies lie anywhere among all: their right sides are
   // fetched a few ahead, the start of each list before the list.
@@ -96,7 +96,15 @@ void deriver::grow(const int* first, const int* last, const int* firstKept, cons
   for (const int* d = firstKept; d != lastKept; ++d)
     for (const int* b = c.rights.begin(at(*d)); b != c.rights.end(at(*d)); ++b)
       if (marked.add(*b)) want.push_back(*b);
-  if (from != noId) {
+  // A growth for one dependency may end in a kept derivation; one for
+  // more is made whole, for the rows that they share.
+  const bool ends = lastKept - firstKept == 1;
+  if (from != noId && loadsBuiltIn && !steps.has(from) && !steps.roomLeft()) {
+    // Z({from}) would not be kept: grown only until it holds want, which
+    // may end in a kept derivation, and grown again for the next.
+    steps.grow(z, &from, &from + 1, want, false, ends);
+    order = &z.z();
+  } else if (from != noId) {
     // Z({from}) whole: its kept derivation read as it is, without a
     // growth (the steps that a growth would replay), or grown and kept.
     if (loadsBuiltIn && steps.load(from)) {
@@ -116,11 +124,22 @@ void deriver::grow(const int* first, const int* last, const int* firstKept, cons
       steps.grow(z, a, a + 1, {}, true);
       steps.keep(*a, z);
     }
-    steps.grow(z, first, last, want, false);
+    steps.grow(z, first, last, want, false, ends);
     order = &z.z();
   }
   ++growths;
   const std::vector<derivations::step>& s = steps.steps();
+  orderEnd = order->size();
+  if constexpr (derivations::tablesBuiltIn) {
+    block = order == &z.z() ? steps.ended() : nullptr;
+    blockFirst = s.size();
+    if (block != nullptr) {
+      // The start holds the names that the kept derivation may hold.
+      orderEnd = steps.endedAt();
+      for (std::size_t i = 0; i < (s.empty() ? orderEnd : s[0].first); ++i)
+        stepOf[at((*order)[i])] = growths << 32;
+    }
+  }
   for (std::size_t k = 0; k < s.size(); ++k)
     for (std::size_t i = s[k].first; i < endOf(k); ++i)
       stepOf[at((*order)[i])] = growths << 32 | (k + 1);
@@ -130,14 +149,14 @@ void deriver::grow(const int* first, const int* last, const int* firstKept, cons
 
 std::size_t deriver::endOf(std::size_t k) const {
   const std::vector<derivations::step>& s = steps.steps();
-  return k + 1 < s.size() ? s[k + 1].first : order->size();
+  return k + 1 < s.size() ? s[k + 1].first : orderEnd;
 }
 
 // The rows of this growth, when they fit.
 void deriver::makeRows() {
   const std::vector<derivations::step>& s = steps.steps();
   withRows = false;
-  if (!rowsBuiltIn || s.empty()) return;
+  if (!rowsBuiltIn || s.empty() || block != nullptr) return;
   const std::size_t base = s[0].first, places = order->size() - base;
   rowWords = (places + 63) / 64;
   const std::size_t words = s.size() * rowWords;
@@ -172,7 +191,6 @@ void deriver::tell(std::size_t d) {
 // inStep[k] counts the needed names of step k, and then becomes the start
 // of their place in ordered, where they are put step by step.
 void deriver::markThroughSchemas(std::size_t d, std::size_t needed) {
-  const std::vector<derivations::step>& s = steps.steps();
   marked.clear();
   picked.clear();
   inStep.assign(needed, 0);
@@ -184,7 +202,7 @@ void deriver::markThroughSchemas(std::size_t d, std::size_t needed) {
     if (const std::size_t k = stepOfName(*b); k > 0) mark(*b, k);
   for (std::size_t k = needed; k-- > 0;) {
     if (inStep[k] == 0) continue;
-    const std::size_t r = at(s[k].schema);
+    const std::size_t r = at(schemaOfStep(k));
     for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
       if (const std::size_t j = stepOfName(*a); j > 0 && j <= k) mark(*a, j);
   }
@@ -251,7 +269,7 @@ void deriver::put(std::size_t d) {
     int* first = ordered.data() + begin;
     int* last = ordered.data() + g.end;
     if (last - first > 1) std::sort(first, last);
-    const std::size_t r = at(steps.steps()[g.step].schema);
+    const std::size_t r = at(schemaOfStep(g.step));
     packed.put(r);
     const int* inSchema = c.schemas.begin(r);
     std::size_t before = 0;

@@ -53,7 +53,14 @@ class deriver {
   std::size_t endOf(std::size_t k) const;
   std::size_t stepOfName(int b) const {
     const std::uint64_t entry = stepOf[at(b)];
-    return entry >> 32 == growths ? static_cast<std::uint32_t>(entry) : 0;
+    if (entry >> 32 == growths) return static_cast<std::uint32_t>(entry);
+    if (!derivations::tablesBuiltIn || block == nullptr) return 0;
+    const std::uint16_t j = block->stepOf[at(b)];
+    return j == 0 ? 0 : blockFirst + j;
+  }
+  int schemaOfStep(std::size_t k) const {
+    if (!derivations::tablesBuiltIn || k < blockFirst) return steps.steps()[k].schema;
+    return block->schemas[k - blockFirst];
   }
   void tell(std::size_t d);
   void markThroughSchemas(std::size_t d, std::size_t needed);
@@ -69,12 +76,18 @@ class deriver {
   derivations steps;
   std::size_t rowWordsPerName, rowWordsBudget;
   // stepOf[b]: the number of the growth, then 1 + the step in which b
-  // joined Z, in the low 32 bits; an entry of an earlier growth counts as
-  // 0, as the start and the names outside Z do. The left side's entries
-  // are 0 while its dependencies are told (saved keeps them).
+  // joined Z, in the low 32 bits (0 for the start); an entry of an
+  // earlier growth counts as 0, as the names outside Z do, unless the
+  // growth ended in a kept derivation (block), whose steps follow the
+  // first blockFirst and tell the step of every name without an entry.
+  // The left side's entries say 0 while its dependencies are told (saved
+  // keeps them).
   std::vector<std::uint64_t> stepOf, saved;
   std::uint64_t growths = 0;
+  const derivations::block* block = nullptr;
+  std::size_t blockFirst = 0;
   const std::vector<int>* order = nullptr;  // Z of the growth in order
+  std::size_t orderEnd = 0;                 // where its steps' names end
   int grownFrom = noId;                     // the growth is Z of this name, whole
   // With rows: the place of each name of a step in Z, counted from the
   // first step's first name, and for each step k a row of words over

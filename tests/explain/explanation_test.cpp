@@ -606,13 +606,22 @@ TEST(Explanation, MediumShapesUnderEverySettingAgainstPasses) {
 }
 
 // The rows of bits that find the needed steps of a derivation and the
-// walk through the schemas' names find the same steps: the texts agree
-// byte for byte on shapes whose growths have many steps.
+// walk through the schemas' names find the same steps, and a growth that
+// ends in a kept derivation read as a table the same as one that replays
+// it: the texts agree byte for byte on shapes whose growths have many
+// steps, with room for every kept derivation or for a few.
 TEST(Explanation, DerivationsAlikeThroughRowsAndThroughSchemas) {
   const auto with = [](std::size_t perName, std::size_t words) {
     tuning t;
     t.derivationRowWordsPerName = perName;
     t.derivationRowWords = words;
+    return t;
+  };
+  const auto ending = [](std::size_t blockBytes, std::size_t keptIds, std::size_t tablePercent) {
+    tuning t;
+    t.derivationBlockBytes = blockBytes;
+    t.keptDerivationIds = keptIds;
+    t.derivationTablePercent = tablePercent;
     return t;
   };
   for (const shape& sh : shapes) {
@@ -623,6 +632,17 @@ TEST(Explanation, DerivationsAlikeThroughRowsAndThroughSchemas) {
       const std::string throughSchemas = explained(text, "t", true, with(0, 0)).text();
       EXPECT_EQ(explained(text, "t", true, with(never, never)).text(), throughSchemas);
       EXPECT_EQ(explained(text, "t", true, tuning{}).text(), throughSchemas);
+      for (const std::size_t keptIds : {std::size_t{1} << 21, std::size_t{1} << 10}) {
+        SCOPED_TRACE("kept ids " + std::to_string(keptIds));
+        const std::string replayed = explained(text, "t", true, ending(0, keptIds, 0)).text();
+        EXPECT_EQ(explained(text, "t", true, ending(0, keptIds, never)).text(), replayed);
+        for (const std::size_t tablePercent : {std::size_t{0}, never}) {
+          SCOPED_TRACE("table percent " + std::to_string(tablePercent));
+          EXPECT_EQ(explained(text, "t", true, ending(1, keptIds, tablePercent)).text(), replayed);
+          EXPECT_EQ(explained(text, "t", true, ending(never, keptIds, tablePercent)).text(),
+                    replayed);
+        }
+      }
     }
   }
 }
