@@ -4,6 +4,7 @@
 // form is made once, for its id.
 #include "explain/explanation.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -18,11 +19,33 @@
 #include "explain/slip_lines.h"
 #include "explain/summary.h"
 #include "explain/text_buffer.h"
+#include "explain/warnings.h"
 #include "explain/written_names.h"
 #include "text/compiled.h"
 #include "text/input_format.h"
 
 namespace {
+
+// The compiled lists of text with their places, and the lines that may
+// hold a note: flagged in the compile's one pass, but for names with a
+// blank inside, which a scan of its own finds when some name has one
+// (seldom). The page's build, which keeps its code small, always scans.
+compiled compileNoted(std::string_view text, textPlaces& places, slipLines& flagged) {
+  const std::string_view body = withoutByteOrderMark(text);
+#ifdef __EMSCRIPTEN__
+  compiled c = compileText(text, &places);
+  flagged = findSlipLines(body, true);
+#else
+  std::vector<slipPlace> slips;
+  compiled c = compileText(text, places, slips);
+  const auto blankInside = [](std::string_view n) { return n.find(' ') != n.npos; };
+  if (std::any_of(places.names.begin(), places.names.end(), blankInside))
+    flagged = findSlipLines(body, true);
+  else
+    flagged = slipLinesAt(body, std::move(slips), c.schemas.size(), c.lefts.size());
+#endif
+  return c;
+}
 
 // A list of idLists as a range for appendNames.
 struct idRange {
@@ -37,7 +60,11 @@ struct idRange {
 struct explained::decided {
   decided(std::string_view input, const std::string& inputName, bool everyOne,
           const tuning& settings)
-      : text(input), name(inputName), all(everyOne), t(settings), c(compileText(text, &places)) {
+      : text(input),
+        name(inputName),
+        all(everyOne),
+        t(settings),
+        c(compileNoted(text, places, flagged)) {
     firstSchema = firstEqual(places.schemasAsWritten, std::move(places.schemaHashes));
     firstDependency = firstEqualDependency(places.leftsAsWritten, places.rightsAsWritten,
                                            std::move(places.dependencyHashes));
@@ -85,6 +112,7 @@ struct explained::decided {
   bool all;
   const tuning t;
   textPlaces places;
+  slipLines flagged;  // the lines that may hold a note, and perhaps a warning
   compiled c;
   std::vector<int> firstSchema, firstDependency;
   mutable outcomes told;  // the later derivations come and go as they are written
@@ -147,7 +175,6 @@ void explained::decided::writeLines(const std::function<void(std::string_view)>&
     notes.wholeInput(places.schemaLines.size(), places.dependencyLines.size());
     flush();
   }
-  const slipLines flagged = findSlipLines(body, true);
   bool anyOutside = false;
   for (int a = 0; a < c.names && !anyOutside; ++a) anyOutside = c.schemasOf.length(at(a)) == 0;
   std::size_t lost = 0, distinct = 0;
@@ -259,6 +286,11 @@ bool explained::preserved() const { return state->verdict; }
 
 void explained::write(const std::function<void(std::string_view)>& out) const {
   state->writeTo(out);
+}
+
+void explained::writeWarnings(void (*out)(std::string_view piece, void* context),
+                              void* context) const {
+  writeWarningsOnLines(state->text, state->name, state->flagged, out, context);
 }
 
 std::string explained::text() const {
