@@ -4,7 +4,6 @@
 // form is made once, for its id.
 #include "explain/explanation.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -26,25 +25,14 @@
 
 namespace {
 
-// The compiled lists of text with their places, and the lines that may
-// hold a note: flagged in the compile's one pass, but for names with a
-// blank inside, which a scan of its own finds when some name has one
-// (seldom). The page's build, which keeps its code small, always scans.
-compiled compileNoted(std::string_view text, textPlaces& places, slipLines& flagged) {
-  const std::string_view body = withoutByteOrderMark(text);
+// compileNoting; the page's build, which keeps its code small, leaves the
+// lines empty and scans for them as the text is written.
+compiled compiledOf(std::string_view text, textPlaces& places, [[maybe_unused]] slipLines& lines) {
 #ifdef __EMSCRIPTEN__
-  compiled c = compileText(text, &places);
-  flagged = findSlipLines(body, true);
+  return compileText(text, &places);
 #else
-  std::vector<slipPlace> slips;
-  compiled c = compileText(text, places, slips);
-  const auto blankInside = [](std::string_view n) { return n.find(' ') != n.npos; };
-  if (std::any_of(places.names.begin(), places.names.end(), blankInside))
-    flagged = findSlipLines(body, true);
-  else
-    flagged = slipLinesAt(body, std::move(slips), c.schemas.size(), c.lefts.size());
+  return compileNoting(text, places, lines);
 #endif
-  return c;
 }
 
 // A list of idLists as a range for appendNames.
@@ -64,7 +52,7 @@ struct explained::decided {
         name(inputName),
         all(everyOne),
         t(settings),
-        c(compileNoted(text, places, flagged)) {
+        c(compiledOf(text, places, slips)) {
     firstSchema = firstEqual(places.schemasAsWritten, std::move(places.schemaHashes));
     firstDependency = firstEqualDependency(places.leftsAsWritten, places.rightsAsWritten,
                                            std::move(places.dependencyHashes));
@@ -112,7 +100,7 @@ struct explained::decided {
   bool all;
   const tuning t;
   textPlaces places;
-  slipLines flagged;  // the lines that may hold a note, and perhaps a warning
+  slipLines slips;  // the lines that may hold a note or a warning (compiledOf)
   compiled c;
   std::vector<int> firstSchema, firstDependency;
   mutable outcomes told;  // the later derivations come and go as they are written
@@ -170,6 +158,11 @@ void explained::decided::writeLines(const std::function<void(std::string_view)>&
     flush();
   };
   const std::string_view body = withoutByteOrderMark(text);
+#ifdef __EMSCRIPTEN__
+  const slipLines flagged = findSlipLines(body, true);
+#else
+  const slipLines& flagged = slips;
+#endif
   if (!body.empty()) {
     if (body.size() != text.size()) notes.byteOrderMark(1);
     notes.wholeInput(places.schemaLines.size(), places.dependencyLines.size());
@@ -288,10 +281,12 @@ void explained::write(const std::function<void(std::string_view)>& out) const {
   state->writeTo(out);
 }
 
+#ifndef __EMSCRIPTEN__
 void explained::writeWarnings(void (*out)(std::string_view piece, void* context),
                               void* context) const {
-  writeWarningsOnLines(state->text, state->name, state->flagged, out, context);
+  writeWarningsOnLines(state->text, state->name, state->slips, out, context);
 }
+#endif
 
 std::string explained::text() const {
   std::string all;
