@@ -54,6 +54,17 @@ inline std::vector<int> idsIn(const std::vector<char>& in) {
   return out;
 }
 
+// The ids that lie in a schema and on some right side, ascending: every Z
+// is its start ids and some of these.
+inline std::vector<int> joinableIds(const compiled& c) {
+  std::vector<char> onRight(static_cast<std::size_t>(c.names), 0);
+  for (const int b : c.rights.items) onRight[at(b)] = 1;
+  std::vector<int> out;
+  for (int a = 0; a < c.names; ++a)
+    if (onRight[at(a)] && c.schemasOf.length(at(a)) > 0) out.push_back(a);
+  return out;
+}
+
 // The ids as the words of a row of bits over names ids: bit i % 64 of
 // word i / 64 is id i.
 inline std::vector<std::uint64_t> wordsOf(const std::vector<int>& ids, int names) {

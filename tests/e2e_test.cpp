@@ -1111,7 +1111,7 @@ TEST_F(E2e, CheckFiles) {
 
 // Warnings on slips: on standard error by default, the report and the
 // status the same with and without them, none for a clean input or with
-// --quiet, also under --check.
+// --quiet, also under --check and --explain.
 TEST_F(E2e, WarningsOnSlips) {
   const struct {
     const char* name;
@@ -1147,6 +1147,8 @@ TEST_F(E2e, WarningsOnSlips) {
     const outcome checked = run({"--check", "in.txt"});
     EXPECT_EQ(checked.err, expected);
     EXPECT_EQ(checked.out, run({"--check", "--quiet", "in.txt"}).out);
+    EXPECT_EQ(run({"--explain", "in.txt", "explained.report"}).err, expected);
+    EXPECT_EQ(run({"--explain", "-q", "in.txt", "explained.report"}).err, "");
   }
 }
 

@@ -23,8 +23,8 @@ constexpr int allPreserved = 0, somethingLost = 1, trouble = 2;
 
 // What the summary or the explanation of one file adds to the status.
 int checkOne(const std::string& file, const std::string& text, const arguments& args) {
-  if (!args.quiet) printWarnings(text, file);
   const explained why(text, file, args.explain == arguments::explanation::all, tuning{});
+  if (!args.quiet) printWarnings(why);
   if (args.explain == arguments::explanation::none) {
     const std::string summary = summaryOf(why);
     std::fwrite(summary.data(), 1, summary.size(), stdout);

@@ -158,9 +158,10 @@ int run(int argc, char** argv) {
     report.finish(preserves(lists, tuning{}));
     return 0;
   }
-  if (!args.quiet) printWarnings(text, input);
-  // The explanation examines every dependency and so gives the verdict too.
+  // The explanation examines every dependency and so gives the verdict
+  // too; its compile finds the lines that may warn.
   const explained why(text, input, args.explain == arguments::explanation::all, tuning{});
+  if (!args.quiet) printWarnings(why);
   write(why.preserved(), std::string_view(text), input, output);
   why.write([](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
   return flushed();

@@ -7,20 +7,22 @@
 #include "explain/warnings.h"
 #include "text/input_format.h"
 
-void printWarnings(std::string_view text, const std::string& name) {
-  const std::string lines = warningsText(text, name);
-  std::fwrite(lines.data(), 1, lines.size(), stderr);
+namespace {
+
+void toStandardError(std::string_view piece, void*) {
+  std::fwrite(piece.data(), 1, piece.size(), stderr);
 }
+
+}  // namespace
 
 void printWarnings(std::string_view text, const std::string& name, const compiled& lists,
                    std::vector<slipPlace> slips) {
   const slipLines found = slipLinesAt(withoutByteOrderMark(text), std::move(slips),
                                       lists.schemas.size(), lists.lefts.size());
-  writeWarningsOnLines(
-      text, name, found,
-      [](std::string_view piece, void*) { std::fwrite(piece.data(), 1, piece.size(), stderr); },
-      nullptr);
+  writeWarningsOnLines(text, name, found, toStandardError, nullptr);
 }
+
+void printWarnings(const explained& why) { why.writeWarnings(toStandardError, nullptr); }
 
 void printIgnoredArguments(const std::vector<std::string>& ignored) {
   for (const std::string& arg : ignored)

@@ -8,14 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "explain/explanation.h"
 #include "text/compiled.h"
 
-// The warnings on the input text named name, as given.
-void printWarnings(std::string_view text, const std::string& name);
-// The same from the places that the compile of text found (compiled.h),
-// with its counts of schemas and dependencies.
+// The warnings on the input text named name (as given), from the places
+// that its compile found (compiled.h), with its counts of schemas and
+// dependencies.
 void printWarnings(std::string_view text, const std::string& name, const compiled& lists,
                    std::vector<slipPlace> slips);
+// The same from the lines that the explanation of an input found.
+void printWarnings(const explained& why);
 
 // "fdpreserve: warning: ignoring argument 'X' after REPORT" for each X.
 void printIgnoredArguments(const std::vector<std::string>& ignored);

@@ -31,7 +31,7 @@ growth::growth(const compiled& source, const idLists& waiting, const tuning& set
   closing.run([](int) { return false; });
   for (int a : closing.reached())
     if (c.schemasOf.length(at(a)) > 0) fromNothing.push_back(a);
-  for (std::size_t a = 0; a < c.schemasOf.size(); ++a) schemaNames += c.schemasOf.length(a) > 0;
+  for (int a = 0; a < c.names; ++a) joinable += joins(a);
   roles.resize(c.schemas.items.size());
   for (std::size_t r = 0; r < c.schemas.size(); ++r) {
     int* out = roles.data() + c.schemas.start[r];
@@ -107,11 +107,13 @@ bool growth::run(const int* first, const int* last, const std::vector<int>& want
       enqueueSchemasOf(a, false);
     else
       gain(a, watch);
-  // Z holds only start ids and names of schemas: once it holds them all, no
-  // visit can add to it, and where Z soon holds every name (synthesis)
-  // most of the visits are left out.
-  std::size_t most = schemaNames;
-  for (const int* a = first; a != last; ++a) most += c.schemasOf.length(at(*a)) == 0;
+  // Z holds only start ids and the names that join it: once it holds them
+  // all, no visit can add to it, and where Z soon holds every name
+  // (synthesis) most of the visits are left out.
+  std::size_t most = joinable;
+  startJoins = true;
+  for (const int* a = first; a != last; ++a)
+    if (!joins(*a)) ++most, startJoins = false;
   while ((full || missing > 0) && zSize < most && !queue.empty()) {
     const int r = queue.back();
     queue.pop_back();

@@ -80,6 +80,12 @@ class growth {
   const std::vector<int>& z() const;
   // The same ids as words of bits: bit i % 64 of word i / 64 is id i.
   const std::uint64_t* zWords() const { return zBits.data(); }
+  // The number of those ids.
+  std::size_t zCount() const { return zSize; }
+  // True when Z is every name that can join a Z beyond its start ids
+  // (those of a schema on some right side): the same set for each start
+  // that holds only such names.
+  bool zJoinable() const { return startJoins && zSize == joinable; }
 
   using recorder = growthRecorder;
   // grow, watched by r. Slower than grow; for explaining.
@@ -145,7 +151,10 @@ class growth {
   singleNameCaches& caches;
   closer closing;
   std::vector<int> fromNothing;  // ids that follow from nothing and lie in a schema
-  std::size_t schemaNames = 0;   // ids that lie in a schema
+  // The ids that lie in a schema and on some right side: a growth adds no
+  // other id to its start ids.
+  std::size_t joinable = 0;
+  bool joins(int a) const { return c.schemasOf.length(at(a)) > 0 && closing.onRight(a); }
   // The names of each schema on some right side, then the others, each
   // ascending, within the schema's bounds in c.schemas.start.
   std::vector<int> roles;
@@ -158,6 +167,7 @@ class growth {
   // the names of Z.
   std::vector<std::uint64_t> zBits;
   std::size_t zSize = 0;
+  bool startJoins = false;  // every start id joins (see joinable)
   bool joinedWhole = false;
   mutable bool listedFresh = false;
   mutable std::vector<int> listed;

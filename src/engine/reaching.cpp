@@ -34,7 +34,7 @@ void keepSharedBelow(int a, singleNameCaches& caches, growth& z) {
         caches.worthSharing(name) && caches.reachedOf(name) == noId) {
       caches.beginReached(name);
       z.grow(&name, &name + 1, {}, true);
-      caches.keepReached(name, z.zWords());
+      caches.keepReached(name, z.zWords(), z.zCount(), z.zJoinable());
     }
   }
 }
@@ -59,7 +59,7 @@ int reachedRow(int a, singleNameCaches& caches, growth& z) {
   if (caches.reachedOf(a) != noId) return caches.reachedOf(a);  // a cycle back to a
   caches.beginReached(a);
   z.grow(&a, &a + 1, {}, true);
-  return caches.keepReached(a, z.zWords());
+  return caches.keepReached(a, z.zWords(), z.zCount(), z.zJoinable());
 }
 
 bool reaches(const int* first, const int* last, const std::vector<int>& want,

@@ -104,7 +104,17 @@ void singleNameCaches::keepClosure(int a, int base, const std::vector<int>& more
   });
 }
 
-int singleNameCaches::keepReached(int a, const std::uint64_t* z) {
+int singleNameCaches::keepReached(int a, const std::uint64_t* z, std::size_t size, bool joinable) {
+  int row = joinable ? joinableRow : noId;
+  if (row == noId) row = rowOfWords(z, size);
+  if (joinable && row >= 0) joinableRow = row;
+  reachedRow[at(reachedComponent[at(a)])] = row;
+  return row;
+}
+
+// The row of a Z kept before that equals z, else a new one (noRowLeft when
+// there is no room).
+int singleNameCaches::rowOfWords(const std::uint64_t* z, std::size_t size) {
   // Four lanes, so that the words are hashed without one long chain of
   // multiplications.
   std::uint64_t lane[4] = {1, 2, 3, 4};
@@ -122,8 +132,6 @@ int singleNameCaches::keepReached(int a, const std::uint64_t* z) {
     row = kept.add();
     if (row >= 0) {
       kept.setWords(row, z);
-      std::size_t size = 0;
-      for (std::size_t k = 0; k < words; ++k) size += static_cast<std::size_t>(bitCount(z[k]));
       if (rowSize.size() <= at(row)) rowSize.resize(at(row) + 1, 0);
       rowSize[at(row)] = size;
       // A different set of the same hash keeps the slot of the first.
@@ -136,7 +144,6 @@ int singleNameCaches::keepReached(int a, const std::uint64_t* z) {
       }
     }
   }
-  reachedRow[at(reachedComponent[at(a)])] = row;
   return row;
 }
 

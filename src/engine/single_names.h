@@ -67,10 +67,12 @@ class singleNameCaches {
   // Marks Z({a}) as being computed, so that reachedOf(a) says noRowLeft.
   void beginReached(int a) { reachedRow[at(reachedComponent[at(a)])] = noRowLeft; }
   // Keeps Z({a}), given as words of bits (bit i % 64 of word i / 64 is
-  // id i), as many as a row has; returns its row, or noRowLeft when there
-  // is no room. A Z equal to one kept before shares its row: where most
-  // names reach most names, the Z of most names is the same set.
-  int keepReached(int a, const std::uint64_t* z);
+  // id i), as many as a row has, and the number of its ids; returns its
+  // row, or noRowLeft when there is no room. A Z equal to one kept before
+  // shares its row: where most names reach most names, the Z of most names
+  // is the same set. joinable: z is every name that can join a Z
+  // (growth::zJoinable), a set shared without a look at its words.
+  int keepReached(int a, const std::uint64_t* z, std::size_t size, bool joinable);
   // The number of ids of a kept Z's row.
   std::size_t reachedSize(int row) const { return rowSize[at(row)]; }
 
@@ -117,6 +119,8 @@ class singleNameCaches {
   std::vector<hashedRow> reachedByHash = std::vector<hashedRow>(16);
   std::size_t hashedRows = 0;
   std::size_t words = 0;
+  int rowOfWords(const std::uint64_t* z, std::size_t size);
+  int joinableRow = noId;  // the row of every name that can join a Z, once kept
 };
 
 #endif  // FDPRESERVE_SINGLE_NAMES_H

@@ -18,11 +18,22 @@
 #include "explain/slip_lines.h"
 #include "explain/summary.h"
 #include "explain/text_buffer.h"
+#include "explain/warnings.h"
 #include "explain/written_names.h"
 #include "text/compiled.h"
 #include "text/input_format.h"
 
 namespace {
+
+// compileNoting; the page's build, which keeps its code small, leaves the
+// lines empty and scans for them as the text is written.
+compiled compiledOf(std::string_view text, textPlaces& places, [[maybe_unused]] slipLines& lines) {
+#ifdef __EMSCRIPTEN__
+  return compileText(text, &places);
+#else
+  return compileNoting(text, places, lines);
+#endif
+}
 
 // A list of idLists as a range for appendNames.
 struct idRange {
@@ -37,7 +48,11 @@ struct idRange {
 struct explained::decided {
   decided(std::string_view input, const std::string& inputName, bool everyOne,
           const tuning& settings)
-      : text(input), name(inputName), all(everyOne), t(settings), c(compileText(text, &places)) {
+      : text(input),
+        name(inputName),
+        all(everyOne),
+        t(settings),
+        c(compiledOf(text, places, slips)) {
     firstSchema = firstEqual(places.schemasAsWritten, std::move(places.schemaHashes));
     firstDependency = firstEqualDependency(places.leftsAsWritten, places.rightsAsWritten,
                                            std::move(places.dependencyHashes));
@@ -85,6 +100,7 @@ struct explained::decided {
   bool all;
   const tuning t;
   textPlaces places;
+  slipLines slips;  // the lines that may hold a note or a warning (compiledOf)
   compiled c;
   std::vector<int> firstSchema, firstDependency;
   mutable outcomes told;  // the later derivations come and go as they are written
@@ -142,12 +158,16 @@ void explained::decided::writeLines(const std::function<void(std::string_view)>&
     flush();
   };
   const std::string_view body = withoutByteOrderMark(text);
+#ifdef __EMSCRIPTEN__
+  const slipLines flagged = findSlipLines(body, true);
+#else
+  const slipLines& flagged = slips;
+#endif
   if (!body.empty()) {
     if (body.size() != text.size()) notes.byteOrderMark(1);
     notes.wholeInput(places.schemaLines.size(), places.dependencyLines.size());
     flush();
   }
-  const slipLines flagged = findSlipLines(body, true);
   bool anyOutside = false;
   for (int a = 0; a < c.names && !anyOutside; ++a) anyOutside = c.schemasOf.length(at(a)) == 0;
   std::size_t lost = 0, distinct = 0;
@@ -260,6 +280,13 @@ bool explained::preserved() const { return state->verdict; }
 void explained::write(const std::function<void(std::string_view)>& out) const {
   state->writeTo(out);
 }
+
+#ifndef __EMSCRIPTEN__
+void explained::writeWarnings(void (*out)(std::string_view piece, void* context),
+                              void* context) const {
+  writeWarningsOnLines(state->text, state->name, state->slips, out, context);
+}
+#endif
 
 std::string explained::text() const {
   std::string all;

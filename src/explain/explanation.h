@@ -38,6 +38,9 @@ class explained {
   void write(const std::function<void(std::string_view)>& out) const;
   // The whole text.
   std::string text() const;
+  // The warnings on the input (warnings.h), handed to out in pieces, in
+  // order, as they are made (not in the page's build).
+  void writeWarnings(void (*out)(std::string_view piece, void* context), void* context) const;
 
  private:
   struct decided;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/intrinsics.h"
+#include "text/input_format.h"
 
 namespace {
 
@@ -121,4 +122,16 @@ slipLines slipLinesAt(std::string_view body, std::vector<slipPlace> flagged, std
     if (found.lines.empty() || found.lines.back().number != p.line)
       found.lines.push_back(lineAround(body, p.at, p.line));
   return found;
+}
+
+compiled compileNoting(std::string_view text, textPlaces& places, slipLines& flagged) {
+  const std::string_view body = withoutByteOrderMark(text);
+  std::vector<slipPlace> slips;
+  compiled c = compileText(text, places, slips);
+  const auto blankInside = [](std::string_view n) { return n.find(' ') != n.npos; };
+  if (std::any_of(places.names.begin(), places.names.end(), blankInside))
+    flagged = findSlipLines(body, true);
+  else
+    flagged = slipLinesAt(body, std::move(slips), c.schemas.size(), c.lefts.size());
+  return c;
 }

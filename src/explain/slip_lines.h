@@ -37,4 +37,11 @@ slipLines findSlipLines(std::string_view body, bool notes = false);
 slipLines slipLinesAt(std::string_view body, std::vector<slipPlace> flagged, std::size_t schemas,
                       std::size_t dependencies);
 
+// The compiled form of text (compiled.h) with its places, and in flagged
+// the lines of its body that may hold a note (every line that
+// findSlipLines(body, true) flags, and perhaps others): those that the
+// compile flags, or, when some name holds a blank inside (which the
+// compile does not look for), those of a scan of their own.
+compiled compileNoting(std::string_view text, textPlaces& places, slipLines& flagged);
+
 #endif  // FDPRESERVE_SLIP_LINES_H

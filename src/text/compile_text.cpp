@@ -136,10 +136,12 @@ void reserve(idLists& lists, std::size_t count, std::size_t items) {
 
 // The second pass: interns every name and closes each list. When noting,
 // places is filled in too; the plain instantiation keeps the fast path free
-// of it.
+// of it. When both noting and slipping, the ignored lines that are not
+// empty are flagged too (they may hold a note).
 template <bool noting, bool slipping = false>
 struct compiler {
   static constexpr bool findsSlips = slipping;
+  static constexpr bool findsNotes = noting && slipping;
   compiled& c;
   textPlaces* places;
   std::vector<slipPlace>* slipsFound;
@@ -164,6 +166,7 @@ struct compiler {
     }
   }
   void secondArrow(const char* p) { flag(number + 1, p); }
+  void ignoredText(const char* p) { flag(number + 1, p); }
   FDPRESERVE_ALWAYS_INLINE void name(const char* first, const char* last) {
     const std::string_view n = trimmedWithin(first, last, readable);
     if constexpr (slipping)
@@ -287,4 +290,8 @@ compiled compileText(std::string_view text, textPlaces* places) {
 
 compiled compileText(std::string_view text, std::vector<slipPlace>& slips) {
   return compileLines<false, true>(withoutByteOrderMark(text), nullptr, &slips);
+}
+
+compiled compileText(std::string_view text, textPlaces& places, std::vector<slipPlace>& slips) {
+  return compileLines<true, true>(withoutByteOrderMark(text), &places, &slips);
 }

@@ -63,5 +63,8 @@ compiled compileText(std::string_view text, textPlaces* places = nullptr);
 // The same, in the same one pass, with the places that may make a line
 // warn (every line that warns has one) appended to slips, in no set order.
 compiled compileText(std::string_view text, std::vector<slipPlace>& slips);
+// The same with places filled in, and with a place on every ignored line
+// that is not empty too (such a line may hold a note).
+compiled compileText(std::string_view text, textPlaces& places, std::vector<slipPlace>& slips);
 
 #endif  // FDPRESERVE_COMPILED_H

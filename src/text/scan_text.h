@@ -82,7 +82,8 @@ FDPRESERVE_ALWAYS_INLINE void ended(Reader& r, bool& comma, bool& arrow) {
 // When Reader::findsSlips, also calls r.slips(block, bits, lfs) before the
 // names of a block whose bytes at bits flag their line on their own (lfs:
 // the block's LFs), and r.secondArrow(p) at the '>' of a second "->" on a
-// line.
+// line. When Reader::findsNotes too, calls r.ignoredText(p) with p the
+// last byte of each ignored line that is not empty.
 template <typename Reader>
 void scanText(std::string_view text, Reader& r) {
   const char* const begin = text.data();
@@ -106,7 +107,11 @@ void scanText(std::string_view text, Reader& r) {
       // piece). The one name of a line with neither comma nor arrow is
       // not one.
       const char* const last = c == ',' ? p : !lineEnd || (p > piece && p[-1] == '\r') ? p - 1 : p;
-      if (!lineEnd || comma || arrow) r.name(piece, last);
+      if (!lineEnd || comma || arrow) {
+        r.name(piece, last);
+      } else if constexpr (Reader::findsNotes) {
+        if (p != piece) r.ignoredText(p - 1);
+      }
       piece = p + 1;
       if (c == ',') {
         comma = true;
@@ -130,7 +135,10 @@ void scanText(std::string_view text, Reader& r) {
   }
   // A last line without its LF keeps a CR at its end.
   if (begin != end && end[-1] != '\n') {
-    if (comma || arrow) r.name(piece, end);
+    if (comma || arrow)
+      r.name(piece, end);
+    else if constexpr (Reader::findsNotes)
+      r.ignoredText(end - 1);
     ended(r, comma, arrow);
   }
 }

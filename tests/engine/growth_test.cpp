@@ -63,6 +63,8 @@ TEST(Growth, MatchesModelZInAnyOrderOfCalls) {
       for (int a : x) ASSERT_TRUE(std::binary_search(got.begin(), got.end(), a)) << a;
       const std::vector<std::uint64_t> words = wordsOf(got, c.names);
       ASSERT_TRUE(std::equal(words.begin(), words.end(), z.zWords())) << "Z as bits";
+      ASSERT_EQ(z.zCount(), got.size()) << "ids of Z";
+      ASSERT_EQ(z.zJoinable(), got == joinableIds(c)) << "Z of every name that joins";
       // What Z lacks of want is in a kept Z that joined it.
       if (reached) {
         for (int b : want)
@@ -77,7 +79,7 @@ TEST(Growth, MatchesModelZInAnyOrderOfCalls) {
       if (full) {
         ASSERT_EQ(got, idsIn(expected));
       }
-      if (keep) caches.keepReached(x[0], z.zWords());
+      if (keep) caches.keepReached(x[0], z.zWords(), z.zCount(), z.zJoinable());
     }
   });
 }

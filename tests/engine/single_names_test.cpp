@@ -56,6 +56,11 @@ struct input {
   set<dependancy> F;
 };
 
+// Keeps the ids (ascending) as the Z of a.
+int keepZ(singleNameCaches& caches, const compiled& c, int a, const std::vector<int>& ids) {
+  return caches.keepReached(a, wordsOf(ids, c.names).data(), ids.size(), ids == joinableIds(c));
+}
+
 // Every id of c, in a random order.
 std::vector<int> shuffledNames(const compiled& c, std::mt19937& order) {
   std::vector<int> names(static_cast<std::size_t>(c.names));
@@ -81,13 +86,25 @@ std::vector<input> randomCases(unsigned seed, int count) {
   return out;
 }
 
+// Z that holds every name of a schema: of a and c, of two components, in
+// the first; in the second, where c follows from nothing and b from c,
+// of a, while x and y, in no schema, reach as many names (but not a).
+std::vector<input> wholeZCases() {
+  input apart{CreateDecomposition("a,b,c\n"), CreateDepset("a->b\na,b->c\nc->b\nb,c->a\n")};
+  input fromNothing{CreateDecomposition("a,b,c\n"), CreateDepset("c->b\nx->y\n")};
+  fromNothing.F.push(dependancy(set<std::string>(), set<std::string>("c")));
+  return {apart, fromNothing};
+}
+
 // Every name's kept set is its own closure or Z. Two names share a closure
 // row exactly when each reaches the other in the closure graph, and a Z
 // row exactly when each reaches the other in the reached graph or their Z
-// are equal.
+// are equal (among them those that hold every name of a schema).
 TEST(SingleNameCaches, NamesShareAKeptSetExactlyWhenTheyReachEachOther) {
   std::mt19937 order(17);
-  for (const input& in : randomCases(23, 300)) {
+  std::vector<input> cases = randomCases(23, 300);
+  for (const input& in : wholeZCases()) cases.push_back(in);
+  for (const input& in : cases) {
     SCOPED_TRACE(dump(in.D) + "with " + dump(in.F));
     const compiled c = compile(in.D, in.F);
     const tuning t;
@@ -99,7 +116,7 @@ TEST(SingleNameCaches, NamesShareAKeptSetExactlyWhenTheyReachEachOther) {
       if (caches.reachedOf(a) == noId) {
         caches.beginReached(a);
         ASSERT_EQ(caches.reachedOf(a), noRowLeft);
-        ASSERT_GE(caches.keepReached(a, wordsOf(idsIn(modelZOf(c, {a})), c.names).data()), 0);
+        ASSERT_GE(keepZ(caches, c, a, idsIn(modelZOf(c, {a}))), 0);
       }
     }
     const auto closureReach = modelReach(c, false), reachedReach = modelReach(c, true);
@@ -139,7 +156,7 @@ TEST(SingleNameCaches, UpperBoundIsTheSmallestKeptClosureHoldingTheName) {
     for (int a : names) {
       if (caches.reachedOf(a) == noId) {
         caches.beginReached(a);
-        caches.keepReached(a, wordsOf(idsIn(modelZOf(c, {a})), c.names).data());
+        keepZ(caches, c, a, idsIn(modelZOf(c, {a})));
       }
       if (caches.closureOf(a) != noId) continue;
       caches.keepClosure(a, noId, idsIn(modelClosureOf(c, {a})));
@@ -205,7 +222,7 @@ TEST(SingleNameCaches, StopKeepingAtTheBudget) {
       kept += fits;
     }
     caches.beginReached(0);
-    EXPECT_EQ(caches.keepReached(0, wordsOf({0}, c.names).data()) >= 0, kept < budget);
+    EXPECT_EQ(keepZ(caches, c, 0, {0}) >= 0, kept < budget);
   }
 }
 
@@ -241,7 +258,7 @@ TEST(SingleNameCaches, ShareZOfNamesThatSeveralLeftSidesHold) {
                               << k.groups.size() << " dependencies, " << k.groups[1] << " second";
     // Once Z of a name is kept, it is always worth using.
     caches.beginReached(f);
-    caches.keepReached(f, wordsOf({f}, c.names).data());
+    keepZ(caches, c, f, {f});
     EXPECT_TRUE(caches.worthSharing(f));
   }
 }

@@ -2,7 +2,8 @@
 // over the bytes, every line that the notes warn on is flagged wherever it
 // lies against the blocks, clean lines are not, and the warnings equal
 // those of the notes on every line, from the scan of its own and from the
-// places that the compile finds.
+// places that the compile finds; so do the notes of the explanation and
+// the warnings it finds with them.
 #include "explain/slip_lines.h"
 
 #include <gtest/gtest.h>
@@ -205,22 +206,59 @@ std::string notesOf(const std::string& explanation) {
   return kept;
 }
 
+// Whether some name of the text holds a blank inside: then the explanation
+// finds its lines by a scan of its own, else from the compile's places.
+bool blankInsideAName(std::string_view text) {
+  bool found = false;
+  forEachLine(withoutByteOrderMark(text), [&](std::string_view line) {
+    const classified k = classify(line);
+    if (k.kind == lineKind::ignored) return;
+    forEachName(line.substr(0, k.kind == lineKind::schema ? line.size() : k.arrow),
+                [&](std::string_view n) { found = found || n.find(' ') != n.npos; });
+    if (k.kind == lineKind::dependency)
+      forEachName(line.substr(k.arrow + 2),
+                  [&](std::string_view n) { found = found || n.find(' ') != n.npos; });
+  });
+  return found;
+}
+
+// The notes of --explain and the warnings beside it, on random lines of
+// clean names and slips, against the notes of every line.
 TEST(SlipLines, ExplanationNotesEqualTheNotesOnEveryLine) {
   const std::vector<std::string> pieces = {
       "A",    "Bcd",      "AB",   " ",    ",",   ", ",           "->",
       " -> ", "\n",       "c",    "a b",  "\t",  "\r",           "\x1a",
       "\xA0", "\xC2\xA0", "(",    "=",    "#",   "=>",           "- ",
       "\r\n", "x",        "\n\n", "  \n", "   ", "\xE2\x86\x92", "\xEF\xBB\xBF"};
+  // Every third round leaves out the pieces that put a blank between two
+  // bytes of a name, so that its lines mostly come from the compile alone.
+  const std::vector<std::string> noBlanks = {
+      "A", "Bcd", "AB", ",",    "->", "\n",   "c",    "\t",   "\r",          "\x1a",
+      "(", "=",   "#",  "\r\n", "x",  "\xA0", "\n\n", "  \n", "\xE2\x86\x92"};
   std::mt19937 rng(16);
-  for (int round = 0; round < 2000; ++round) {
+  int scanned = 0, compiled = 0;
+  for (int round = 0; round < 3000; ++round) {
     std::string text = round % 5 == 0 ? "\xEF\xBB\xBF" : "";
-    // Odd rounds have only the common pieces, where few lines are flagged.
     const int length = static_cast<int>(rng() % 120);
-    for (int k = 0; k < length; ++k)
-      text += pieces[round % 2 == 0 && rng() % 3 == 0 ? rng() % pieces.size() : rng() % 11];
-    EXPECT_EQ(notesOf(explain(text, "t", true)), everyLineNoted(text)) << "round " << round << ":\n"
-                                                                       << text;
+    if (round % 3 == 2) {
+      for (int k = 0; k < length; ++k)
+        text += noBlanks[rng() % 3 == 0 ? rng() % noBlanks.size() : rng() % 6];
+    } else {
+      // Odd rounds have only the common pieces, where few lines are flagged.
+      for (int k = 0; k < length; ++k)
+        text += pieces[round % 2 == 0 && rng() % 3 == 0 ? rng() % pieces.size() : rng() % 11];
+    }
+    (blankInsideAName(text) ? scanned : compiled) += 1;
+    const explained why(text, "t", true, tuning{});
+    EXPECT_EQ(notesOf(why.text()), everyLineNoted(text)) << "round " << round << ":\n" << text;
+    std::string warned;
+    why.writeWarnings(
+        [](std::string_view piece, void* to) { *static_cast<std::string*>(to) += piece; }, &warned);
+    EXPECT_EQ(warned, everyLineWarned(text)) << "warnings, round " << round << ":\n" << text;
   }
+  // Both ways of finding the lines are taken, each many times.
+  EXPECT_GT(scanned, 500);
+  EXPECT_GT(compiled, 500);
 }
 
 }  // namespace
