@@ -160,8 +160,13 @@ int run(int argc, char** argv) {
   }
   if (!args.quiet) printWarnings(text, input);
   // The explanation examines every dependency and so gives the verdict too.
-  const explained why(text, input, args.explain == arguments::explanation::all, tuning{});
-  write(why.preserved(), std::string_view(text), input, output);
+  // As in the plain run, the text goes once copied into the report and read
+  // by the explanation, before the analysis.
+  pendingReport report(text, input, output);
+  const explained why(text, input, args.explain == arguments::explanation::all, tuning{}, [&] {
+    if (report.copied()) std::string().swap(text);
+  });
+  report.finish(why.preserved());
   why.write([](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
   return flushed();
 }

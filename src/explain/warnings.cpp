@@ -28,7 +28,7 @@ void writeWarningsOnLines(std::string_view text, std::string_view name, const sl
   const std::string prefix(name);
   const std::string_view body = withoutByteOrderMark(text);
   std::string out;
-  lineNotes notes(prefix, out, text, lineNotes::which::warnings);
+  lineNotes notes(prefix, out, lineNotes::which::warnings);
   // The warning on the whole input stands first, on line 1.
   notes.wholeInput(found.schemas, found.dependencies);
   std::vector<std::string_view> names;
