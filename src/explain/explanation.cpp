@@ -13,9 +13,9 @@
 #include "base/ids.h"
 #include "base/join.h"
 #include "explain/first_equal.h"
+#include "explain/input_quotes.h"
 #include "explain/later.h"
 #include "explain/line_notes.h"
-#include "explain/name_hints.h"
 #include "explain/outcomes.h"
 #include "explain/slip_lines.h"
 #include "explain/summary.h"
@@ -40,7 +40,7 @@ struct explained::decided {
   decided(std::string_view input, const std::string& inputName, bool everyOne,
           const tuning& settings, const std::function<void()>& inputRead)
       : name(inputName), all(everyOne), t(settings), c(compileText(input, &places)) {
-    keepWhatIsWritten(input);
+    quoted = std::make_unique<inputQuotes>(input, places);
     if (inputRead) inputRead();
     firstSchema = firstEqual(places.schemasAsWritten, std::move(places.schemaHashes));
     firstDependency = firstEqualDependency(places.leftsAsWritten, places.rightsAsWritten,
@@ -60,8 +60,6 @@ struct explained::decided {
     lineText.append(textBuffer::padding, '\0');
   }
 
-  void keepWhatIsWritten(std::string_view input);
-  std::unique_ptr<nameHints> makeHints() const;
   std::size_t lineOfSchema(int s) const { return places.schemaLines[at(firstSchema[at(s)])]; }
   void appendWritten(textBuffer& out, int id) const {
     const std::size_t a = at(id);
@@ -100,53 +98,8 @@ struct explained::decided {
   // to it, one after another, and padding bytes after the last.
   std::string lineText;
   std::vector<std::size_t> lineStart;
-  // What the text is read for once compiled, so that it need not outlive
-  // the compile: the names (places.names point here), the lines that the
-  // notes may be on (their begin and end are in flaggedText), whether the
-  // input has a byte-order mark and whether it is empty without it.
-  std::string nameText, flaggedText;
-  slipLines flagged;
-  bool byteOrderMark = false, emptyBody = true;
+  std::unique_ptr<inputQuotes> quoted;  // places.names point into it
 };
-
-void explained::decided::keepWhatIsWritten(std::string_view input) {
-  const std::string_view body = withoutByteOrderMark(input);
-  byteOrderMark = body.size() != input.size();
-  emptyBody = body.empty();
-  flagged = findSlipLines(body, true);
-  std::size_t bytes = 0;
-  for (const slipLines::line& l : flagged.lines) bytes += l.end - l.begin;
-  flaggedText.reserve(bytes);
-  for (slipLines::line& l : flagged.lines) {
-    const std::size_t begin = flaggedText.size();
-    flaggedText.append(body.substr(l.begin, l.end - l.begin));
-    l.begin = begin;
-    l.end = flaggedText.size();
-  }
-  bytes = 0;
-  for (const std::string_view n : places.names) bytes += n.size();
-  nameText.reserve(bytes);
-  for (const std::string_view n : places.names) nameText.append(n);
-  std::size_t from = 0;
-  for (std::string_view& n : places.names) {
-    n = std::string_view(nameText).substr(from, n.size());
-    from += n.size();
-  }
-}
-
-// The hints on names in no schema, from the names of the schemas as
-// written, in the order of the lines.
-std::unique_ptr<nameHints> explained::decided::makeHints() const {
-  std::vector<std::string_view> inSchemas;
-  std::vector<bool> seen(at(c.names));
-  for (std::size_t s = 0; s < places.schemasAsWritten.size(); ++s)
-    for (const int* b = places.schemasAsWritten.begin(s); b != places.schemasAsWritten.end(s); ++b)
-      if (!seen[at(*b)]) {
-        seen[at(*b)] = true;
-        inSchemas.push_back(places.names[at(*b)]);
-      }
-  return std::make_unique<nameHints>(inSchemas);
-}
 
 void explained::decided::appendDependency(textBuffer& out, std::size_t d) const {
   appendNames(out, idRange{places.leftsAsWritten.begin(d), places.leftsAsWritten.end(d)});
@@ -193,8 +146,8 @@ void explained::decided::writeLines(const std::function<void(std::string_view)>&
     notes.start(line);
     flush();
   };
-  if (!emptyBody) {
-    if (byteOrderMark) notes.byteOrderMark(1);
+  if (!quoted->empty()) {
+    if (quoted->byteOrderMark()) notes.byteOrderMark(1);
     notes.wholeInput(places.schemaLines.size(), places.dependencyLines.size());
     flush();
   }
@@ -205,7 +158,7 @@ void explained::decided::writeLines(const std::function<void(std::string_view)>&
   const auto collect = [&](std::string_view n) { names.push_back(n); };
   // The notes of a flagged line that is no dependency.
   const auto onLine = [&](const slipLines::line& l) {
-    const std::string_view line = std::string_view(flaggedText).substr(l.begin, l.end - l.begin);
+    const std::string_view line = quoted->text(l);
     names.clear();
     if (classify(line).kind == lineKind::ignored) {
       notes.ignored(l.number, line);
@@ -216,6 +169,7 @@ void explained::decided::writeLines(const std::function<void(std::string_view)>&
     flush();
   };
   stampSet seen(at(c.names)), reached(at(c.names));
+  const slipLines& flagged = quoted->flagged();
   std::size_t next = 0;  // the first flagged line not passed yet
   for (std::size_t d = 0; d < places.dependencyLines.size(); ++d) {
     const std::size_t number = places.dependencyLines[d];
@@ -234,7 +188,7 @@ void explained::decided::writeLines(const std::function<void(std::string_view)>&
             outside.push_back(places.names[at(*b)]);
         }
       if (!outside.empty() && !hints) {
-        hints = makeHints();
+        hints = hintsFromSchemas(places, c.names);
         notes.hintsFrom(*hints);
       }
       if (onText || !outside.empty()) notes.names(number, names, outside);

@@ -1,0 +1,45 @@
+// The copies of the names and of the flagged lines, each in one string
+// reserved from its count.
+#include "explain/input_quotes.h"
+
+#include <vector>
+
+#include "text/input_format.h"
+
+inputQuotes::inputQuotes(std::string_view text, textPlaces& places) {
+  const std::string_view body = withoutByteOrderMark(text);
+  mark = body.size() != text.size();
+  nothing = body.empty();
+  lines = findSlipLines(body, true);
+  std::size_t bytes = 0;
+  for (const slipLines::line& l : lines.lines) bytes += l.end - l.begin;
+  lineText.reserve(bytes);
+  for (slipLines::line& l : lines.lines) {
+    const std::size_t begin = lineText.size();
+    lineText.append(body.substr(l.begin, l.end - l.begin));
+    l.begin = begin;
+    l.end = lineText.size();
+  }
+  bytes = 0;
+  for (const std::string_view n : places.names) bytes += n.size();
+  names.reserve(bytes);
+  for (const std::string_view n : places.names) names.append(n);
+  std::size_t from = 0;
+  for (std::string_view& n : places.names) {
+    n = std::string_view(names).substr(from, n.size());
+    from += n.size();
+  }
+}
+
+std::unique_ptr<nameHints> hintsFromSchemas(const textPlaces& places, int names) {
+  std::vector<std::string_view> inSchemas;
+  std::vector<bool> seen(static_cast<std::size_t>(names));
+  const idLists& schemas = places.schemasAsWritten;
+  for (std::size_t s = 0; s < schemas.size(); ++s)
+    for (const int* b = schemas.begin(s); b != schemas.end(s); ++b)
+      if (!seen[static_cast<std::size_t>(*b)]) {
+        seen[static_cast<std::size_t>(*b)] = true;
+        inSchemas.push_back(places.names[static_cast<std::size_t>(*b)]);
+      }
+  return std::make_unique<nameHints>(inSchemas);
+}

@@ -1,0 +1,42 @@
+// What the explanation quotes of an input text, held apart once the text
+// is compiled so that the text need not outlive the compile: the name of
+// each id, the lines that may have notes, and the byte-order mark.
+#ifndef FDPRESERVE_INPUT_QUOTES_H
+#define FDPRESERVE_INPUT_QUOTES_H
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "explain/name_hints.h"
+#include "explain/slip_lines.h"
+#include "text/compiled.h"
+
+class inputQuotes {
+ public:
+  // From text and the places of its compile, whose names then point into
+  // the copy held here.
+  inputQuotes(std::string_view text, textPlaces& places);
+  inputQuotes(const inputQuotes&) = delete;
+  inputQuotes& operator=(const inputQuotes&) = delete;
+
+  bool byteOrderMark() const { return mark; }
+  // Nothing but perhaps a byte-order mark.
+  bool empty() const { return nothing; }
+  // The lines that may have notes (findSlipLines, every note), in order.
+  const slipLines& flagged() const { return lines; }
+  std::string_view text(const slipLines::line& l) const {
+    return std::string_view(lineText).substr(l.begin, l.end - l.begin);
+  }
+
+ private:
+  std::string names, lineText;
+  slipLines lines;  // begin and end in lineText
+  bool mark = false, nothing = true;
+};
+
+// The hints on names in no schema, from the schemas of places as written,
+// in the order of the lines; names is the number of ids.
+std::unique_ptr<nameHints> hintsFromSchemas(const textPlaces& places, int names);
+
+#endif  // FDPRESERVE_INPUT_QUOTES_H
