@@ -24,27 +24,14 @@
 #include "text/compiled.h"
 #include "text/input_format.h"
 
-namespace {
-
-// A list of idLists as a range for appendNames.
-struct idRange {
-  const int* first;
-  const int* last;
-  const int* begin() const { return first; }
-  const int* end() const { return last; }
-};
-
-}  // namespace
-
 struct explained::decided {
   decided(std::string_view input, const std::string& inputName, bool everyOne,
           const tuning& settings, const std::function<void()>& inputRead)
       : name(inputName), all(everyOne), t(settings), c(compileText(input, &places)) {
     quoted = std::make_unique<inputQuotes>(input, places);
     if (inputRead) inputRead();
-    firstSchema = firstEqual(places.schemasAsWritten, std::move(places.schemaHashes));
-    firstDependency = firstEqualDependency(places.leftsAsWritten, places.rightsAsWritten,
-                                           std::move(places.dependencyHashes));
+    firstSchema = firstEqual(places.schemasAsWritten, c.schemas, std::move(places.schemaHashes));
+    firstDependency = firstEqualDependency(places, c, std::move(places.dependencyHashes));
     verdict = decideOutcomes(c, places, firstDependency, all, settings, told);
     writtenStart.push_back(0);
     for (std::size_t a = 0; a < places.names.size(); ++a) {
@@ -102,9 +89,9 @@ struct explained::decided {
 };
 
 void explained::decided::appendDependency(textBuffer& out, std::size_t d) const {
-  appendNames(out, idRange{places.leftsAsWritten.begin(d), places.leftsAsWritten.end(d)});
+  appendNames(out, listAsWritten(places.leftsAsWritten, c.lefts, d));
   out.put(" -> ");
-  appendNames(out, idRange{places.rightsAsWritten.begin(d), places.rightsAsWritten.end(d)});
+  appendNames(out, listAsWritten(places.rightsAsWritten, c.rights, d));
 }
 
 // "+B (line 1); +C (line 2)": each step's names and the line of its
@@ -181,14 +168,15 @@ void explained::decided::writeLines(const std::function<void(std::string_view)>&
       names.clear();
       outside.clear();
       seen.clear();
-      for (const idLists* side : {&places.leftsAsWritten, &places.rightsAsWritten})
-        for (const int* b = side->begin(d); b != side->end(d); ++b) {
-          names.push_back(places.names[at(*b)]);
-          if (c.schemasOf.length(at(*b)) == 0 && seen.add(*b))
-            outside.push_back(places.names[at(*b)]);
+      for (const idSpan side : {listAsWritten(places.leftsAsWritten, c.lefts, d),
+                                listAsWritten(places.rightsAsWritten, c.rights, d)})
+        for (const int id : side) {
+          names.push_back(places.names[at(id)]);
+          if (c.schemasOf.length(at(id)) == 0 && seen.add(id))
+            outside.push_back(places.names[at(id)]);
         }
       if (!outside.empty() && !hints) {
-        hints = hintsFromSchemas(places, c.names);
+        hints = hintsFromSchemas(places, c);
         notes.hintsFrom(*hints);
       }
       if (onText || !outside.empty()) notes.names(number, names, outside);
@@ -213,11 +201,11 @@ void explained::decided::writeLines(const std::function<void(std::string_view)>&
       out.put("missing: ");
       seen.clear();
       bool any = false;
-      for (const int* b = places.rightsAsWritten.begin(d); b != places.rightsAsWritten.end(d); ++b)
-        if (!reached.has(*b) && seen.add(*b)) {
+      for (const int id : listAsWritten(places.rightsAsWritten, c.rights, d))
+        if (!reached.has(id) && seen.add(id)) {
           if (any) out.put(',', ' ');
           any = true;
-          appendWritten(out, *b);
+          appendWritten(out, id);
         }
       out.put('\n');
       continue;

@@ -47,20 +47,26 @@ std::vector<int> firstEqual(std::vector<std::uint64_t> hashes, Equal equal) {
   return first;
 }
 
-bool sameList(const idLists& lists, std::size_t i, std::size_t j) {
-  return std::equal(lists.begin(i), lists.end(i), lists.begin(j), lists.end(j));
+bool sameList(const idLists& asWritten, const idLists& compiledLists, std::size_t i,
+              std::size_t j) {
+  const idSpan a = listAsWritten(asWritten, compiledLists, i),
+               b = listAsWritten(asWritten, compiledLists, j);
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
 }  // namespace
 
-std::vector<int> firstEqual(const idLists& lists, std::vector<std::uint64_t> hashes) {
-  return firstEqual(std::move(hashes),
-                    [&](std::size_t i, std::size_t j) { return sameList(lists, i, j); });
+std::vector<int> firstEqual(const idLists& asWritten, const idLists& compiledLists,
+                            std::vector<std::uint64_t> hashes) {
+  return firstEqual(std::move(hashes), [&](std::size_t i, std::size_t j) {
+    return sameList(asWritten, compiledLists, i, j);
+  });
 }
 
-std::vector<int> firstEqualDependency(const idLists& lefts, const idLists& rights,
+std::vector<int> firstEqualDependency(const textPlaces& places, const compiled& c,
                                       std::vector<std::uint64_t> hashes) {
   return firstEqual(std::move(hashes), [&](std::size_t d, std::size_t e) {
-    return sameList(lefts, d, e) && sameList(rights, d, e);
+    return sameList(places.leftsAsWritten, c.lefts, d, e) &&
+           sameList(places.rightsAsWritten, c.rights, d, e);
   });
 }

@@ -31,15 +31,14 @@ inputQuotes::inputQuotes(std::string_view text, textPlaces& places) {
   }
 }
 
-std::unique_ptr<nameHints> hintsFromSchemas(const textPlaces& places, int names) {
+std::unique_ptr<nameHints> hintsFromSchemas(const textPlaces& places, const compiled& c) {
   std::vector<std::string_view> inSchemas;
-  std::vector<bool> seen(static_cast<std::size_t>(names));
-  const idLists& schemas = places.schemasAsWritten;
-  for (std::size_t s = 0; s < schemas.size(); ++s)
-    for (const int* b = schemas.begin(s); b != schemas.end(s); ++b)
-      if (!seen[static_cast<std::size_t>(*b)]) {
-        seen[static_cast<std::size_t>(*b)] = true;
-        inSchemas.push_back(places.names[static_cast<std::size_t>(*b)]);
+  std::vector<bool> seen(static_cast<std::size_t>(c.names));
+  for (std::size_t s = 0; s < c.schemas.size(); ++s)
+    for (const int id : listAsWritten(places.schemasAsWritten, c.schemas, s))
+      if (!seen[static_cast<std::size_t>(id)]) {
+        seen[static_cast<std::size_t>(id)] = true;
+        inSchemas.push_back(places.names[static_cast<std::size_t>(id)]);
       }
   return std::make_unique<nameHints>(inSchemas);
 }

@@ -35,8 +35,8 @@ class inputQuotes {
   bool mark = false, nothing = true;
 };
 
-// The hints on names in no schema, from the schemas of places as written,
-// in the order of the lines; names is the number of ids.
-std::unique_ptr<nameHints> hintsFromSchemas(const textPlaces& places, int names);
+// The hints on names in no schema, from the schemas as written (places
+// and the compiled c of the same text), in the order of the lines.
+std::unique_ptr<nameHints> hintsFromSchemas(const textPlaces& places, const compiled& c);
 
 #endif  // FDPRESERVE_INPUT_QUOTES_H

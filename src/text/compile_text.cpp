@@ -108,6 +108,14 @@ void append(idLists& lists, const int* first, const int* last) {
   lists.close();
 }
 
+// A list as written, kept only when it is not its own sorted distinct form
+// (textPlaces, listAsWritten): most lists are, and hold a name or two.
+void appendUnlessSorted(idLists& lists, const int* first, const int* last) {
+  if (std::adjacent_find(first, last, [](int a, int b) { return a >= b; }) == last)
+    return lists.close();
+  append(lists, first, last);
+}
+
 // trimmed(first, last), where last < readable is a byte that is no blank
 // (a separator, the arrow's '-' or a CR: whatever ends a name but the text's
 // end), which ends the walk over the leading blanks without a bound check.
@@ -172,7 +180,7 @@ struct compiler {
   // The line's names so far are those of a schema or a left side.
   FDPRESERVE_ALWAYS_INLINE void closeFront(idLists& to, idLists* asWritten) {
     if constexpr (noting) {
-      append(*asWritten, front.data(), front.data() + front.size());
+      appendUnlessSorted(*asWritten, front.data(), front.data() + front.size());
     }
     int* const distinct = sortedDistinct(front.data(), front.data() + front.size());
     for (const int* id = front.data(); id != distinct; ++id) to.items.push_back(*id);
@@ -199,7 +207,8 @@ struct compiler {
     std::vector<int>& items = c.rights.items;
     const std::size_t first = c.rights.start.back();
     if constexpr (noting) {
-      append(places->rightsAsWritten, items.data() + first, items.data() + items.size());
+      appendUnlessSorted(places->rightsAsWritten, items.data() + first,
+                         items.data() + items.size());
     }
     items.resize(static_cast<std::size_t>(
         sortedDistinct(items.data() + first, items.data() + items.size()) - items.data()));

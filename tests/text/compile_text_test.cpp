@@ -30,6 +30,16 @@ std::vector<std::vector<int>> listsOf(const idLists& lists) {
   return out;
 }
 
+// The lists as written, from the places' lists and the compiled ones.
+std::vector<std::vector<int>> writtenOf(const idLists& asWritten, const idLists& compiledLists) {
+  std::vector<std::vector<int>> out;
+  for (std::size_t i = 0; i < compiledLists.size(); ++i) {
+    const idSpan l = listAsWritten(asWritten, compiledLists, i);
+    out.emplace_back(l.begin(), l.end());
+  }
+  return out;
+}
+
 // What compileText must give, from the reference readers.
 struct expected {
   std::vector<std::string> names;
@@ -86,9 +96,17 @@ void expectAsRead(const std::string& text) {
   const compiled noted = compileText(text, &places);
   const compiled plain = compileText(text);
   ASSERT_EQ(std::vector<std::string>(places.names.begin(), places.names.end()), e.names);
-  ASSERT_EQ(listsOf(places.schemasAsWritten), e.schemas);
-  ASSERT_EQ(listsOf(places.leftsAsWritten), e.lefts);
-  ASSERT_EQ(listsOf(places.rightsAsWritten), e.rights);
+  ASSERT_EQ(writtenOf(places.schemasAsWritten, noted.schemas), e.schemas);
+  ASSERT_EQ(writtenOf(places.leftsAsWritten, noted.lefts), e.lefts);
+  ASSERT_EQ(writtenOf(places.rightsAsWritten, noted.rights), e.rights);
+  // Only the lists that are not their own sorted distinct form are kept.
+  for (const auto& [asWritten, lists] : {std::pair(&places.schemasAsWritten, &e.schemas),
+                                         std::pair(&places.leftsAsWritten, &e.lefts),
+                                         std::pair(&places.rightsAsWritten, &e.rights)}) {
+    std::size_t unsorted = 0;
+    for (const std::vector<int>& l : *lists) unsorted += sortedDistinct({l})[0] == l ? 0 : l.size();
+    ASSERT_EQ(asWritten->items.size(), unsorted);
+  }
   ASSERT_EQ(places.schemaLines, e.schemaLines);
   ASSERT_EQ(places.dependencyLines, e.dependencyLines);
   // Lines equal as written hash alike: the repeats of the explanation are
