@@ -47,7 +47,7 @@ std::vector<int> firstEqual(std::vector<std::uint64_t> hashes, Equal equal) {
   return first;
 }
 
-bool sameList(const idLists& asWritten, const idLists& compiledLists, std::size_t i,
+bool sameList(const writtenLists& asWritten, const idLists& compiledLists, std::size_t i,
               std::size_t j) {
   const idSpan a = listAsWritten(asWritten, compiledLists, i),
                b = listAsWritten(asWritten, compiledLists, j);
@@ -56,7 +56,7 @@ bool sameList(const idLists& asWritten, const idLists& compiledLists, std::size_
 
 }  // namespace
 
-std::vector<int> firstEqual(const idLists& asWritten, const idLists& compiledLists,
+std::vector<int> firstEqual(const writtenLists& asWritten, const idLists& compiledLists,
                             std::vector<std::uint64_t> hashes) {
   return firstEqual(std::move(hashes), [&](std::size_t i, std::size_t j) {
     return sameList(asWritten, compiledLists, i, j);

@@ -14,7 +14,7 @@
 // lists), the first list equal to it, name for name in order. hashes holds
 // a hash of each list, the same for equal lists, with well-spread bits
 // (textPlaces' hashes); it is consumed.
-std::vector<int> firstEqual(const idLists& asWritten, const idLists& compiledLists,
+std::vector<int> firstEqual(const writtenLists& asWritten, const idLists& compiledLists,
                             std::vector<std::uint64_t> hashes);
 // The same for dependencies, both sides equal.
 std::vector<int> firstEqualDependency(const textPlaces& places, const compiled& c,

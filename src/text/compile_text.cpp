@@ -96,26 +96,6 @@ inline int* sortedDistinct(int* first, int* last) {
   return insertDistinct<false>(first, last, 0, nullptr);
 }
 
-// Appends the ids [first, last) to lists' open list and closes it: a loop,
-// since most lists hold a name or two and the room is reserved, where an
-// insert takes a call to a copy and more. Out of line, so that the scanner
-// holds it once.
-#if defined(__GNUC__) || defined(__clang__)
-__attribute__((noinline))
-#endif
-void append(idLists& lists, const int* first, const int* last) {
-  for (; first != last; ++first) lists.items.push_back(*first);
-  lists.close();
-}
-
-// A list as written, kept only when it is not its own sorted distinct form
-// (textPlaces, listAsWritten): most lists are, and hold a name or two.
-void appendUnlessSorted(idLists& lists, const int* first, const int* last) {
-  if (std::adjacent_find(first, last, [](int a, int b) { return a >= b; }) == last)
-    return lists.close();
-  append(lists, first, last);
-}
-
 // trimmed(first, last), where last < readable is a byte that is no blank
 // (a separator, the arrow's '-' or a CR: whatever ends a name but the text's
 // end), which ends the walk over the leading blanks without a bound check.
@@ -178,10 +158,8 @@ struct compiler {
       front.push_back(id);
   }
   // The line's names so far are those of a schema or a left side.
-  FDPRESERVE_ALWAYS_INLINE void closeFront(idLists& to, idLists* asWritten) {
-    if constexpr (noting) {
-      appendUnlessSorted(*asWritten, front.data(), front.data() + front.size());
-    }
+  FDPRESERVE_ALWAYS_INLINE void closeFront(idLists& to, writtenLists* asWritten) {
+    if constexpr (noting) asWritten->add(front.data(), front.data() + front.size());
     int* const distinct = sortedDistinct(front.data(), front.data() + front.size());
     for (const int* id = front.data(); id != distinct; ++id) to.items.push_back(*id);
     to.close();
@@ -199,7 +177,7 @@ struct compiler {
     ++number;
     if constexpr (noting) {
       const std::size_t schema = c.schemas.size() - 1;
-      places->schemaLines[schema] = number;
+      places->schemaLines.set(schema, number);
       places->schemaHashes[schema] = lineHash();
     }
   }
@@ -207,8 +185,7 @@ struct compiler {
     std::vector<int>& items = c.rights.items;
     const std::size_t first = c.rights.start.back();
     if constexpr (noting) {
-      appendUnlessSorted(places->rightsAsWritten, items.data() + first,
-                         items.data() + items.size());
+      places->rightsAsWritten.add(items.data() + first, items.data() + items.size());
     }
     items.resize(static_cast<std::size_t>(
         sortedDistinct(items.data() + first, items.data() + items.size()) - items.data()));
@@ -217,7 +194,7 @@ struct compiler {
     ++number;
     if constexpr (noting) {
       const std::size_t dependency = c.rights.size() - 1;
-      places->dependencyLines[dependency] = number;
+      places->dependencyLines.set(dependency, number);
       places->dependencyHashes[dependency] = lineHash();
     }
   }
@@ -254,12 +231,9 @@ compiled compileLines(std::string_view text, textPlaces* places,
   reserve(c.lefts, count.dependencies, count.leftNames);
   reserve(c.rights, count.dependencies, count.rightNames);
   if constexpr (noting) {
-    reserve(places->schemasAsWritten, count.schemas, count.schemaNames);
-    reserve(places->leftsAsWritten, count.dependencies, count.leftNames);
-    reserve(places->rightsAsWritten, count.dependencies, count.rightNames);
     // Written in place, at the number of each schema and dependency.
-    places->schemaLines.resize(count.schemas);
-    places->dependencyLines.resize(count.dependencies);
+    places->schemaLines.resize(count.schemas, text.size());
+    places->dependencyLines.resize(count.dependencies, text.size());
     places->schemaHashes.resize(count.schemas);
     places->dependencyHashes.resize(count.dependencies);
   }

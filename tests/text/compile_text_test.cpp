@@ -31,12 +31,19 @@ std::vector<std::vector<int>> listsOf(const idLists& lists) {
 }
 
 // The lists as written, from the places' lists and the compiled ones.
-std::vector<std::vector<int>> writtenOf(const idLists& asWritten, const idLists& compiledLists) {
+std::vector<std::vector<int>> writtenOf(const writtenLists& asWritten,
+                                        const idLists& compiledLists) {
   std::vector<std::vector<int>> out;
   for (std::size_t i = 0; i < compiledLists.size(); ++i) {
     const idSpan l = listAsWritten(asWritten, compiledLists, i);
     out.emplace_back(l.begin(), l.end());
   }
+  return out;
+}
+
+std::vector<std::size_t> numbersOf(const lineNumbers& lines) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < lines.size(); ++i) out.push_back(lines[i]);
   return out;
 }
 
@@ -105,10 +112,10 @@ void expectAsRead(const std::string& text) {
                                          std::pair(&places.rightsAsWritten, &e.rights)}) {
     std::size_t unsorted = 0;
     for (const std::vector<int>& l : *lists) unsorted += sortedDistinct({l})[0] == l ? 0 : l.size();
-    ASSERT_EQ(asWritten->items.size(), unsorted);
+    ASSERT_EQ(asWritten->heldIds(), unsorted);
   }
-  ASSERT_EQ(places.schemaLines, e.schemaLines);
-  ASSERT_EQ(places.dependencyLines, e.dependencyLines);
+  ASSERT_EQ(numbersOf(places.schemaLines), e.schemaLines);
+  ASSERT_EQ(numbersOf(places.dependencyLines), e.dependencyLines);
   // Lines equal as written hash alike: the repeats of the explanation are
   // looked for among equal hashes only.
   ASSERT_EQ(places.schemaHashes.size(), e.schemas.size());
