@@ -85,13 +85,14 @@ struct explained::decided {
   // to it, one after another, and padding bytes after the last.
   std::string lineText;
   std::vector<std::size_t> lineStart;
-  std::unique_ptr<inputQuotes> quoted;  // places.names point into it
+  std::unique_ptr<inputQuotes> quoted;               // places.names point into it
+  mutable std::vector<int> leftBuffer, rightBuffer;  // for the sides as written
 };
 
 void explained::decided::appendDependency(textBuffer& out, std::size_t d) const {
-  appendNames(out, listAsWritten(places.leftsAsWritten, c.lefts, d));
+  appendNames(out, listAsWritten(places.leftsAsWritten, c.lefts, d, leftBuffer));
   out.put(" -> ");
-  appendNames(out, listAsWritten(places.rightsAsWritten, c.rights, d));
+  appendNames(out, listAsWritten(places.rightsAsWritten, c.rights, d, rightBuffer));
 }
 
 // "+B (line 1); +C (line 2)": each step's names and the line of its
@@ -168,8 +169,8 @@ void explained::decided::writeLines(const std::function<void(std::string_view)>&
       names.clear();
       outside.clear();
       seen.clear();
-      for (const idSpan side : {listAsWritten(places.leftsAsWritten, c.lefts, d),
-                                listAsWritten(places.rightsAsWritten, c.rights, d)})
+      for (const idSpan side : {listAsWritten(places.leftsAsWritten, c.lefts, d, leftBuffer),
+                                listAsWritten(places.rightsAsWritten, c.rights, d, rightBuffer)})
         for (const int id : side) {
           names.push_back(places.names[at(id)]);
           if (c.schemasOf.length(at(id)) == 0 && seen.add(id))
@@ -201,7 +202,7 @@ void explained::decided::writeLines(const std::function<void(std::string_view)>&
       out.put("missing: ");
       seen.clear();
       bool any = false;
-      for (const int id : listAsWritten(places.rightsAsWritten, c.rights, d))
+      for (const int id : listAsWritten(places.rightsAsWritten, c.rights, d, rightBuffer))
         if (!reached.has(id) && seen.add(id)) {
           if (any) out.put(',', ' ');
           any = true;

@@ -47,10 +47,11 @@ std::vector<int> firstEqual(std::vector<std::uint64_t> hashes, Equal equal) {
   return first;
 }
 
+// The buffers are where the lists may be made.
 bool sameList(const writtenLists& asWritten, const idLists& compiledLists, std::size_t i,
-              std::size_t j) {
-  const idSpan a = listAsWritten(asWritten, compiledLists, i),
-               b = listAsWritten(asWritten, compiledLists, j);
+              std::size_t j, std::vector<int> (&buffers)[2]) {
+  const idSpan a = listAsWritten(asWritten, compiledLists, i, buffers[0]);
+  const idSpan b = listAsWritten(asWritten, compiledLists, j, buffers[1]);
   return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
@@ -58,15 +59,17 @@ bool sameList(const writtenLists& asWritten, const idLists& compiledLists, std::
 
 std::vector<int> firstEqual(const writtenLists& asWritten, const idLists& compiledLists,
                             std::vector<std::uint64_t> hashes) {
+  std::vector<int> buffers[2];
   return firstEqual(std::move(hashes), [&](std::size_t i, std::size_t j) {
-    return sameList(asWritten, compiledLists, i, j);
+    return sameList(asWritten, compiledLists, i, j, buffers);
   });
 }
 
 std::vector<int> firstEqualDependency(const textPlaces& places, const compiled& c,
                                       std::vector<std::uint64_t> hashes) {
+  std::vector<int> buffers[2];
   return firstEqual(std::move(hashes), [&](std::size_t d, std::size_t e) {
-    return sameList(places.leftsAsWritten, c.lefts, d, e) &&
-           sameList(places.rightsAsWritten, c.rights, d, e);
+    return sameList(places.leftsAsWritten, c.lefts, d, e, buffers) &&
+           sameList(places.rightsAsWritten, c.rights, d, e, buffers);
   });
 }

@@ -34,8 +34,9 @@ inputQuotes::inputQuotes(std::string_view text, textPlaces& places) {
 std::unique_ptr<nameHints> hintsFromSchemas(const textPlaces& places, const compiled& c) {
   std::vector<std::string_view> inSchemas;
   std::vector<bool> seen(static_cast<std::size_t>(c.names));
+  std::vector<int> buffer;
   for (std::size_t s = 0; s < c.schemas.size(); ++s)
-    for (const int id : listAsWritten(places.schemasAsWritten, c.schemas, s))
+    for (const int id : listAsWritten(places.schemasAsWritten, c.schemas, s, buffer))
       if (!seen[static_cast<std::size_t>(id)]) {
         seen[static_cast<std::size_t>(id)] = true;
         inSchemas.push_back(places.names[static_cast<std::size_t>(id)]);

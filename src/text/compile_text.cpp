@@ -159,10 +159,13 @@ struct compiler {
   }
   // The line's names so far are those of a schema or a left side.
   FDPRESERVE_ALWAYS_INLINE void closeFront(idLists& to, writtenLists* asWritten) {
-    if constexpr (noting) asWritten->add(front.data(), front.data() + front.size());
+    bool held = false;
+    if constexpr (noting) held = asWritten->add(front.data(), front.data() + front.size());
     int* const distinct = sortedDistinct(front.data(), front.data() + front.size());
     for (const int* id = front.data(); id != distinct; ++id) to.items.push_back(*id);
     to.close();
+    if constexpr (noting)
+      if (held) asWritten->placeLast(to);
     front.clear();
   }
   void arrow() {
@@ -184,12 +187,14 @@ struct compiler {
   FDPRESERVE_ALWAYS_INLINE void dependencyEnd() {
     std::vector<int>& items = c.rights.items;
     const std::size_t first = c.rights.start.back();
-    if constexpr (noting) {
-      places->rightsAsWritten.add(items.data() + first, items.data() + items.size());
-    }
+    bool held = false;
+    if constexpr (noting)
+      held = places->rightsAsWritten.add(items.data() + first, items.data() + items.size());
     items.resize(static_cast<std::size_t>(
         sortedDistinct(items.data() + first, items.data() + items.size()) - items.data()));
     c.rights.close();
+    if constexpr (noting)
+      if (held) places->rightsAsWritten.placeLast(c.rights);
     right = false;
     ++number;
     if constexpr (noting) {

@@ -22,27 +22,35 @@ struct idSpan {
 
 // Lists of ids as written, numbered 0, 1, ... beside compiled lists of the
 // same numbers (sorted distinct ids). Most lists are written so: of those,
-// only a bit says so. The others' ids lie back to back, found by the bits
-// and a count for every 64 lists.
+// only a bit says so. Each of the others is held as the places of its ids
+// in its compiled list, 7 bits a byte, found by the bits and a count for
+// every 64 lists: a byte an id for lists of up to 128 names.
 class writtenLists {
  public:
   std::size_t size() const { return count; }
-  // Adds list size(), the ids [first, last) in the order written.
-  void add(const int* first, const int* last);
-  // List i as written, where compiledLists are the compiled lists.
-  idSpan of(const idLists& compiledLists, std::size_t i) const {
-    const std::uint64_t word = bits[i / 64], below = (std::uint64_t{1} << (i % 64)) - 1;
-    if ((word >> (i % 64) & 1) == 0) return {compiledLists.begin(i), compiledLists.end(i)};
-    const std::size_t k = before[i / 64] + static_cast<std::size_t>(bitCount(word & below));
-    return {held.begin(k), held.end(k)};
+  // Adds list size(), the ids [first, last) in the order written; true
+  // when it is to be held, and then placeLast must follow, once its
+  // compiled list is in.
+  bool add(const int* first, const int* last);
+  // Holds the last list added as the places of its ids in its compiled
+  // list, the last of compiledLists.
+  void placeLast(const idLists& compiledLists);
+  // List i as written, where compiledLists are the compiled lists: in
+  // them, or made in buffer.
+  idSpan of(const idLists& compiledLists, std::size_t i, std::vector<int>& buffer) const {
+    if ((bits[i / 64] >> (i % 64) & 1) == 0) return {compiledLists.begin(i), compiledLists.end(i)};
+    return unpacked(compiledLists.begin(i), i, buffer);
   }
-  // The ids held for the lists not written sorted and distinct.
-  std::size_t heldIds() const { return held.items.size(); }
+  // The lists held.
+  std::size_t held() const { return start.size() - 1; }
 
  private:
-  std::vector<std::uint64_t> bits;    // bit i % 64 of word i / 64: list i is held
-  std::vector<std::uint32_t> before;  // the held lists before those of each word
-  idLists held;
+  idSpan unpacked(const int* sorted, std::size_t i, std::vector<int>& buffer) const;
+  std::vector<std::uint64_t> bits;      // bit i % 64 of word i / 64: list i is held
+  std::vector<std::uint32_t> before;    // the held lists before those of each word
+  std::vector<std::uint32_t> start{0};  // where each held list's places start, and the end
+  std::vector<std::uint8_t> places;
+  std::vector<int> pending;  // the last list added, until placed
   std::size_t count = 0;
 };
 
@@ -86,10 +94,10 @@ struct textPlaces {
 };
 
 // List i as written, from asWritten (one of textPlaces' lists) and the
-// compiled lists of the same lines.
+// compiled lists of the same lines, made in buffer where it is held.
 inline idSpan listAsWritten(const writtenLists& asWritten, const idLists& compiledLists,
-                            std::size_t i) {
-  return asWritten.of(compiledLists, i);
+                            std::size_t i, std::vector<int>& buffer) {
+  return asWritten.of(compiledLists, i, buffer);
 }
 
 #endif  // FDPRESERVE_TEXT_PLACES_H

@@ -34,8 +34,9 @@ std::vector<std::vector<int>> listsOf(const idLists& lists) {
 std::vector<std::vector<int>> writtenOf(const writtenLists& asWritten,
                                         const idLists& compiledLists) {
   std::vector<std::vector<int>> out;
+  std::vector<int> buffer;
   for (std::size_t i = 0; i < compiledLists.size(); ++i) {
-    const idSpan l = listAsWritten(asWritten, compiledLists, i);
+    const idSpan l = listAsWritten(asWritten, compiledLists, i, buffer);
     out.emplace_back(l.begin(), l.end());
   }
   return out;
@@ -106,13 +107,13 @@ void expectAsRead(const std::string& text) {
   ASSERT_EQ(writtenOf(places.schemasAsWritten, noted.schemas), e.schemas);
   ASSERT_EQ(writtenOf(places.leftsAsWritten, noted.lefts), e.lefts);
   ASSERT_EQ(writtenOf(places.rightsAsWritten, noted.rights), e.rights);
-  // Only the lists that are not their own sorted distinct form are kept.
+  // Only the lists that are not their own sorted distinct form are held.
   for (const auto& [asWritten, lists] : {std::pair(&places.schemasAsWritten, &e.schemas),
                                          std::pair(&places.leftsAsWritten, &e.lefts),
                                          std::pair(&places.rightsAsWritten, &e.rights)}) {
     std::size_t unsorted = 0;
-    for (const std::vector<int>& l : *lists) unsorted += sortedDistinct({l})[0] == l ? 0 : l.size();
-    ASSERT_EQ(asWritten->heldIds(), unsorted);
+    for (const std::vector<int>& l : *lists) unsorted += sortedDistinct({l})[0] == l ? 0 : 1;
+    ASSERT_EQ(asWritten->held(), unsorted);
   }
   ASSERT_EQ(numbersOf(places.schemaLines), e.schemaLines);
   ASSERT_EQ(numbersOf(places.dependencyLines), e.dependencyLines);
@@ -176,6 +177,8 @@ TEST(CompileText, LinesAcrossBlockEdges) {
       longSchema(15) + longSchema(16) + "a3, a1, a2, a1 -> a5, a4, a5\n",  // sorted two ways
       // long lists: two new names before the known ones, then backwards
       longSchema(40) + "b1, b2, " + longSchema(40) + "b3 -> b2, b1, " + backwardsSchema(40),
+      // places of two bytes in a list as written, past 128 names
+      longSchema(130) + backwardsSchema(200),
       "a,b\r",  // a last CR is kept
       "a -> b",
       "a, b\r\n-",
