@@ -15,9 +15,9 @@
 // a hash of each list, the same for equal lists, with well-spread bits
 // (textPlaces' hashes); it is consumed.
 std::vector<int> firstEqual(const writtenLists& asWritten, const idLists& compiledLists,
-                            std::vector<std::uint64_t> hashes);
+                            std::vector<std::uint32_t> hashes);
 // The same for dependencies, both sides equal.
 std::vector<int> firstEqualDependency(const textPlaces& places, const compiled& c,
-                                      std::vector<std::uint64_t> hashes);
+                                      std::vector<std::uint32_t> hashes);
 
 #endif  // FDPRESERVE_FIRST_EQUAL_H

@@ -206,15 +206,15 @@ struct compiler {
   void ignoredEnd() { ++number; }
 
   // The hash of the line's ids as written, made as they come: a product a
-  // name, its bits spread once at the line's end (first_equal.h asks for
-  // good low and high bits).
+  // name, its bits spread once at the line's end and folded to 32 (the
+  // room of one per line; first_equal.h asks for well-spread bits).
   static constexpr std::uint64_t hashFactor = 0x9e3779b97f4a7c15ULL;
   static constexpr std::uint64_t arrowMark = std::uint64_t{1} << 40;  // above every id
   std::uint64_t hash = 0;
-  std::uint64_t lineHash() {
+  std::uint32_t lineHash() {
     const std::uint64_t h = mix(hash);
     hash = 0;
-    return h;
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
   }
   // Flagged at its start, or at the line's last byte when the text ends
   // there.

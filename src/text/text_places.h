@@ -90,7 +90,7 @@ struct textPlaces {
   writtenLists schemasAsWritten, leftsAsWritten, rightsAsWritten;
   // A hash of each schema's ids as written, and of each dependency's
   // (both sides): lines equal as written hash alike.
-  std::vector<std::uint64_t> schemaHashes, dependencyHashes;
+  std::vector<std::uint32_t> schemaHashes, dependencyHashes;
 };
 
 // List i as written, from asWritten (one of textPlaces' lists) and the
