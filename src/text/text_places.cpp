@@ -1,6 +1,6 @@
 // writtenLists: a list is held unless it is sorted and distinct, which one
-// walk over it tells; its places are found by a binary search each in its
-// compiled list.
+// walk over it tells; the places in its compiled list are noted by id,
+// then read for its ids as written.
 #include "text/text_places.h"
 
 #include <algorithm>
@@ -20,8 +20,12 @@ bool writtenLists::add(const int* first, const int* last) {
 void writtenLists::placeLast(const idLists& compiledLists) {
   const int* const sorted = compiledLists.begin(count - 1);
   const int* const sortedEnd = compiledLists.end(count - 1);
+  if (sorted != sortedEnd && placeOf.size() <= static_cast<std::size_t>(sortedEnd[-1]))
+    placeOf.resize(2 * static_cast<std::size_t>(sortedEnd[-1]) + 1);
+  for (const int* s = sorted; s != sortedEnd; ++s)
+    placeOf[static_cast<std::size_t>(*s)] = static_cast<std::uint32_t>(s - sorted);
   for (const int id : pending) {
-    auto place = static_cast<std::size_t>(std::lower_bound(sorted, sortedEnd, id) - sorted);
+    std::size_t place = placeOf[static_cast<std::size_t>(id)];
     for (; place >= 0x80; place >>= 7) places.push_back(static_cast<std::uint8_t>(place | 0x80));
     places.push_back(static_cast<std::uint8_t>(place));
   }

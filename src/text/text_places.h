@@ -50,7 +50,8 @@ class writtenLists {
   std::vector<std::uint32_t> before;    // the held lists before those of each word
   std::vector<std::uint32_t> start{0};  // where each held list's places start, and the end
   std::vector<std::uint8_t> places;
-  std::vector<int> pending;  // the last list added, until placed
+  std::vector<int> pending;            // the last list added, until placed
+  std::vector<std::uint32_t> placeOf;  // by id, its place in the list being placed
   std::size_t count = 0;
 };
 
