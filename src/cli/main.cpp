@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -159,10 +160,17 @@ int run(int argc, char** argv) {
     return 0;
   }
   // The explanation examines every dependency and so gives the verdict
-  // too; its compile finds the lines that may warn.
-  const explained why(text, input, args.explain == arguments::explanation::all, tuning{});
-  if (!args.quiet) printWarnings(why);
-  write(why.preserved(), std::string_view(text), input, output);
+  // too; its compile finds the lines that may warn. As in the plain run,
+  // the warnings come first, then the report is begun, and the text goes
+  // once copied into it and read by the explanation, before the analysis.
+  std::optional<pendingReport> report;
+  const explained why(text, input, args.explain == arguments::explanation::all, tuning{},
+                      [&](const inputQuotes& quoted) {
+                        if (!args.quiet) printWarnings(quoted, input);
+                        report.emplace(text, input, output);
+                        if (report->copied()) std::string().swap(text);
+                      });
+  report->finish(why.preserved());
   why.write([](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
   return flushed();
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "explain/input_quotes.h"
 #include "explain/slip_lines.h"
 #include "explain/warnings.h"
 #include "text/input_format.h"
@@ -23,6 +24,10 @@ void printWarnings(std::string_view text, const std::string& name, const compile
 }
 
 void printWarnings(const explained& why) { why.writeWarnings(toStandardError, nullptr); }
+
+void printWarnings(const inputQuotes& quoted, const std::string& name) {
+  writeWarningsOnBody(quoted.lineTexts(), name, quoted.flagged(), toStandardError, nullptr);
+}
 
 void printIgnoredArguments(const std::vector<std::string>& ignored) {
   for (const std::string& arg : ignored)

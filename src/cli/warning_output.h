@@ -16,8 +16,10 @@
 // dependencies.
 void printWarnings(std::string_view text, const std::string& name, const compiled& lists,
                    std::vector<slipPlace> slips);
-// The same from the lines that the explanation of an input found.
+// The same from the lines that the explanation of an input found, or from
+// its quotes of the input named name.
 void printWarnings(const explained& why);
+void printWarnings(const inputQuotes& quoted, const std::string& name);
 
 // "fdpreserve: warning: ignoring argument 'X' after REPORT" for each X.
 void printIgnoredArguments(const std::vector<std::string>& ignored);

@@ -162,8 +162,13 @@ bool decide(const compiled& c, const tuning& settings, R& r) {
   for (std::size_t first = 0, size = std::max<std::size_t>(1, firstPart); first < rest.size();
        first += size, size *= 2) {
     const std::size_t end = first + std::min(size, rest.size() - first);
-    part.assign(rest.begin() + static_cast<std::ptrdiff_t>(first),
-                rest.begin() + static_cast<std::ptrdiff_t>(end));
+    // A part that is all of them (always, when every one is told) takes
+    // the list itself rather than a copy beside it.
+    if (first == 0 && end == rest.size())
+      part.swap(rest);
+    else
+      part.assign(rest.begin() + static_cast<std::ptrdiff_t>(first),
+                  rest.begin() + static_cast<std::ptrdiff_t>(end));
     // 2. Those that the kept Z of a shared name of their left side holds
     // pass one by one: where most left sides hold a key (a star schema), few
     // dependencies are left to group.

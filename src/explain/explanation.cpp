@@ -5,6 +5,7 @@
 #include "explain/explanation.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "base/ids.h"
 #include "base/join.h"
 #include "explain/first_equal.h"
+#include "explain/input_quotes.h"
 #include "explain/later.h"
 #include "explain/line_notes.h"
 #include "explain/outcomes.h"
@@ -26,7 +28,7 @@
 namespace {
 
 // compileNoting; the page's build, which keeps its code small, leaves the
-// lines empty and scans for them as the text is written.
+// lines empty and scans for them once the text is compiled.
 compiled compiledOf(std::string_view text, textPlaces& places, [[maybe_unused]] slipLines& lines) {
 #ifdef __EMSCRIPTEN__
   return compileText(text, &places);
@@ -35,27 +37,26 @@ compiled compiledOf(std::string_view text, textPlaces& places, [[maybe_unused]] 
 #endif
 }
 
-// A list of idLists as a range for appendNames.
-struct idRange {
-  const int* first;
-  const int* last;
-  const int* begin() const { return first; }
-  const int* end() const { return last; }
-};
+slipLines flaggedOf([[maybe_unused]] std::string_view text, slipLines& found) {
+#ifdef __EMSCRIPTEN__
+  return findSlipLines(withoutByteOrderMark(text), true);
+#else
+  return std::move(found);
+#endif
+}
 
 }  // namespace
 
 struct explained::decided {
   decided(std::string_view input, const std::string& inputName, bool everyOne,
-          const tuning& settings)
-      : text(input),
-        name(inputName),
-        all(everyOne),
-        t(settings),
-        c(compiledOf(text, places, slips)) {
-    firstSchema = firstEqual(places.schemasAsWritten, std::move(places.schemaHashes));
-    firstDependency = firstEqualDependency(places.leftsAsWritten, places.rightsAsWritten,
-                                           std::move(places.dependencyHashes));
+          const tuning& settings, const std::function<void(const inputQuotes&)>& inputRead)
+      : name(inputName), all(everyOne), t(settings) {
+    slipLines found;
+    c = compiledOf(input, places, found);
+    quoted = std::make_unique<inputQuotes>(input, places, flaggedOf(input, found));
+    if (inputRead) inputRead(*quoted);
+    firstSchema = firstEqual(places.schemasAsWritten, c.schemas, std::move(places.schemaHashes));
+    firstDependency = firstEqualDependency(places, c, std::move(places.dependencyHashes));
     verdict = decideOutcomes(c, places, firstDependency, all, settings, told);
     writtenStart.push_back(0);
     for (std::size_t a = 0; a < places.names.size(); ++a) {
@@ -95,12 +96,10 @@ struct explained::decided {
   void writeTo(const std::function<void(std::string_view)>& sink) const;
   void writeLines(const std::function<void(std::string_view)>& sink, laterDerivations* later) const;
 
-  std::string_view text;
   const std::string name;
   bool all;
   const tuning t;
   textPlaces places;
-  slipLines slips;  // the lines that may hold a note or a warning (compiledOf)
   compiled c;
   std::vector<int> firstSchema, firstDependency;
   mutable outcomes told;  // the later derivations come and go as they are written
@@ -111,12 +110,14 @@ struct explained::decided {
   // to it, one after another, and padding bytes after the last.
   std::string lineText;
   std::vector<std::size_t> lineStart;
+  std::unique_ptr<inputQuotes> quoted;               // places.names point into it
+  mutable std::vector<int> leftBuffer, rightBuffer;  // for the sides as written
 };
 
 void explained::decided::appendDependency(textBuffer& out, std::size_t d) const {
-  appendNames(out, idRange{places.leftsAsWritten.begin(d), places.leftsAsWritten.end(d)});
+  appendNames(out, listAsWritten(places.leftsAsWritten, c.lefts, d, leftBuffer));
   out.put(" -> ");
-  appendNames(out, idRange{places.rightsAsWritten.begin(d), places.rightsAsWritten.end(d)});
+  appendNames(out, listAsWritten(places.rightsAsWritten, c.rights, d, rightBuffer));
 }
 
 // "+B (line 1); +C (line 2)": each step's names and the line of its
@@ -148,7 +149,8 @@ void explained::decided::writeLines(const std::function<void(std::string_view)>&
                                     laterDerivations* later) const {
   textBuffer out(sink);
   std::string noted;
-  lineNotes notes(name, noted, text);
+  lineNotes notes(name, noted);
+  std::unique_ptr<nameHints> hints;
   const auto flush = [&] {
     out.put(noted);
     noted.clear();
@@ -157,14 +159,8 @@ void explained::decided::writeLines(const std::function<void(std::string_view)>&
     notes.start(line);
     flush();
   };
-  const std::string_view body = withoutByteOrderMark(text);
-#ifdef __EMSCRIPTEN__
-  const slipLines flagged = findSlipLines(body, true);
-#else
-  const slipLines& flagged = slips;
-#endif
-  if (!body.empty()) {
-    if (body.size() != text.size()) notes.byteOrderMark(1);
+  if (!quoted->empty()) {
+    if (quoted->byteOrderMark()) notes.byteOrderMark(1);
     notes.wholeInput(places.schemaLines.size(), places.dependencyLines.size());
     flush();
   }
@@ -175,7 +171,7 @@ void explained::decided::writeLines(const std::function<void(std::string_view)>&
   const auto collect = [&](std::string_view n) { names.push_back(n); };
   // The notes of a flagged line that is no dependency.
   const auto onLine = [&](const slipLines::line& l) {
-    const std::string_view line = body.substr(l.begin, l.end - l.begin);
+    const std::string_view line = quoted->text(l);
     names.clear();
     if (classify(line).kind == lineKind::ignored) {
       notes.ignored(l.number, line);
@@ -186,6 +182,7 @@ void explained::decided::writeLines(const std::function<void(std::string_view)>&
     flush();
   };
   stampSet seen(at(c.names)), reached(at(c.names));
+  const slipLines& flagged = quoted->flagged();
   std::size_t next = 0;  // the first flagged line not passed yet
   for (std::size_t d = 0; d < places.dependencyLines.size(); ++d) {
     const std::size_t number = places.dependencyLines[d];
@@ -197,12 +194,17 @@ void explained::decided::writeLines(const std::function<void(std::string_view)>&
       names.clear();
       outside.clear();
       seen.clear();
-      for (const idLists* side : {&places.leftsAsWritten, &places.rightsAsWritten})
-        for (const int* b = side->begin(d); b != side->end(d); ++b) {
-          names.push_back(places.names[at(*b)]);
-          if (c.schemasOf.length(at(*b)) == 0 && seen.add(*b))
-            outside.push_back(places.names[at(*b)]);
+      for (const idSpan side : {listAsWritten(places.leftsAsWritten, c.lefts, d, leftBuffer),
+                                listAsWritten(places.rightsAsWritten, c.rights, d, rightBuffer)})
+        for (const int id : side) {
+          names.push_back(places.names[at(id)]);
+          if (c.schemasOf.length(at(id)) == 0 && seen.add(id))
+            outside.push_back(places.names[at(id)]);
         }
+      if (!outside.empty() && !hints) {
+        hints = hintsFromSchemas(places, c);
+        notes.hintsFrom(*hints);
+      }
       if (onText || !outside.empty()) notes.names(number, names, outside);
       flush();
     }
@@ -225,11 +227,11 @@ void explained::decided::writeLines(const std::function<void(std::string_view)>&
       out.put("missing: ");
       seen.clear();
       bool any = false;
-      for (const int* b = places.rightsAsWritten.begin(d); b != places.rightsAsWritten.end(d); ++b)
-        if (!reached.has(*b) && seen.add(*b)) {
+      for (const int id : listAsWritten(places.rightsAsWritten, c.rights, d, rightBuffer))
+        if (!reached.has(id) && seen.add(id)) {
           if (any) out.put(',', ' ');
           any = true;
-          appendWritten(out, *b);
+          appendWritten(out, id);
         }
       out.put('\n');
       continue;
@@ -270,8 +272,9 @@ void explained::decided::writeTo(const std::function<void(std::string_view)>& si
 }
 
 explained::explained(std::string_view input, const std::string& name, bool all,
-                     const tuning& settings)
-    : state(std::make_unique<decided>(input, name, all, settings)) {}
+                     const tuning& settings,
+                     const std::function<void(const inputQuotes&)>& inputRead)
+    : state(std::make_unique<decided>(input, name, all, settings, inputRead)) {}
 
 explained::~explained() = default;
 
@@ -284,7 +287,8 @@ void explained::write(const std::function<void(std::string_view)>& out) const {
 #ifndef __EMSCRIPTEN__
 void explained::writeWarnings(void (*out)(std::string_view piece, void* context),
                               void* context) const {
-  writeWarningsOnLines(state->text, state->name, state->slips, out, context);
+  writeWarningsOnBody(state->quoted->lineTexts(), state->name, state->quoted->flagged(), out,
+                      context);
 }
 #endif
 

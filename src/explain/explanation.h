@@ -22,11 +22,16 @@
 
 // The explanation of the whole input text, decided under given settings
 // of the analysis (the text is the same under any); with all, also a line
-// for each preserved dependency. The text refers to input, which must
-// outlive it.
+// for each preserved dependency. The input text is read only while it is
+// constructed: once it holds what the explanation quotes of it (the names
+// and the lines that may have notes), before the analysis, it calls
+// textRead with those quotes (when given), after which the caller may free
+// the text.
+class inputQuotes;
 class explained {
  public:
-  explained(std::string_view input, const std::string& name, bool all, const tuning& settings);
+  explained(std::string_view text, const std::string& name, bool all, const tuning& settings,
+            const std::function<void(const inputQuotes&)>& textRead = {});
   ~explained();
   explained(const explained&) = delete;
   explained& operator=(const explained&) = delete;

@@ -15,52 +15,60 @@ namespace {
 
 // For each item, the first item equal to it, from an open-addressing
 // table of item numbers: hashes[i] and equal(i, j) describe the items.
-// Each slot keeps the high half of its item's hash beside the number, so
-// that equal(i, j) is asked only of items whose hashes agree there. The
-// table is larger than the caches: the slots are fetched a few items
-// ahead, while the items before them are looked up. The hashes are freed
-// on return.
+// Each slot keeps its item's hash beside the number, so that equal(i, j)
+// is asked only of items whose hashes agree. The table is at most three
+// quarters full (a table of 64-bit slots at most half full was the
+// largest thing an explanation of ten million lines held), and larger
+// than the caches: the slots are fetched a few items ahead, while the
+// items before them are looked up. The hashes are freed on return.
 template <typename Equal>
-std::vector<int> firstEqual(std::vector<std::uint64_t> hashes, Equal equal) {
+std::vector<int> firstEqual(std::vector<std::uint32_t> hashes, Equal equal) {
   const std::size_t items = hashes.size();
-  const std::size_t size = tableSizeFor(items);
+  std::size_t size = 16;
+  while (3 * size < 4 * items) size *= 2;
   constexpr std::uint64_t empty = ~std::uint64_t{0};
-  constexpr std::uint64_t high = ~std::uint64_t{0xFFFFFFFFu};
+  constexpr std::uint64_t item = 0xFFFFFFFFu;
   constexpr std::size_t ahead = 16;
-  std::vector<std::uint64_t> slots(size, empty);  // the high half of the hash | item
+  std::vector<std::uint64_t> slots(size, empty);  // the hash << 32 | item
   std::vector<int> first(items);
-  const auto fetch = [&](std::size_t i) {
-    prefetchForRead(&slots[static_cast<std::size_t>(hashes[i]) & (size - 1)]);
-  };
+  const auto fetch = [&](std::size_t i) { prefetchForRead(&slots[hashes[i] & (size - 1)]); };
   for (std::size_t i = 0; i < items && i < ahead; ++i) fetch(i);
   for (std::size_t i = 0; i < items; ++i) {
-    const std::uint64_t h = hashes[i];
+    const std::uint64_t tag = std::uint64_t{hashes[i]} << 32;
     if (i + ahead < items) fetch(i + ahead);
-    const std::uint64_t tag = h & high;
-    std::uint64_t& s = slots[probe(h, size - 1, [&](std::size_t k) {
+    std::uint64_t& s = slots[probe(hashes[i], size - 1, [&](std::size_t k) {
       return slots[k] == empty ||
-             ((slots[k] & high) == tag && equal(static_cast<std::size_t>(slots[k] & ~high), i));
+             ((slots[k] & ~item) == tag && equal(static_cast<std::size_t>(slots[k] & item), i));
     })];
     if (s == empty) s = tag | i;
-    first[i] = static_cast<int>(s & ~high);
+    first[i] = static_cast<int>(s & item);
   }
   return first;
 }
 
-bool sameList(const idLists& lists, std::size_t i, std::size_t j) {
-  return std::equal(lists.begin(i), lists.end(i), lists.begin(j), lists.end(j));
+// The buffers are where the lists may be made.
+bool sameList(const writtenLists& asWritten, const idLists& compiledLists, std::size_t i,
+              std::size_t j, std::vector<int> (&buffers)[2]) {
+  const idSpan a = listAsWritten(asWritten, compiledLists, i, buffers[0]);
+  const idSpan b = listAsWritten(asWritten, compiledLists, j, buffers[1]);
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
 }  // namespace
 
-std::vector<int> firstEqual(const idLists& lists, std::vector<std::uint64_t> hashes) {
-  return firstEqual(std::move(hashes),
-                    [&](std::size_t i, std::size_t j) { return sameList(lists, i, j); });
+std::vector<int> firstEqual(const writtenLists& asWritten, const idLists& compiledLists,
+                            std::vector<std::uint32_t> hashes) {
+  std::vector<int> buffers[2];
+  return firstEqual(std::move(hashes), [&](std::size_t i, std::size_t j) {
+    return sameList(asWritten, compiledLists, i, j, buffers);
+  });
 }
 
-std::vector<int> firstEqualDependency(const idLists& lefts, const idLists& rights,
-                                      std::vector<std::uint64_t> hashes) {
+std::vector<int> firstEqualDependency(const textPlaces& places, const compiled& c,
+                                      std::vector<std::uint32_t> hashes) {
+  std::vector<int> buffers[2];
   return firstEqual(std::move(hashes), [&](std::size_t d, std::size_t e) {
-    return sameList(lefts, d, e) && sameList(rights, d, e);
+    return sameList(places.leftsAsWritten, c.lefts, d, e, buffers) &&
+           sameList(places.rightsAsWritten, c.rights, d, e, buffers);
   });
 }

@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "base/ids.h"
+#include "text/compiled.h"
 
-// For each list, the first list equal to it, name for name in order.
-// hashes holds a hash of each list, the same for equal lists, with
-// well-spread bits (textPlaces' hashes); it is consumed.
-std::vector<int> firstEqual(const idLists& lists, std::vector<std::uint64_t> hashes);
+// For each list as written (listAsWritten() of asWritten and the compiled
+// lists), the first list equal to it, name for name in order. hashes holds
+// a hash of each list, the same for equal lists, with well-spread bits
+// (textPlaces' hashes); it is consumed.
+std::vector<int> firstEqual(const writtenLists& asWritten, const idLists& compiledLists,
+                            std::vector<std::uint32_t> hashes);
 // The same for dependencies, both sides equal.
-std::vector<int> firstEqualDependency(const idLists& lefts, const idLists& rights,
-                                      std::vector<std::uint64_t> hashes);
+std::vector<int> firstEqualDependency(const textPlaces& places, const compiled& c,
+                                      std::vector<std::uint32_t> hashes);
 
 #endif  // FDPRESERVE_FIRST_EQUAL_H

@@ -60,11 +60,8 @@ bool looksLikeAnArrow(std::string_view text) {
 
 }  // namespace
 
-lineNotes::lineNotes(const std::string& name, std::string& textOut, std::string_view whole,
-                     which kept)
-    : prefix(name), out(textOut), input(whole), keep(kept) {}
-
-lineNotes::~lineNotes() = default;
+lineNotes::lineNotes(const std::string& name, std::string& textOut, which kept)
+    : prefix(name), out(textOut), keep(kept) {}
 
 void lineNotes::byteOrderMark(std::size_t line) {
   note(line, false,
@@ -142,7 +139,6 @@ void lineNotes::outside(std::size_t line, const std::vector<std::string_view>& n
       names, [&](std::string_view n) { appendName(out, n); }, [&] { out += ", "; });
   out += names.size() == 1 ? " stands" : " stand";
   out += " in no schema: the dependency can only be kept if it is trivial";
-  if (!hints) hints = std::make_unique<nameHints>(input);
   for (const std::string_view n : names) {
     const std::string meant = hints->meant(n);
     if (meant.empty()) continue;

@@ -11,7 +11,6 @@
 #define FDPRESERVE_LINE_NOTES_H
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +22,11 @@
 class lineNotes {
  public:
   enum class which { notes, warnings };
-  // input is the whole text, for the hints on names in no schema.
-  lineNotes(const std::string& name, std::string& text, std::string_view input,
-            which kept = which::notes);
-  ~lineNotes();
+  lineNotes(const std::string& name, std::string& text, which kept = which::notes);
+
+  // The hints for the names in no schema, which names() needs before the
+  // first line that has such names; they must outlive the notes.
+  void hintsFrom(const nameHints& h) { hints = &h; }
 
   void byteOrderMark(std::size_t line);
   // On line 1: an input with dependencies but no schema, or schemas but no
@@ -51,9 +51,8 @@ class lineNotes {
 
   const std::string& prefix;
   std::string& out;
-  std::string_view input;
   which keep;
-  std::unique_ptr<nameHints> hints;  // made at the first name in no schema
+  const nameHints* hints = nullptr;
 };
 
 #endif  // FDPRESERVE_LINE_NOTES_H

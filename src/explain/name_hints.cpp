@@ -5,7 +5,6 @@
 #include "base/join.h"
 #include "explain/characters.h"
 #include "explain/written_names.h"
-#include "text/input_format.h"
 
 namespace {
 
@@ -18,13 +17,11 @@ std::string folded(std::string_view name) {
 
 }  // namespace
 
-nameHints::nameHints(std::string_view text) {
-  forEachLine(withoutByteOrderMark(text), [&](std::string_view line) {
-    if (classify(line).kind != lineKind::schema) return;
-    forEachName(line, [&](std::string_view name) {
-      if (inSchemas.insert(name).second) byFoldedCase.emplace(folded(name), name);
-    });
-  });
+nameHints::nameHints(const std::vector<std::string_view>& inSchemaOrder) {
+  for (const std::string_view name : inSchemaOrder) {
+    inSchemas.insert(name);
+    byFoldedCase.emplace(folded(name), name);
+  }
 }
 
 std::string nameHints::meant(std::string_view name) const {

@@ -1,7 +1,7 @@
 // Hints for a name that stands in no schema, from the names that do: the
 // schema's name that it equals but for the case of ASCII letters ("c" for
 // C), else the one-character names in schemas that it is made of ("AB" for
-// A, B, the textbook's shorthand). Built from the schema lines of a text.
+// A, B, the textbook's shorthand). Built from the names of the schema lines.
 #ifndef FDPRESERVE_NAME_HINTS_H
 #define FDPRESERVE_NAME_HINTS_H
 
@@ -9,11 +9,14 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 class nameHints {
  public:
-  // The views point into text, which must outlive the hints.
-  explicit nameHints(std::string_view text);
+  // inSchemaOrder: every name that stands in a schema, in the order of
+  // their first places in the schema lines (later repeats change nothing);
+  // the views must outlive the hints.
+  explicit nameHints(const std::vector<std::string_view>& inSchemaOrder);
 
   // What name probably meant, as the names are written ("C", "A, B"); empty
   // when there is no hint. name stands in no schema.

@@ -22,13 +22,17 @@ std::string warningsOnLines(std::string_view text, std::string_view name, const 
 
 void writeWarningsOnLines(std::string_view text, std::string_view name, const slipLines& found,
                           void (*write)(std::string_view piece, void* context), void* context) {
+  writeWarningsOnBody(withoutByteOrderMark(text), name, found, write, context);
+}
+
+void writeWarningsOnBody(std::string_view body, std::string_view name, const slipLines& found,
+                         void (*write)(std::string_view piece, void* context), void* context) {
   // Pieces of about this many bytes: an input that warns on every line
   // is not held whole a second time.
   constexpr std::size_t piece = std::size_t{1} << 16;
   const std::string prefix(name);
-  const std::string_view body = withoutByteOrderMark(text);
   std::string out;
-  lineNotes notes(prefix, out, text, lineNotes::which::warnings);
+  lineNotes notes(prefix, out, lineNotes::which::warnings);
   // The warning on the whole input stands first, on line 1.
   notes.wholeInput(found.schemas, found.dependencies);
   std::vector<std::string_view> names;

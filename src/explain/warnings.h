@@ -22,5 +22,9 @@ std::string warningsOnLines(std::string_view text, std::string_view name, const 
 // is made.
 void writeWarningsOnLines(std::string_view text, std::string_view name, const slipLines& found,
                           void (*write)(std::string_view piece, void* context), void* context);
+// The same where found indexes body, a text without a byte-order mark
+// (such as the flagged lines alone, one after another).
+void writeWarningsOnBody(std::string_view body, std::string_view name, const slipLines& found,
+                         void (*write)(std::string_view piece, void* context), void* context);
 
 #endif  // FDPRESERVE_WARNINGS_H

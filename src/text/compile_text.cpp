@@ -104,18 +104,6 @@ inline int* sortedDistinct(int* first, int* last) {
   return insertDistinct<false>(first, last, 0, nullptr);
 }
 
-// Appends the ids [first, last) to lists' open list and closes it: a loop,
-// since most lists hold a name or two and the room is reserved, where an
-// insert takes a call to a copy and more. Out of line, so that the scanner
-// holds it once.
-#if defined(__GNUC__) || defined(__clang__)
-__attribute__((noinline))
-#endif
-void append(idLists& lists, const int* first, const int* last) {
-  for (; first != last; ++first) lists.items.push_back(*first);
-  lists.close();
-}
-
 // trimmed(first, last), where last < readable is a byte that is no blank
 // (a separator, the arrow's '-' or a CR: whatever ends a name but the text's
 // end), which ends the walk over the leading blanks without a bound check.
@@ -181,13 +169,14 @@ struct compiler {
       front.push_back(id);
   }
   // The line's names so far are those of a schema or a left side.
-  FDPRESERVE_ALWAYS_INLINE void closeFront(idLists& to, idLists* asWritten) {
-    if constexpr (noting) {
-      append(*asWritten, front.data(), front.data() + front.size());
-    }
+  FDPRESERVE_ALWAYS_INLINE void closeFront(idLists& to, writtenLists* asWritten) {
+    bool held = false;
+    if constexpr (noting) held = asWritten->add(front.data(), front.data() + front.size());
     int* const distinct = sortedDistinct(front.data(), front.data() + front.size());
     for (const int* id = front.data(); id != distinct; ++id) to.items.push_back(*id);
     to.close();
+    if constexpr (noting)
+      if (held) asWritten->placeLast(to);
     front.clear();
   }
   void arrow() {
@@ -202,39 +191,41 @@ struct compiler {
     ++number;
     if constexpr (noting) {
       const std::size_t schema = c.schemas.size() - 1;
-      places->schemaLines[schema] = number;
+      places->schemaLines.set(schema, number);
       places->schemaHashes[schema] = lineHash();
     }
   }
   FDPRESERVE_ALWAYS_INLINE void dependencyEnd() {
     std::vector<int>& items = c.rights.items;
     const std::size_t first = c.rights.start.back();
-    if constexpr (noting) {
-      append(places->rightsAsWritten, items.data() + first, items.data() + items.size());
-    }
+    bool held = false;
+    if constexpr (noting)
+      held = places->rightsAsWritten.add(items.data() + first, items.data() + items.size());
     items.resize(static_cast<std::size_t>(
         sortedDistinct(items.data() + first, items.data() + items.size()) - items.data()));
     c.rights.close();
+    if constexpr (noting)
+      if (held) places->rightsAsWritten.placeLast(c.rights);
     right = false;
     ++number;
     if constexpr (noting) {
       const std::size_t dependency = c.rights.size() - 1;
-      places->dependencyLines[dependency] = number;
+      places->dependencyLines.set(dependency, number);
       places->dependencyHashes[dependency] = lineHash();
     }
   }
   void ignoredEnd() { ++number; }
 
   // The hash of the line's ids as written, made as they come: a product a
-  // name, its bits spread once at the line's end (first_equal.h asks for
-  // good low and high bits).
+  // name, its bits spread once at the line's end and folded to 32 (the
+  // room of one per line; first_equal.h asks for well-spread bits).
   static constexpr std::uint64_t hashFactor = 0x9e3779b97f4a7c15ULL;
   static constexpr std::uint64_t arrowMark = std::uint64_t{1} << 40;  // above every id
   std::uint64_t hash = 0;
-  std::uint64_t lineHash() {
+  std::uint32_t lineHash() {
     const std::uint64_t h = mix(hash);
     hash = 0;
-    return h;
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
   }
   // Flagged at its start, or at the line's last byte when the text ends
   // there.
@@ -261,12 +252,9 @@ compiled compileLines(std::string_view text, textPlaces* places,
   reserve(c.lefts, count.dependencies, count.leftNames);
   reserve(c.rights, count.dependencies, count.rightNames);
   if constexpr (noting) {
-    reserve(places->schemasAsWritten, count.schemas, count.schemaNames);
-    reserve(places->leftsAsWritten, count.dependencies, count.leftNames);
-    reserve(places->rightsAsWritten, count.dependencies, count.rightNames);
     // Written in place, at the number of each schema and dependency.
-    places->schemaLines.resize(count.schemas);
-    places->dependencyLines.resize(count.dependencies);
+    places->schemaLines.resize(count.schemas, text.size());
+    places->dependencyLines.resize(count.dependencies, text.size());
     places->schemaHashes.resize(count.schemas);
     places->dependencyHashes.resize(count.dependencies);
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/ids.h"
+#include "text/text_places.h"
 
 struct compiled {
   int names = 0;
@@ -30,19 +31,6 @@ void closeSorted(idLists& lists, std::size_t first);
 // For builders of a compiled form: sets names and makes the indexes, once
 // every list is in.
 void finishCompiled(compiled& c, int names);
-
-// Where the compiled lists of a text come from, for telling a user about
-// them. The views point into the text.
-struct textPlaces {
-  std::vector<std::string_view> names;       // each id's name as it stands, trimmed
-  std::vector<std::size_t> schemaLines;      // each schema's line, counted from 1
-  std::vector<std::size_t> dependencyLines;  // each dependency's line
-  // The ids of each list in the order written, repeats included.
-  idLists schemasAsWritten, leftsAsWritten, rightsAsWritten;
-  // A hash of each schema's ids as written, and of each dependency's
-  // (both sides): lines equal as written hash alike.
-  std::vector<std::uint64_t> schemaHashes, dependencyHashes;
-};
 
 // A place in the text (without its byte-order mark) that may make its line
 // warn: a byte that is a slip on its own (slip_masks.h), a second "->" or

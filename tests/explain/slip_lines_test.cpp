@@ -26,7 +26,7 @@ std::string everyLineWarned(std::string_view text) {
   const std::string prefix = "t";
   const std::string_view body = withoutByteOrderMark(text);
   std::string lines;
-  lineNotes notes(prefix, lines, text, lineNotes::which::warnings);
+  lineNotes notes(prefix, lines, lineNotes::which::warnings);
   std::size_t number = 0, schemas = 0, dependencies = 0;
   std::vector<std::string_view> names;
   const std::vector<std::string_view> noneOutside;
@@ -47,7 +47,7 @@ std::string everyLineWarned(std::string_view text) {
     notes.names(number, names, noneOutside);
   });
   std::string out;
-  lineNotes(prefix, out, text, lineNotes::which::warnings).wholeInput(schemas, dependencies);
+  lineNotes(prefix, out, lineNotes::which::warnings).wholeInput(schemas, dependencies);
   return out + lines;
 }
 
@@ -165,7 +165,9 @@ std::string everyLineNoted(std::string_view text) {
     return std::find(inSchemas.begin(), inSchemas.end(), n) == inSchemas.end();
   };
   std::string out;
-  lineNotes notes(prefix, out, text);
+  lineNotes notes(prefix, out);
+  const nameHints hints(inSchemas);
+  notes.hintsFrom(hints);
   std::size_t number = 0, schemas = 0, dependencies = 0;
   forEachLine(body, [&](std::string_view line) {
     const classified k = classify(line);

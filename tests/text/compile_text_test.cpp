@@ -31,6 +31,24 @@ std::vector<std::vector<int>> listsOf(const idLists& lists) {
   return out;
 }
 
+// The lists as written, from the places' lists and the compiled ones.
+std::vector<std::vector<int>> writtenOf(const writtenLists& asWritten,
+                                        const idLists& compiledLists) {
+  std::vector<std::vector<int>> out;
+  std::vector<int> buffer;
+  for (std::size_t i = 0; i < compiledLists.size(); ++i) {
+    const idSpan l = listAsWritten(asWritten, compiledLists, i, buffer);
+    out.emplace_back(l.begin(), l.end());
+  }
+  return out;
+}
+
+std::vector<std::size_t> numbersOf(const lineNumbers& lines) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < lines.size(); ++i) out.push_back(lines[i]);
+  return out;
+}
+
 // What compileText must give, from the reference readers.
 struct expected {
   std::vector<std::string> names;
@@ -87,11 +105,19 @@ void expectAsRead(const std::string& text) {
   const compiled noted = compileText(text, &places);
   const compiled plain = compileText(text);
   ASSERT_EQ(std::vector<std::string>(places.names.begin(), places.names.end()), e.names);
-  ASSERT_EQ(listsOf(places.schemasAsWritten), e.schemas);
-  ASSERT_EQ(listsOf(places.leftsAsWritten), e.lefts);
-  ASSERT_EQ(listsOf(places.rightsAsWritten), e.rights);
-  ASSERT_EQ(places.schemaLines, e.schemaLines);
-  ASSERT_EQ(places.dependencyLines, e.dependencyLines);
+  ASSERT_EQ(writtenOf(places.schemasAsWritten, noted.schemas), e.schemas);
+  ASSERT_EQ(writtenOf(places.leftsAsWritten, noted.lefts), e.lefts);
+  ASSERT_EQ(writtenOf(places.rightsAsWritten, noted.rights), e.rights);
+  // Only the lists that are not their own sorted distinct form are held.
+  for (const auto& [asWritten, lists] : {std::pair(&places.schemasAsWritten, &e.schemas),
+                                         std::pair(&places.leftsAsWritten, &e.lefts),
+                                         std::pair(&places.rightsAsWritten, &e.rights)}) {
+    std::size_t unsorted = 0;
+    for (const std::vector<int>& l : *lists) unsorted += sortedDistinct({l})[0] == l ? 0 : 1;
+    ASSERT_EQ(asWritten->held(), unsorted);
+  }
+  ASSERT_EQ(numbersOf(places.schemaLines), e.schemaLines);
+  ASSERT_EQ(numbersOf(places.dependencyLines), e.dependencyLines);
   // Lines equal as written hash alike: the repeats of the explanation are
   // looked for among equal hashes only.
   ASSERT_EQ(places.schemaHashes.size(), e.schemas.size());
@@ -165,6 +191,8 @@ TEST(CompileText, LinesAcrossBlockEdges) {
       longSchema(15) + longSchema(16) + "a3, a1, a2, a1 -> a5, a4, a5\n",  // sorted two ways
       // long lists: two new names before the known ones, then backwards
       longSchema(40) + "b1, b2, " + longSchema(40) + "b3 -> b2, b1, " + backwardsSchema(40),
+      // places of two bytes in a list as written, past 128 names
+      longSchema(130) + backwardsSchema(200),
       "a,b\r",  // a last CR is kept
       "a -> b",
       "a, b\r\n-",

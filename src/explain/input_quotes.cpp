@@ -1,0 +1,46 @@
+// The copies of the names and of the flagged lines, each in one string
+// reserved from its count.
+#include "explain/input_quotes.h"
+
+#include <utility>
+#include <vector>
+
+#include "text/input_format.h"
+
+inputQuotes::inputQuotes(std::string_view text, textPlaces& places, slipLines flagged)
+    : lines(std::move(flagged)) {
+  const std::string_view body = withoutByteOrderMark(text);
+  mark = body.size() != text.size();
+  nothing = body.empty();
+  std::size_t bytes = 0;
+  for (const slipLines::line& l : lines.lines) bytes += l.end - l.begin;
+  lineText.reserve(bytes);
+  for (slipLines::line& l : lines.lines) {
+    const std::size_t begin = lineText.size();
+    lineText.append(body.substr(l.begin, l.end - l.begin));
+    l.begin = begin;
+    l.end = lineText.size();
+  }
+  bytes = 0;
+  for (const std::string_view n : places.names) bytes += n.size();
+  names.reserve(bytes);
+  for (const std::string_view n : places.names) names.append(n);
+  std::size_t from = 0;
+  for (std::string_view& n : places.names) {
+    n = std::string_view(names).substr(from, n.size());
+    from += n.size();
+  }
+}
+
+std::unique_ptr<nameHints> hintsFromSchemas(const textPlaces& places, const compiled& c) {
+  std::vector<std::string_view> inSchemas;
+  std::vector<bool> seen(static_cast<std::size_t>(c.names));
+  std::vector<int> buffer;
+  for (std::size_t s = 0; s < c.schemas.size(); ++s)
+    for (const int id : listAsWritten(places.schemasAsWritten, c.schemas, s, buffer))
+      if (!seen[static_cast<std::size_t>(id)]) {
+        seen[static_cast<std::size_t>(id)] = true;
+        inSchemas.push_back(places.names[static_cast<std::size_t>(id)]);
+      }
+  return std::make_unique<nameHints>(inSchemas);
+}

@@ -1,0 +1,45 @@
+// What the explanation quotes of an input text, held apart once the text
+// is compiled so that the text need not outlive the compile: the name of
+// each id, the lines that may have notes, and the byte-order mark.
+#ifndef FDPRESERVE_INPUT_QUOTES_H
+#define FDPRESERVE_INPUT_QUOTES_H
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "explain/name_hints.h"
+#include "explain/slip_lines.h"
+#include "text/compiled.h"
+
+class inputQuotes {
+ public:
+  // From text, the places of its compile, whose names then point into
+  // the copy held here, and the lines of its body that may have notes
+  // (every line that findSlipLines(body, true) flags, perhaps more).
+  inputQuotes(std::string_view text, textPlaces& places, slipLines flagged);
+  inputQuotes(const inputQuotes&) = delete;
+  inputQuotes& operator=(const inputQuotes&) = delete;
+
+  bool byteOrderMark() const { return mark; }
+  // Nothing but perhaps a byte-order mark.
+  bool empty() const { return nothing; }
+  // The lines that may have notes, in order, and the text they index:
+  // theirs one after another.
+  const slipLines& flagged() const { return lines; }
+  std::string_view lineTexts() const { return lineText; }
+  std::string_view text(const slipLines::line& l) const {
+    return std::string_view(lineText).substr(l.begin, l.end - l.begin);
+  }
+
+ private:
+  std::string names, lineText;
+  slipLines lines;  // begin and end in lineText
+  bool mark = false, nothing = true;
+};
+
+// The hints on names in no schema, from the schemas as written (places
+// and the compiled c of the same text), in the order of the lines.
+std::unique_ptr<nameHints> hintsFromSchemas(const textPlaces& places, const compiled& c);
+
+#endif  // FDPRESERVE_INPUT_QUOTES_H

@@ -1,0 +1,104 @@
+// Where the compiled lists of a text come from, for telling a user about
+// them: names, line numbers and the lists as written, each kept in little
+// more room than the text they stand for, so that an explanation of a
+// large input does not hold the text several times over.
+#ifndef FDPRESERVE_TEXT_PLACES_H
+#define FDPRESERVE_TEXT_PLACES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "base/ids.h"
+
+// A list of ids between two pointers.
+struct idSpan {
+  const int* first;
+  const int* last;
+  const int* begin() const { return first; }
+  const int* end() const { return last; }
+};
+
+// Lists of ids as written, numbered 0, 1, ... beside compiled lists of the
+// same numbers (sorted distinct ids). Most lists are written so: of those,
+// only a bit says so. Each of the others is held as the places of its ids
+// in its compiled list, 7 bits a byte, found by the bits and a count for
+// every 64 lists: a byte an id for lists of up to 128 names.
+class writtenLists {
+ public:
+  std::size_t size() const { return count; }
+  // Adds list size(), the ids [first, last) in the order written; true
+  // when it is to be held, and then placeLast must follow, once its
+  // compiled list is in.
+  bool add(const int* first, const int* last);
+  // Holds the last list added as the places of its ids in its compiled
+  // list, the last of compiledLists.
+  void placeLast(const idLists& compiledLists);
+  // List i as written, where compiledLists are the compiled lists: in
+  // them, or made in buffer.
+  idSpan of(const idLists& compiledLists, std::size_t i, std::vector<int>& buffer) const {
+    if ((bits[i / 64] >> (i % 64) & 1) == 0) return {compiledLists.begin(i), compiledLists.end(i)};
+    return unpacked(compiledLists.begin(i), i, buffer);
+  }
+  // The lists held.
+  std::size_t held() const { return start.size() - 1; }
+
+ private:
+  idSpan unpacked(const int* sorted, std::size_t i, std::vector<int>& buffer) const;
+  std::vector<std::uint64_t> bits;      // bit i % 64 of word i / 64: list i is held
+  std::vector<std::uint32_t> before;    // the held lists before those of each word
+  std::vector<std::uint32_t> start{0};  // where each held list's places start, and the end
+  std::vector<std::uint8_t> places;
+  std::vector<int> pending;            // the last list added, until placed
+  std::vector<std::uint32_t> placeOf;  // by id, its place in the list being placed
+  std::size_t count = 0;
+};
+
+// Line numbers by list number, counted from 1: 32 bits each, unless the
+// text may have more lines than that.
+class lineNumbers {
+ public:
+  // Room for lists numbers, in a text of bytes bytes.
+  void resize(std::size_t lists, std::size_t bytes) {
+    if (bytes >= narrowLimit)
+      wide.resize(lists);
+    else
+      narrow.resize(lists);
+  }
+  void set(std::size_t i, std::size_t line) {
+    if (wide.empty())
+      narrow[i] = static_cast<std::uint32_t>(line);
+    else
+      wide[i] = line;
+  }
+  std::size_t operator[](std::size_t i) const { return wide.empty() ? narrow[i] : wide[i]; }
+  std::size_t size() const { return wide.empty() ? narrow.size() : wide.size(); }
+  // A text of fewer bytes has fewer lines than 32 bits count.
+  static constexpr std::size_t narrowLimit = 0xFFFFFFFFu;
+
+ private:
+  std::vector<std::uint32_t> narrow;
+  std::vector<std::size_t> wide;
+};
+
+// The views point into the text (or wherever they are moved).
+struct textPlaces {
+  std::vector<std::string_view> names;  // each id's name as it stands, trimmed
+  lineNumbers schemaLines;              // each schema's line
+  lineNumbers dependencyLines;          // each dependency's line
+  // The ids of each list in the order written, repeats included.
+  writtenLists schemasAsWritten, leftsAsWritten, rightsAsWritten;
+  // A hash of each schema's ids as written, and of each dependency's
+  // (both sides): lines equal as written hash alike.
+  std::vector<std::uint32_t> schemaHashes, dependencyHashes;
+};
+
+// List i as written, from asWritten (one of textPlaces' lists) and the
+// compiled lists of the same lines, made in buffer where it is held.
+inline idSpan listAsWritten(const writtenLists& asWritten, const idLists& compiledLists,
+                            std::size_t i, std::vector<int>& buffer) {
+  return asWritten.of(compiledLists, i, buffer);
+}
+
+#endif  // FDPRESERVE_TEXT_PLACES_H
