@@ -27,21 +27,15 @@
 
 namespace {
 
-// compileNoting; the page's build, which keeps its code small, leaves the
-// lines empty and scans for them once the text is compiled.
-compiled compiledOf(std::string_view text, textPlaces& places, [[maybe_unused]] slipLines& lines) {
+// compileNoting; the page's build, which keeps its code small, scans for
+// the lines once the text is compiled.
+compiled compiledOf(std::string_view text, textPlaces& places, slipLines& lines) {
 #ifdef __EMSCRIPTEN__
-  return compileText(text, &places);
+  compiled c = compileText(text, &places);
+  lines = findSlipLines(withoutByteOrderMark(text), true);
+  return c;
 #else
   return compileNoting(text, places, lines);
-#endif
-}
-
-slipLines flaggedOf([[maybe_unused]] std::string_view text, slipLines& found) {
-#ifdef __EMSCRIPTEN__
-  return findSlipLines(withoutByteOrderMark(text), true);
-#else
-  return std::move(found);
 #endif
 }
 
@@ -53,7 +47,7 @@ struct explained::decided {
       : name(inputName), all(everyOne), t(settings) {
     slipLines found;
     c = compiledOf(input, places, found);
-    quoted = std::make_unique<inputQuotes>(input, places, flaggedOf(input, found));
+    quoted = std::make_unique<inputQuotes>(input, places, std::move(found));
     if (inputRead) inputRead(*quoted);
     firstSchema = firstEqual(places.schemasAsWritten, c.schemas, std::move(places.schemaHashes));
     firstDependency = firstEqualDependency(places, c, std::move(places.dependencyHashes));
