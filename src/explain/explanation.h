@@ -26,7 +26,8 @@
 // constructed: once it holds what the explanation quotes of it (the names
 // and the lines that may have notes), before the analysis, it calls
 // textRead with those quotes (when given), after which the caller may free
-// the text.
+// the text. The page's build quotes the text where it stands: there the
+// text must outlive the explanation.
 class inputQuotes;
 class explained {
  public:

@@ -1,17 +1,22 @@
 // The copies of the names and of the flagged lines, each in one string
-// reserved from its count.
+// reserved from its count (none in the page's build: input_quotes.h).
 #include "explain/input_quotes.h"
 
 #include <utility>
 #include <vector>
 
+#include "base/ids.h"
 #include "text/input_format.h"
 
-inputQuotes::inputQuotes(std::string_view text, textPlaces& places, slipLines flagged)
+inputQuotes::inputQuotes(std::string_view text, [[maybe_unused]] textPlaces& places,
+                         slipLines flagged)
     : lines(std::move(flagged)) {
   const std::string_view body = withoutByteOrderMark(text);
   mark = body.size() != text.size();
   nothing = body.empty();
+#ifdef __EMSCRIPTEN__
+  lineText = body;
+#else
   std::size_t bytes = 0;
   for (const slipLines::line& l : lines.lines) bytes += l.end - l.begin;
   lineText.reserve(bytes);
@@ -30,16 +35,27 @@ inputQuotes::inputQuotes(std::string_view text, textPlaces& places, slipLines fl
     n = std::string_view(names).substr(from, n.size());
     from += n.size();
   }
+#endif
 }
 
 std::unique_ptr<nameHints> hintsFromSchemas(const textPlaces& places, const compiled& c) {
   std::vector<std::string_view> inSchemas;
+#ifdef __EMSCRIPTEN__
+  // The page's build, which keeps its code small, marks the names in a
+  // stamp set, which its explanation has already.
+  stampSet seen(static_cast<std::size_t>(c.names));
+#else
   std::vector<bool> seen(static_cast<std::size_t>(c.names));
+#endif
   std::vector<int> buffer;
   for (std::size_t s = 0; s < c.schemas.size(); ++s)
     for (const int id : listAsWritten(places.schemasAsWritten, c.schemas, s, buffer))
+#ifdef __EMSCRIPTEN__
+      if (seen.add(id)) {
+#else
       if (!seen[static_cast<std::size_t>(id)]) {
         seen[static_cast<std::size_t>(id)] = true;
+#endif
         inSchemas.push_back(places.names[static_cast<std::size_t>(id)]);
       }
   return std::make_unique<nameHints>(inSchemas);

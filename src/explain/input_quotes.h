@@ -33,7 +33,14 @@ class inputQuotes {
   }
 
  private:
+#ifdef __EMSCRIPTEN__
+  // The page's build, whose text outlives the explanation and whose code
+  // is kept small, quotes the text where it stands: the body, into which
+  // the names still point.
+  std::string_view lineText;
+#else
   std::string names, lineText;
+#endif
   slipLines lines;  // begin and end in lineText
   bool mark = false, nothing = true;
 };

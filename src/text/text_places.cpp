@@ -1,10 +1,18 @@
 // writtenLists: a list is held unless it is sorted and distinct, which one
 // walk over it tells; the places in its compiled list are noted by id,
-// then read for its ids as written.
+// then read for its ids as written. The page's build holds each list
+// whole (text_places.h).
 #include "text/text_places.h"
 
 #include <algorithm>
 
+#ifdef __EMSCRIPTEN__
+bool writtenLists::add(const int* first, const int* last) {
+  lists.items.insert(lists.items.end(), first, last);
+  lists.close();
+  return false;
+}
+#else
 bool writtenLists::add(const int* first, const int* last) {
   if (count % 64 == 0) {
     bits.push_back(0);
@@ -47,3 +55,4 @@ idSpan writtenLists::unpacked(const int* sorted, std::size_t i, std::vector<int>
   }
   return {buffer.data(), buffer.data() + buffer.size()};
 }
+#endif

@@ -20,6 +20,24 @@ struct idSpan {
   const int* end() const { return last; }
 };
 
+#ifdef __EMSCRIPTEN__
+// Lists of ids as written, numbered 0, 1, ...: the page's build, whose
+// inputs are small and whose code is kept small, holds each whole, behind
+// the calls of the class below.
+class writtenLists {
+ public:
+  std::size_t size() const { return lists.size(); }
+  // Adds the list; false: there is nothing to place.
+  bool add(const int* first, const int* last);
+  void placeLast(const idLists&) {}
+  idSpan of(const idLists&, std::size_t i, std::vector<int>&) const {
+    return {lists.begin(i), lists.end(i)};
+  }
+
+ private:
+  idLists lists;
+};
+#else
 // Lists of ids as written, numbered 0, 1, ... beside compiled lists of the
 // same numbers (sorted distinct ids). Most lists are written so: of those,
 // only a bit says so. Each of the others is held as the places of its ids
@@ -54,7 +72,22 @@ class writtenLists {
   std::vector<std::uint32_t> placeOf;  // by id, its place in the list being placed
   std::size_t count = 0;
 };
+#endif
 
+#ifdef __EMSCRIPTEN__
+// Line numbers by list number, counted from 1: in the page's build, whose
+// std::size_t has 32 bits, each in one.
+class lineNumbers {
+ public:
+  void resize(std::size_t lists, std::size_t) { lines.resize(lists); }
+  void set(std::size_t i, std::size_t line) { lines[i] = line; }
+  std::size_t operator[](std::size_t i) const { return lines[i]; }
+  std::size_t size() const { return lines.size(); }
+
+ private:
+  std::vector<std::size_t> lines;
+};
+#else
 // Line numbers by list number, counted from 1: 32 bits each, unless the
 // text may have more lines than that.
 class lineNumbers {
@@ -81,6 +114,7 @@ class lineNumbers {
   std::vector<std::uint32_t> narrow;
   std::vector<std::size_t> wide;
 };
+#endif
 
 // The views point into the text (or wherever they are moved).
 struct textPlaces {
