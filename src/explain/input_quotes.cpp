@@ -40,23 +40,10 @@ inputQuotes::inputQuotes(std::string_view text, [[maybe_unused]] textPlaces& pla
 
 std::unique_ptr<nameHints> hintsFromSchemas(const textPlaces& places, const compiled& c) {
   std::vector<std::string_view> inSchemas;
-#ifdef __EMSCRIPTEN__
-  // The page's build, which keeps its code small, marks the names in a
-  // stamp set, which its explanation has already.
   stampSet seen(static_cast<std::size_t>(c.names));
-#else
-  std::vector<bool> seen(static_cast<std::size_t>(c.names));
-#endif
   std::vector<int> buffer;
   for (std::size_t s = 0; s < c.schemas.size(); ++s)
     for (const int id : listAsWritten(places.schemasAsWritten, c.schemas, s, buffer))
-#ifdef __EMSCRIPTEN__
-      if (seen.add(id)) {
-#else
-      if (!seen[static_cast<std::size_t>(id)]) {
-        seen[static_cast<std::size_t>(id)] = true;
-#endif
-        inSchemas.push_back(places.names[static_cast<std::size_t>(id)]);
-      }
+      if (seen.add(id)) inSchemas.push_back(places.names[static_cast<std::size_t>(id)]);
   return std::make_unique<nameHints>(inSchemas);
 }
