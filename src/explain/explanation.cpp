@@ -278,13 +278,11 @@ void explained::write(const std::function<void(std::string_view)>& out) const {
   state->writeTo(out);
 }
 
-#ifndef __EMSCRIPTEN__
 void explained::writeWarnings(void (*out)(std::string_view piece, void* context),
                               void* context) const {
   writeWarningsOnBody(state->quoted->lineTexts(), state->name, state->quoted->flagged(), out,
                       context);
 }
-#endif
 
 std::string explained::text() const {
   std::string all;

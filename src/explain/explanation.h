@@ -45,7 +45,7 @@ class explained {
   // The whole text.
   std::string text() const;
   // The warnings on the input (warnings.h), handed to out in pieces, in
-  // order, as they are made (not in the page's build).
+  // order, as they are made.
   void writeWarnings(void (*out)(std::string_view piece, void* context), void* context) const;
 
  private:
