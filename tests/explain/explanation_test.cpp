@@ -435,6 +435,15 @@ void checkExplanation(const std::string& text, const reference& ref, const tunin
                                      std::to_string(distinctCount) + counted + " lost)");
 }
 
+// checkExplanation under every forced setting, up to the first fatal failure.
+void checkUnderEverySetting(const std::string& text, const reference& ref) {
+  for (const setting& s : settings) {
+    SCOPED_TRACE(s.name);
+    checkExplanation(text, ref, make(s));
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
 // The lines of an input in a shuffled order, with some lines twice and
 // some that loading ignores, blanks around some names.
 std::string textOf(const input& in, shaper& g) {
@@ -500,12 +509,8 @@ TEST(Explanation, ShapesUnderEverySettingAgainstExplicitProjections) {
     for (int round = 0; round < 20; ++round) {
       const std::string text = textOf(sh.small(g), g);
       SCOPED_TRACE(std::string(sh.name) + ", round " + std::to_string(round) + ", input:\n" + text);
-      const reference ref = byProjections(text);
-      for (const setting& s : settings) {
-        SCOPED_TRACE(s.name);
-        checkExplanation(text, ref, make(s));
-        if (::testing::Test::HasFatalFailure()) return;
-      }
+      checkUnderEverySetting(text, byProjections(text));
+      if (::testing::Test::HasFatalFailure()) return;
     }
   }
 }
@@ -539,12 +544,7 @@ TEST(Explanation, InterleavedGroupsUnderEverySettingAgainstExplicitProjections) 
     for (const char chain : {'a', 'b', 'c'}) text += line(pairs[p], chain);
   }
   SCOPED_TRACE("input:\n" + text);
-  const reference ref = byProjections(text);
-  for (const setting& s : settings) {
-    SCOPED_TRACE(s.name);
-    checkExplanation(text, ref, make(s));
-    if (::testing::Test::HasFatalFailure()) return;
-  }
+  checkUnderEverySetting(text, byProjections(text));
 }
 
 // Left sides x1, yR served by the Z of x1, whose lines alternate with
@@ -595,12 +595,8 @@ TEST(Explanation, MediumShapesUnderEverySettingAgainstPasses) {
     for (int round = 0; round < 2; ++round) {
       const std::string text = textOf(sh.medium(g), g);
       SCOPED_TRACE(std::string(sh.name) + ", round " + std::to_string(round));
-      const reference ref = byPasses(text);
-      for (const setting& s : settings) {
-        SCOPED_TRACE(s.name);
-        checkExplanation(text, ref, make(s));
-        if (::testing::Test::HasFatalFailure()) return;
-      }
+      checkUnderEverySetting(text, byPasses(text));
+      if (::testing::Test::HasFatalFailure()) return;
     }
   }
 }
