@@ -74,8 +74,17 @@ singleNameCaches::singleNameCaches(const compiled& c, const schemaIndex& index,
       words((static_cast<std::size_t>(c.names) + 63) / 64) {
   singleNameGraphs graphs = singleNameEdges(c, index, notHeld);
   closureComponent = stronglyConnected(graphs.closure);
-  reachedComponent = stronglyConnected(graphs.reached);
   const std::size_t n = static_cast<std::size_t>(c.names);
+  // The reached graph's edges are some of the closure graph's. With all of
+  // them it is the same graph; where the closure graph has no cycle (a
+  // component per name), neither has the reached graph, and the closure
+  // graph's numbers serve it too: each of its edges still leads to a lower
+  // one. Either way its components need no walk of their own.
+  const bool sameGraph = graphs.reached.items.size() == graphs.closure.items.size();
+  const bool acyclic =
+      n == 0 || *std::max_element(closureComponent.begin(), closureComponent.end()) == c.names - 1;
+  reachedComponent =
+      sameGraph || acyclic ? closureComponent : stronglyConnected(graphs.reached);
   closureRow.assign(n, noId);
   reachedRow.assign(n, noId);
   holders.assign(n, 0);
