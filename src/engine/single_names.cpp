@@ -83,8 +83,7 @@ singleNameCaches::singleNameCaches(const compiled& c, const schemaIndex& index,
   const bool sameGraph = graphs.reached.items.size() == graphs.closure.items.size();
   const bool acyclic =
       n == 0 || *std::max_element(closureComponent.begin(), closureComponent.end()) == c.names - 1;
-  reachedComponent =
-      sameGraph || acyclic ? closureComponent : stronglyConnected(graphs.reached);
+  reachedComponent = sameGraph || acyclic ? closureComponent : stronglyConnected(graphs.reached);
   closureRow.assign(n, noId);
   reachedRow.assign(n, noId);
   holders.assign(n, 0);
