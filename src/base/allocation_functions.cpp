@@ -13,6 +13,8 @@
 
 namespace {
 
+// A block of size bytes (none under one huge page is placed or advised),
+// or nullptr when there is no memory for it.
 void* allocate(std::size_t size) {
   if (size < hugePage) return std::malloc(size != 0 ? size : 1);
   if (const std::size_t room = hugePageRoom(size)) {
