@@ -55,6 +55,25 @@ singleNameGraphs singleNameEdges(const compiled& c, const schemaIndex& index,
   return {closure.take(), reached.take()};
 }
 
+// The page's build walks the reached graph for its components in every
+// case: its inputs are small, and its code is kept small.
+#ifdef __EMSCRIPTEN__
+constexpr bool componentsShared = false;
+#else
+constexpr bool componentsShared = true;
+#endif
+
+// True when the closure graph's components, numbered as closure numbers
+// them, are those of the reached graph too. Its edges are some of the
+// closure graph's: with all of them it is the same graph, and where the
+// closure graph has no cycle (a component per name) neither has the
+// reached graph, and each of its edges still leads to a lower number.
+bool sameComponents(const singleNameGraphs& graphs, const std::vector<int>& closure) {
+  if (graphs.reached.items.size() == graphs.closure.items.size()) return true;
+  return closure.empty() ||
+         *std::max_element(closure.begin(), closure.end()) == static_cast<int>(closure.size()) - 1;
+}
+
 void saturatingIncrement(std::uint16_t& count) {
   if (count != std::numeric_limits<std::uint16_t>::max()) ++count;
 }
@@ -74,8 +93,11 @@ singleNameCaches::singleNameCaches(const compiled& c, const schemaIndex& index,
       words((static_cast<std::size_t>(c.names) + 63) / 64) {
   singleNameGraphs graphs = singleNameEdges(c, index, notHeld);
   closureComponent = stronglyConnected(graphs.closure);
-  reachedComponent = stronglyConnected(graphs.reached);
   const std::size_t n = static_cast<std::size_t>(c.names);
+  if (!componentsShared || !sameComponents(graphs, closureComponent))
+    reachedComponent = stronglyConnected(graphs.reached);
+  else
+    reachedComponent = closureComponent;
   closureRow.assign(n, noId);
   reachedRow.assign(n, noId);
   holders.assign(n, 0);
