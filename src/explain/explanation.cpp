@@ -95,7 +95,8 @@ struct explained::decided {
   const tuning t;
   textPlaces places;
   compiled c;
-  std::vector<int> firstSchema, firstDependency;
+  std::vector<int> firstSchema;
+  firstsOfEquals firstDependency;
   mutable outcomes told;  // the later derivations come and go as they are written
   bool verdict = true;
   std::string written;                    // the written form of every id, one after another, padded
@@ -202,7 +203,7 @@ void explained::decided::writeLines(const std::function<void(std::string_view)>&
       if (onText || !outside.empty()) notes.names(number, names, outside);
       flush();
     }
-    if (firstDependency[d] != static_cast<int>(d)) continue;
+    if (!firstDependency.isFirst(d)) continue;
     ++distinct;
     const std::uint8_t kind = told.kinds[d];
     if (kind == outcomes::lost) {
