@@ -88,14 +88,17 @@ void tellInside(const compiled& c, const schemaIndex& index, const std::vector<i
 }
 
 // 3. Whether every dependency of ds is kept, grouped by left side: Z once
-// per group. grouped: the bounds of the groups when ds is grouped already
-// (taken), or empty.
+// per group. When every one is told, ds is grouped already and grouped
+// holds the bounds of its groups (taken).
 template <typename R>
 bool keptByGroups(const compiled& c, std::vector<int>& ds, singleNameCaches& caches, growth& z,
                   stampSet& wanted, std::vector<int>& want, R& r,
                   std::vector<std::uint32_t>& grouped) {
-  const std::vector<std::uint32_t> bounds =
-      grouped.empty() ? groupByLeft(c.lefts, ds) : std::move(grouped);
+  std::vector<std::uint32_t> bounds;
+  if constexpr (R::tellsKept)
+    bounds = std::move(grouped);
+  else
+    bounds = groupByLeft(c.lefts, ds);
   const std::size_t groups = bounds.size() - 1;
   const std::size_t ahead = 8;
   bool all = true;
@@ -188,7 +191,7 @@ bool decide(const compiled& c, const tuning& settings, R& r) {
   // The parts are not asked again: their room goes back before the
   // recorder's last word, which may still take much (the explanation
   // derives there).
-  std::vector<int>().swap(part);
+  if constexpr (R::tellsKept) std::vector<int>().swap(part);
   r.decided(caches, z);
   return all;
 }

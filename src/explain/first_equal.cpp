@@ -71,15 +71,21 @@ std::vector<int> firstEqual(const writtenLists& asWritten, const idLists& compil
 firstsOfEquals firstEqualDependency(const textPlaces& places, const compiled& c,
                                     std::vector<std::uint32_t> hashes) {
   std::vector<int> buffers[2];
+#ifdef __EMSCRIPTEN__
+  firstsOfEquals firsts{std::vector<int>(hashes.size())};
+  const auto each = [&](std::size_t d, std::size_t e) { firsts.first[d] = static_cast<int>(e); };
+#else
   firstsOfEquals firsts(hashes.size());
+  const auto each = [&](std::size_t d, std::size_t e) {
+    if (d == e) firsts.setFirst(d);
+  };
+#endif
   forEachFirstEqual(
       std::move(hashes),
       [&](std::size_t d, std::size_t e) {
         return sameList(places.leftsAsWritten, c.lefts, d, e, buffers) &&
                sameList(places.rightsAsWritten, c.rights, d, e, buffers);
       },
-      [&](std::size_t d, std::size_t e) {
-        if (d == e) firsts.setFirst(d);
-      });
+      each);
   return firsts;
 }

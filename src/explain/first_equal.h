@@ -14,6 +14,14 @@
 // Whether each line is the first of the lines equal to it, a bit each:
 // what the explanation asks of the repeats of a dependency, in an eighth
 // of a byte where the number of the first took four.
+#ifdef __EMSCRIPTEN__
+// The page's build, whose inputs are small and whose code is kept small,
+// keeps the number of the first of each line's equals.
+struct firstsOfEquals {
+  std::vector<int> first;
+  bool isFirst(std::size_t i) const { return first[i] == static_cast<int>(i); }
+};
+#else
 class firstsOfEquals {
  public:
   explicit firstsOfEquals(std::size_t lines = 0) : bits((lines + 63) / 64, 0) {}
@@ -23,6 +31,7 @@ class firstsOfEquals {
  private:
   std::vector<std::uint64_t> bits;
 };
+#endif
 
 // For each list as written (listAsWritten() of asWritten and the compiled
 // lists), the first list equal to it, name for name in order. hashes holds

@@ -127,6 +127,21 @@ class packedIds {
   std::size_t used = 0;
 };
 
+#ifdef __EMSCRIPTEN__
+// A number for each dependency: in the page's build, whose std::size_t
+// has 32 bits, each in one.
+class detailNumbers {
+ public:
+  void zeros(std::size_t n) { numbers.assign(n, 0); }
+  bool empty() const { return numbers.empty(); }
+  std::size_t operator[](std::size_t i) const { return numbers[i]; }
+  void set(std::size_t i, std::size_t value) { numbers[i] = value; }
+  const void* place(std::size_t i) const { return &numbers[i]; }
+
+ private:
+  std::vector<std::size_t> numbers;
+};
+#else
 // A number for each dependency, 32 bits each until one needs more, then
 // 64 bits each: the details of most inputs are offsets of far fewer than
 // 2^32 bytes, and a number each is the largest list the text holds.
@@ -163,6 +178,7 @@ class detailNumbers {
   std::vector<std::uint32_t> narrow;
   std::vector<std::size_t> wide;
 };
+#endif
 
 struct outcomes {
   // later: kept, derived when the text reaches it (later.h); held: so
