@@ -179,8 +179,9 @@ void explained::decided::writeLines(const std::function<void(std::string_view)>&
   stampSet seen(at(c.names)), reached(at(c.names));
   const slipLines& flagged = quoted->flagged();
   std::size_t next = 0;  // the first flagged line not passed yet
+  lineSequence::reader lines(places.dependencyLines);
   for (std::size_t d = 0; d < places.dependencyLines.size(); ++d) {
-    const std::size_t number = places.dependencyLines[d];
+    const std::size_t number = lines.next();
     for (; next < flagged.lines.size() && flagged.lines[next].number < number; ++next)
       onLine(flagged.lines[next]);
     const bool onText = next < flagged.lines.size() && flagged.lines[next].number == number;

@@ -43,7 +43,7 @@ class teller {
     ds.erase(std::remove_if(ds.begin(), ds.end(),
                             [&](int d) { return !firstDependency.isFirst(at(d)); }),
              ds.end());
-    askedCount = ds.size();
+    if constexpr (laterBuiltIn) askedCount = ds.size();
   }
   void inside(int d, int schema) {
     out.kinds[at(d)] = outcomes::inside;
@@ -122,8 +122,9 @@ class teller {
     if (!all || firstKept == lastKept) return;
     // The kept ones are some of those asked: their list takes room for
     // all at once, once the groups are made, rather than up to twice what
-    // it holds when grown by doubling.
-    if (out.keptOf.items.capacity() == 0) out.keptOf.items.reserve(askedCount);
+    // it holds when grown by doubling (not in the page's build, whose
+    // inputs are small).
+    if (laterBuiltIn && out.keptOf.items.capacity() == 0) out.keptOf.items.reserve(askedCount);
     out.keptOf.items.insert(out.keptOf.items.end(), firstKept, lastKept);
     out.keptOf.close();
     const std::size_t x = at(*first);

@@ -49,6 +49,15 @@ std::vector<std::size_t> numbersOf(const lineNumbers& lines) {
   return out;
 }
 
+#ifndef __EMSCRIPTEN__
+std::vector<std::size_t> numbersOf(const lineSequence& lines) {
+  std::vector<std::size_t> out;
+  lineSequence::reader in(lines);
+  for (std::size_t i = 0; i < lines.size(); ++i) out.push_back(in.next());
+  return out;
+}
+#endif
+
 // What compileText must give, from the reference readers.
 struct expected {
   std::vector<std::string> names;
