@@ -25,28 +25,12 @@
 #include "text/compiled.h"
 #include "text/input_format.h"
 
-namespace {
-
-// compileNoting; the page's build, which keeps its code small, scans for
-// the lines once the text is compiled.
-compiled compiledOf(std::string_view text, textPlaces& places, slipLines& lines) {
-#ifdef __EMSCRIPTEN__
-  compiled c = compileText(text, &places);
-  lines = findSlipLines(withoutByteOrderMark(text), true);
-  return c;
-#else
-  return compileNoting(text, places, lines);
-#endif
-}
-
-}  // namespace
-
 struct explained::decided {
   decided(std::string_view input, const std::string& inputName, bool everyOne,
           const tuning& settings, const std::function<void(const inputQuotes&)>& inputRead)
       : name(inputName), all(everyOne), t(settings) {
     slipLines found;
-    c = compiledOf(input, places, found);
+    c = compileNoting(input, places, found);
     quoted = std::make_unique<inputQuotes>(input, places, std::move(found));
     if (inputRead) inputRead(*quoted);
     firstSchema = firstEqual(places.schemasAsWritten, c.schemas, std::move(places.schemaHashes));
@@ -58,9 +42,15 @@ struct explained::decided {
       writtenStart.push_back(written.size());
     }
     written.append(textBuffer::padding, '\0');
+  }
+
+  // The lines of the schemas as the steps of kept lines say them, made
+  // once the text is asked for, not beside the decision.
+  void makeLineTexts() const {
+    if (!all || !lineStart.empty()) return;
     lineStart.push_back(0);
     for (std::size_t r = 0; r < c.schemas.size(); ++r) {
-      lineText += " (line " + std::to_string(lineOfSchema(static_cast<int>(r))) + ')';
+      lineText.append(" (line ").append(std::to_string(lineOfSchema(static_cast<int>(r)))) += ')';
       lineStart.push_back(lineText.size());
     }
     lineText.append(textBuffer::padding, '\0');
@@ -102,9 +92,10 @@ struct explained::decided {
   std::string written;                    // the written form of every id, one after another, padded
   std::vector<std::size_t> writtenStart;  // and the end of the last
   // " (line N)" for each schema, with N the line of the first schema equal
-  // to it, one after another, and padding bytes after the last.
-  std::string lineText;
-  std::vector<std::size_t> lineStart;
+  // to it, one after another, and padding bytes after the last; with all
+  // only, and once the text is asked for.
+  mutable std::string lineText;
+  mutable std::vector<std::size_t> lineStart;
   std::unique_ptr<inputQuotes> quoted;               // places.names point into it
   mutable std::vector<int> leftBuffer, rightBuffer;  // for the sides as written
 };
@@ -259,6 +250,7 @@ void explained::decided::writeLines(const std::function<void(std::string_view)>&
 // text reaches them, from a second decision (never in the page's build,
 // whose inputs are small: see outcomes.cpp).
 void explained::decided::writeTo(const std::function<void(std::string_view)>& sink) const {
+  makeLineTexts();
 #ifndef __EMSCRIPTEN__
   if (told.keptOf.size() > 0)
     return deriveLater(c, firstDependency, t, told,
