@@ -48,10 +48,21 @@ struct explained::decided {
   // once the text is asked for, not beside the decision.
   void makeLineTexts() const {
     if (!all || !lineStart.empty()) return;
-    lineStart.push_back(0);
+    lineStart.zeros(c.schemas.size() + 1);
+#ifndef __EMSCRIPTEN__  // (the page's inputs are small)
+    // Room for all at once: " (line " and ')' around each number's digits.
+    std::size_t bytes = textBuffer::padding;
+    for (std::size_t r = 0; r < c.schemas.size(); ++r)
+      for (std::size_t n = lineOfSchema(static_cast<int>(r)), digits = 1;; n /= 10, ++digits)
+        if (n < 10) {
+          bytes += 8 + digits;
+          break;
+        }
+    lineText.reserve(bytes);
+#endif
     for (std::size_t r = 0; r < c.schemas.size(); ++r) {
       lineText.append(" (line ").append(std::to_string(lineOfSchema(static_cast<int>(r)))) += ')';
-      lineStart.push_back(lineText.size());
+      lineStart.set(r + 1, lineText.size());
     }
     lineText.append(textBuffer::padding, '\0');
   }
@@ -95,7 +106,7 @@ struct explained::decided {
   // to it, one after another, and padding bytes after the last; with all
   // only, and once the text is asked for.
   mutable std::string lineText;
-  mutable std::vector<std::size_t> lineStart;
+  mutable detailNumbers lineStart;                   // 32 bits each while they fit
   std::unique_ptr<inputQuotes> quoted;               // places.names point into it
   mutable std::vector<int> leftBuffer, rightBuffer;  // for the sides as written
 };

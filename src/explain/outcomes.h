@@ -142,9 +142,10 @@ class detailNumbers {
   std::vector<std::size_t> numbers;
 };
 #else
-// A number for each dependency, 32 bits each until one needs more, then
-// 64 bits each: the details of most inputs are offsets of far fewer than
-// 2^32 bytes, and a number each is the largest list the text holds.
+// A number for each dependency (or schema), 32 bits each until one needs
+// more, then 64 bits each: the details of most inputs are offsets of far
+// fewer than 2^32 bytes, and a number each is the largest list the text
+// holds.
 class detailNumbers {
  public:
   // n numbers, each 0.
