@@ -88,11 +88,17 @@ void tellInside(const compiled& c, const schemaIndex& index, const std::vector<i
 }
 
 // 3. Whether every dependency of ds is kept, grouped by left side: Z once
-// per group.
+// per group. When every one is told, ds is grouped already and grouped
+// holds the bounds of its groups (taken).
 template <typename R>
 bool keptByGroups(const compiled& c, std::vector<int>& ds, singleNameCaches& caches, growth& z,
-                  stampSet& wanted, std::vector<int>& want, R& r) {
-  const std::vector<std::uint32_t> bounds = groupByLeft(c.lefts, ds);
+                  stampSet& wanted, std::vector<int>& want, R& r,
+                  std::vector<std::uint32_t>& grouped) {
+  std::vector<std::uint32_t> bounds;
+  if constexpr (R::tellsKept)
+    bounds = std::move(grouped);
+  else
+    bounds = groupByLeft(c.lefts, ds);
   const std::size_t groups = bounds.size() - 1;
   const std::size_t ahead = 8;
   bool all = true;
@@ -146,7 +152,11 @@ bool decide(const compiled& c, const tuning& settings, R& r) {
   singleNameCaches caches(c, *index, settings, &rest);
   index.reset();  // not asked again: freed before the growths
   r.asked(rest);
-  if constexpr (R::tellsKept) groupByLeft(c.lefts, rest);
+  // When every one is told, they are grouped once, here, and the groups
+  // kept for step 3: grouping them again there would hash them again
+  // beside the growth's lists.
+  std::vector<std::uint32_t> grouped;
+  if constexpr (R::tellsKept) grouped = groupByLeft(c.lefts, rest);
   caches.countHolders(c.lefts, rest.data(), rest.data() + rest.size());
   // The index from a name to the dependencies that wait on it, which only
   // closures need.
@@ -173,11 +183,15 @@ bool decide(const compiled& c, const tuning& settings, R& r) {
     // pass one by one: where most left sides hold a key (a star schema), few
     // dependencies are left to group.
     if constexpr (!R::tellsKept) dropReachedFromSharedNames(c, part, caches, z);
-    if (!keptByGroups(c, part, caches, z, wanted, want, r)) {
+    if (!keptByGroups(c, part, caches, z, wanted, want, r, grouped)) {
       if constexpr (!R::goesOn) return false;
       all = false;
     }
   }
+  // The parts are not asked again: their room goes back before the
+  // recorder's last word, which may still take much (the explanation
+  // derives there).
+  if constexpr (R::tellsKept) std::vector<int>().swap(part);
   r.decided(caches, z);
   return all;
 }

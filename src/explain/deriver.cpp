@@ -80,7 +80,7 @@ void deriver::derive(const int* first, const int* last, const int* firstKept, co
     if (lastKept - kept > 2 * ahead) prefetchForRead(&c.rights.start[at(kept[2 * ahead])]);
     if (lastKept - kept > ahead) {
       prefetchForRead(c.rights.begin(at(kept[ahead])));
-      prefetchForWrite(&out.detail[at(kept[ahead])]);
+      prefetchForWrite(out.detail.place(at(kept[ahead])));
     }
     if (laterBuiltIn && kept != firstKept && target->size() >= limit) break;
     tell(at(*kept));
@@ -261,7 +261,7 @@ void deriver::markThroughRows(std::size_t d, std::size_t needed) {
 void deriver::put(std::size_t d) {
   packedIds& packed = *target;
   out.kinds[d] = entryKind;
-  out.detail[d] = packed.size();
+  out.detail.set(d, packed.size());
   if (laterBuiltIn && entryMark != noMark) packed.put(entryMark);
   packed.put(segments.size());
   std::uint32_t begin = 0;

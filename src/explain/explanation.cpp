@@ -25,28 +25,12 @@
 #include "text/compiled.h"
 #include "text/input_format.h"
 
-namespace {
-
-// compileNoting; the page's build, which keeps its code small, scans for
-// the lines once the text is compiled.
-compiled compiledOf(std::string_view text, textPlaces& places, slipLines& lines) {
-#ifdef __EMSCRIPTEN__
-  compiled c = compileText(text, &places);
-  lines = findSlipLines(withoutByteOrderMark(text), true);
-  return c;
-#else
-  return compileNoting(text, places, lines);
-#endif
-}
-
-}  // namespace
-
 struct explained::decided {
   decided(std::string_view input, const std::string& inputName, bool everyOne,
           const tuning& settings, const std::function<void(const inputQuotes&)>& inputRead)
       : name(inputName), all(everyOne), t(settings) {
     slipLines found;
-    c = compiledOf(input, places, found);
+    c = compileNoting(input, places, found);
     quoted = std::make_unique<inputQuotes>(input, places, std::move(found));
     if (inputRead) inputRead(*quoted);
     firstSchema = firstEqual(places.schemasAsWritten, c.schemas, std::move(places.schemaHashes));
@@ -58,10 +42,27 @@ struct explained::decided {
       writtenStart.push_back(written.size());
     }
     written.append(textBuffer::padding, '\0');
-    lineStart.push_back(0);
+  }
+
+  // The lines of the schemas as the steps of kept lines say them, made
+  // once the text is asked for, not beside the decision.
+  void makeLineTexts() const {
+    if (!all || !lineStart.empty()) return;
+    lineStart.zeros(c.schemas.size() + 1);
+#ifndef __EMSCRIPTEN__  // (the page's inputs are small)
+    // Room for all at once: " (line " and ')' around each number's digits.
+    std::size_t bytes = textBuffer::padding;
+    for (std::size_t r = 0; r < c.schemas.size(); ++r)
+      for (std::size_t n = lineOfSchema(static_cast<int>(r)), digits = 1;; n /= 10, ++digits)
+        if (n < 10) {
+          bytes += 8 + digits;
+          break;
+        }
+    lineText.reserve(bytes);
+#endif
     for (std::size_t r = 0; r < c.schemas.size(); ++r) {
-      lineText += " (line " + std::to_string(lineOfSchema(static_cast<int>(r))) + ')';
-      lineStart.push_back(lineText.size());
+      lineText.append(" (line ").append(std::to_string(lineOfSchema(static_cast<int>(r)))) += ')';
+      lineStart.set(r + 1, lineText.size());
     }
     lineText.append(textBuffer::padding, '\0');
   }
@@ -95,15 +96,17 @@ struct explained::decided {
   const tuning t;
   textPlaces places;
   compiled c;
-  std::vector<int> firstSchema, firstDependency;
+  std::vector<int> firstSchema;
+  firstsOfEquals firstDependency;
   mutable outcomes told;  // the later derivations come and go as they are written
   bool verdict = true;
   std::string written;                    // the written form of every id, one after another, padded
   std::vector<std::size_t> writtenStart;  // and the end of the last
   // " (line N)" for each schema, with N the line of the first schema equal
-  // to it, one after another, and padding bytes after the last.
-  std::string lineText;
-  std::vector<std::size_t> lineStart;
+  // to it, one after another, and padding bytes after the last; with all
+  // only, and once the text is asked for.
+  mutable std::string lineText;
+  mutable detailNumbers lineStart;                   // 32 bits each while they fit
   std::unique_ptr<inputQuotes> quoted;               // places.names point into it
   mutable std::vector<int> leftBuffer, rightBuffer;  // for the sides as written
 };
@@ -178,8 +181,9 @@ void explained::decided::writeLines(const std::function<void(std::string_view)>&
   stampSet seen(at(c.names)), reached(at(c.names));
   const slipLines& flagged = quoted->flagged();
   std::size_t next = 0;  // the first flagged line not passed yet
+  lineSequence::reader lines(places.dependencyLines);
   for (std::size_t d = 0; d < places.dependencyLines.size(); ++d) {
-    const std::size_t number = places.dependencyLines[d];
+    const std::size_t number = lines.next();
     for (; next < flagged.lines.size() && flagged.lines[next].number < number; ++next)
       onLine(flagged.lines[next]);
     const bool onText = next < flagged.lines.size() && flagged.lines[next].number == number;
@@ -202,7 +206,7 @@ void explained::decided::writeLines(const std::function<void(std::string_view)>&
       if (onText || !outside.empty()) notes.names(number, names, outside);
       flush();
     }
-    if (firstDependency[d] != static_cast<int>(d)) continue;
+    if (!firstDependency.isFirst(d)) continue;
     ++distinct;
     const std::uint8_t kind = told.kinds[d];
     if (kind == outcomes::lost) {
@@ -257,6 +261,7 @@ void explained::decided::writeLines(const std::function<void(std::string_view)>&
 // text reaches them, from a second decision (never in the page's build,
 // whose inputs are small: see outcomes.cpp).
 void explained::decided::writeTo(const std::function<void(std::string_view)>& sink) const {
+  makeLineTexts();
 #ifndef __EMSCRIPTEN__
   if (told.keptOf.size() > 0)
     return deriveLater(c, firstDependency, t, told,

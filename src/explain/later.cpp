@@ -43,7 +43,7 @@ class heldDerivations final : public laterDerivations {
     const std::size_t start = out.detail[d];
     std::size_t at = start;
     out.kinds[d] = outcomes::later;
-    out.detail[d] = store.get(at);
+    out.detail.set(d, store.get(at));
     liveBytes -= skip(at) - start;
     // Once nothing held is left, or d's was the last put, its room goes
     // back to the store.
@@ -113,7 +113,7 @@ class heldDerivations final : public laterDerivations {
       if (out.kinds[at(e)] != outcomes::held) continue;
       held[n++] = e;
       std::size_t from = out.detail[at(e)];
-      out.detail[at(e)] = copy.size();
+      out.detail.set(at(e), copy.size());
       copy.put(store.get(from));
       for (const std::size_t end = skip(from); from < end;) copy.put(store.get(from));
     }
@@ -147,14 +147,14 @@ class reteller {
   static constexpr bool tellsSchema = true;
   static constexpr bool tellsKept = true;
 
-  reteller(const compiled& source, const std::vector<int>& firsts, const tuning& settings,
+  reteller(const compiled& source, const firstsOfEquals& firsts, const tuning& settings,
            outcomes& told, const std::function<void(laterDerivations&)>& writer)
       : c(source), firstDependency(firsts), t(settings), out(told), write(writer) {}
 
   void asked(std::vector<int>& ds) {
-    ds.erase(
-        std::remove_if(ds.begin(), ds.end(), [&](int d) { return firstDependency[at(d)] != d; }),
-        ds.end());
+    ds.erase(std::remove_if(ds.begin(), ds.end(),
+                            [&](int d) { return !firstDependency.isFirst(at(d)); }),
+             ds.end());
   }
   void inside(int, int) {}
   void kept(const int*, const int*, const std::vector<int>&, singleNameCaches&, growth&) {}
@@ -168,7 +168,7 @@ class reteller {
 
  private:
   const compiled& c;
-  const std::vector<int>& firstDependency;
+  const firstsOfEquals& firstDependency;
   const tuning& t;
   outcomes& out;
   const std::function<void(laterDerivations&)>& write;
@@ -176,7 +176,7 @@ class reteller {
 
 }  // namespace
 
-void deriveLater(const compiled& c, const std::vector<int>& firstDependency, const tuning& settings,
+void deriveLater(const compiled& c, const firstsOfEquals& firstDependency, const tuning& settings,
                  outcomes& told, const std::function<void(laterDerivations&)>& write) {
   // Decided as the first time, so that the same closures are kept.
   tuning t = settings;

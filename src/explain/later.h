@@ -34,7 +34,7 @@ class laterDerivations {
 // Decides c again as decideOutcomes(c, ..., true, settings, told) did and
 // calls write, which may ask for the derivations of the later
 // dependencies of told.
-void deriveLater(const compiled& c, const std::vector<int>& firstDependency, const tuning& settings,
+void deriveLater(const compiled& c, const firstsOfEquals& firstDependency, const tuning& settings,
                  outcomes& told, const std::function<void(laterDerivations&)>& write);
 
 #endif  // FDPRESERVE_LATER_H

@@ -34,19 +34,20 @@ class teller {
   static constexpr bool tellsSchema = all;
   static constexpr bool tellsKept = all;
 
-  teller(const compiled& source, const textPlaces& where, const std::vector<int>& firsts,
+  teller(const compiled& source, const textPlaces& where, const firstsOfEquals& firsts,
          const tuning& settings, outcomes& told)
       : c(source), places(where), firstDependency(firsts), t(settings), out(told) {}
 
   // A repeated dependency is told once, on its first line.
   void asked(std::vector<int>& ds) {
-    ds.erase(
-        std::remove_if(ds.begin(), ds.end(), [&](int d) { return firstDependency[at(d)] != d; }),
-        ds.end());
+    ds.erase(std::remove_if(ds.begin(), ds.end(),
+                            [&](int d) { return !firstDependency.isFirst(at(d)); }),
+             ds.end());
+    if constexpr (laterBuiltIn) askedCount = ds.size();
   }
   void inside(int d, int schema) {
     out.kinds[at(d)] = outcomes::inside;
-    out.detail[at(d)] = at(schema);
+    out.detail.set(at(d), at(schema));
   }
   void kept(const int* first, const int* last, const std::vector<int>& want,
             singleNameCaches& caches, growth&) {
@@ -84,10 +85,10 @@ class teller {
   void decided(singleNameCaches& caches, growth& z) {
     if constexpr (all) {
       const std::vector<int>& from = out.servedBy;
-      std::vector<std::size_t> order(from.size());
-      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::vector<std::uint32_t> order(from.size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
       std::stable_sort(order.begin(), order.end(),
-                       [&](std::size_t i, std::size_t j) { return from[i] < from[j]; });
+                       [&](std::uint32_t i, std::uint32_t j) { return from[i] < from[j]; });
       if constexpr (!laterBuiltIn) {
         deriver derivation(c, t, out);
         deriveFrom(derivation, order, static_cast<std::size_t>(-1), 0, caches, z);
@@ -107,7 +108,7 @@ class teller {
       }
       // Every group is derived: nothing is left for later.
       out.keptOf = idLists();
-      out.servedBy = out.memberOf = std::vector<int>();
+      out.servedBy = std::vector<int>();
     }
   }
 
@@ -119,6 +120,11 @@ class teller {
   void later(const int* first, const int* firstKept, const int* lastKept,
              const std::vector<int>& want, const singleNameCaches& caches) {
     if (!all || firstKept == lastKept) return;
+    // The kept ones are some of those asked: their list takes room for
+    // all at once, once the groups are made, rather than up to twice what
+    // it holds when grown by doubling (not in the page's build, whose
+    // inputs are small).
+    if (laterBuiltIn && out.keptOf.items.capacity() == 0) out.keptOf.items.reserve(askedCount);
     out.keptOf.items.insert(out.keptOf.items.end(), firstKept, lastKept);
     out.keptOf.close();
     const std::size_t x = at(*first);
@@ -131,13 +137,12 @@ class teller {
           from = *a;
       }
     out.servedBy.push_back(from);
-    out.memberOf.push_back(*first);
   }
 
   // Derives the groups of order while the derivations take at most
   // ahead bytes, or allAhead once those made so far say that all of them
   // would take no more; returns where it stopped.
-  std::size_t deriveFrom(deriver& derivation, const std::vector<std::size_t>& order,
+  std::size_t deriveFrom(deriver& derivation, const std::vector<std::uint32_t>& order,
                          std::size_t ahead, std::size_t allAhead, singleNameCaches& caches,
                          growth& z) {
     std::size_t k = 0, told = 0;
@@ -149,7 +154,8 @@ class teller {
       }
       const std::size_t i = order[k];
       told += out.keptOf.length(i);
-      const std::size_t x = at(out.memberOf[i]);
+      // Every dependency of a group has its left side.
+      const std::size_t x = at(*out.keptOf.begin(i));
       derivation.derive(c.lefts.begin(x), c.lefts.end(x), out.keptOf.begin(i), out.keptOf.end(i),
                         out.servedBy[i], z, caches);
     }
@@ -159,7 +165,7 @@ class teller {
   // The groups order[k] on are derived later: the lists of told become
   // those of the later ones, all the groups served by one name in one list
   // (they share its growth), ascending.
-  void makeLater(const std::vector<std::size_t>& order, std::size_t k) {
+  void makeLater(const std::vector<std::uint32_t>& order, std::size_t k) {
     idLists lists;
     std::vector<int> servedBy;
     for (; k < order.size(); lists.close()) {
@@ -172,35 +178,35 @@ class teller {
       std::sort(lists.items.begin() + static_cast<std::ptrdiff_t>(begin), lists.items.end());
       for (std::size_t e = begin; e < lists.items.size(); ++e) {
         out.kinds[at(lists.items[e])] = outcomes::later;
-        out.detail[at(lists.items[e])] = servedBy.size();
+        out.detail.set(at(lists.items[e]), servedBy.size());
       }
       servedBy.push_back(from);
     }
     out.keptOf = std::move(lists);
     out.servedBy = std::move(servedBy);
-    out.memberOf = std::vector<int>();
   }
 
   // Dependency d is lost; Z of its left side, ascending, is packed at list.
   void lose(std::size_t d, std::size_t list) {
     out.kinds[d] = outcomes::lost;
-    if (out.detail.empty()) out.detail.assign(c.lefts.size(), 0);
-    out.detail[d] = list;
+    if (out.detail.empty()) out.detail.zeros(c.lefts.size());
+    out.detail.set(d, list);
   }
   static constexpr std::size_t noList = ~std::size_t{0};
 
   const compiled& c;
   const textPlaces& places;
-  const std::vector<int>& firstDependency;
+  const firstsOfEquals& firstDependency;
   const tuning& t;
   outcomes& out;
   std::vector<int> reached, keptOnes;
+  std::size_t askedCount = 0;
 };
 
 // Every kept dependency's derivation follows the closures kept while
 // deciding (tuning::shortClosures): they are kept as they always were.
 template <bool all>
-bool decideAs(const compiled& c, const textPlaces& places, const std::vector<int>& firsts,
+bool decideAs(const compiled& c, const textPlaces& places, const firstsOfEquals& firsts,
               const tuning& settings, outcomes& out) {
   tuning t = settings;
   if (all) t.shortClosures = false;
@@ -211,10 +217,10 @@ bool decideAs(const compiled& c, const textPlaces& places, const std::vector<int
 }  // namespace
 
 bool decideOutcomes(const compiled& c, const textPlaces& places,
-                    const std::vector<int>& firstDependency, bool all, const tuning& settings,
+                    const firstsOfEquals& firstDependency, bool all, const tuning& settings,
                     outcomes& out) {
   out.kinds.assign(c.lefts.size(), outcomes::trivial);
-  if (all) out.detail.assign(c.lefts.size(), 0);
+  if (all) out.detail.zeros(c.lefts.size());
   return all ? decideAs<true>(c, places, firstDependency, settings, out)
              : decideAs<false>(c, places, firstDependency, settings, out);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/tuning.h"
+#include "explain/first_equal.h"
 #include "text/compiled.h"
 
 class deriver;
@@ -126,6 +127,60 @@ class packedIds {
   std::size_t used = 0;
 };
 
+#ifdef __EMSCRIPTEN__
+// A number for each dependency: in the page's build, whose std::size_t
+// has 32 bits, each in one.
+class detailNumbers {
+ public:
+  void zeros(std::size_t n) { numbers.assign(n, 0); }
+  bool empty() const { return numbers.empty(); }
+  std::size_t operator[](std::size_t i) const { return numbers[i]; }
+  void set(std::size_t i, std::size_t value) { numbers[i] = value; }
+  const void* place(std::size_t i) const { return &numbers[i]; }
+
+ private:
+  std::vector<std::size_t> numbers;
+};
+#else
+// A number for each dependency (or schema), 32 bits each until one needs
+// more, then 64 bits each: the details of most inputs are offsets of far
+// fewer than 2^32 bytes, and a number each is the largest list the text
+// holds.
+class detailNumbers {
+ public:
+  // n numbers, each 0.
+  void zeros(std::size_t n) {
+    wide = std::vector<std::size_t>();
+    narrow.assign(n, 0);
+  }
+  bool empty() const { return narrow.empty() && wide.empty(); }
+  std::size_t operator[](std::size_t i) const { return wide.empty() ? narrow[i] : wide[i]; }
+  void set(std::size_t i, std::size_t value) {
+    if (wide.empty() && static_cast<std::uint64_t>(value) <= narrowLimit)
+      narrow[i] = static_cast<std::uint32_t>(value);
+    else
+      setWide(i, value);
+  }
+  // Where number i lies, for a fetch ahead.
+  const void* place(std::size_t i) const {
+    return wide.empty() ? static_cast<const void*>(&narrow[i]) : &wide[i];
+  }
+  bool isWide() const { return !wide.empty(); }
+  static constexpr std::uint64_t narrowLimit = 0xFFFFFFFFu;
+
+ private:
+  void setWide(std::size_t i, std::size_t value) {
+    if (wide.empty()) {
+      wide.assign(narrow.begin(), narrow.end());
+      narrow = std::vector<std::uint32_t>();
+    }
+    wide[i] = value;
+  }
+  std::vector<std::uint32_t> narrow;
+  std::vector<std::size_t> wide;
+};
+#endif
+
 struct outcomes {
   // later: kept, derived when the text reaches it (later.h); held: so
   // derived, and held there.
@@ -142,26 +197,25 @@ struct outcomes {
   // one's where it starts among the held.
   // Without all, detail is empty until some dependency is lost.
   std::vector<std::uint8_t> kinds;
-  std::vector<std::size_t> detail;
+  detailNumbers detail;
   packedIds packed;
   // While deciding, the kept groups, whose derivations are made once
   // every group is decided: their kept dependencies, ascending, the name
-  // whose Z serves them (or noId), and a dependency of the group, for its
-  // left side. Then the later ones: those of each list are of one group
+  // whose Z serves them (or noId). Then the later ones: those of each list are of one group
   // (servedBy noId), or of every later group that one name serves.
   idLists keptOf;
-  std::vector<int> servedBy, memberOf;
+  std::vector<int> servedBy;
   // With later ones: what deriving them kept (the derivations of single
   // names), for whoever derives them.
   std::shared_ptr<deriver> deriving;
 };
 
 // What became of every dependency of c that is the first of its equals
-// (firstDependency[d] == d); with all, derivations of the kept ones too,
+// (firstDependency.isFirst(d)); with all, derivations of the kept ones too,
 // as many as tuning::explainAheadBytes holds, the others later. Returns
 // the verdict.
 bool decideOutcomes(const compiled& c, const textPlaces& places,
-                    const std::vector<int>& firstDependency, bool all, const tuning& settings,
+                    const firstsOfEquals& firstDependency, bool all, const tuning& settings,
                     outcomes& out);
 
 #endif  // FDPRESERVE_OUTCOMES_H

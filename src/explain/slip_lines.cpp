@@ -125,6 +125,13 @@ slipLines slipLinesAt(std::string_view body, std::vector<slipPlace> flagged, std
 }
 
 compiled compileNoting(std::string_view text, textPlaces& places, slipLines& flagged) {
+#ifdef __EMSCRIPTEN__
+  // The page's build, which keeps its code small, scans for the lines once
+  // the text is compiled.
+  compiled c = compileText(text, &places);
+  flagged = findSlipLines(withoutByteOrderMark(text), true);
+  return c;
+#else
   const std::string_view body = withoutByteOrderMark(text);
   std::vector<slipPlace> slips;
   compiled c = compileText(text, places, slips);
@@ -134,4 +141,5 @@ compiled compileNoting(std::string_view text, textPlaces& places, slipLines& fla
   else
     flagged = slipLinesAt(body, std::move(slips), c.schemas.size(), c.lefts.size());
   return c;
+#endif
 }

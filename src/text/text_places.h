@@ -83,10 +83,20 @@ class lineNumbers {
   void set(std::size_t i, std::size_t line) { lines[i] = line; }
   std::size_t operator[](std::size_t i) const { return lines[i]; }
   std::size_t size() const { return lines.size(); }
+  // The numbers in order, one at a time.
+  class reader {
+   public:
+    explicit reader(const lineNumbers& of) : at(of.lines.data()) {}
+    std::size_t next() { return *at++; }
+
+   private:
+    const std::size_t* at;
+  };
 
  private:
   std::vector<std::size_t> lines;
 };
+using lineSequence = lineNumbers;
 #else
 // Line numbers by list number, counted from 1: 32 bits each, unless the
 // text may have more lines than that.
@@ -114,13 +124,58 @@ class lineNumbers {
   std::vector<std::uint32_t> narrow;
   std::vector<std::size_t> wide;
 };
+
+// Line numbers by list number, counted from 1, set and read in order:
+// each as its distance from the one before, 7 bits a byte, where lines
+// that follow one another take a byte each (four in lineNumbers). The
+// dependencies' lines are read only as the explanation walks them.
+class lineSequence {
+ public:
+  // Room for lists numbers (a byte each), in a text of any size.
+  void resize(std::size_t lists, std::size_t) {
+    steps.clear();
+    steps.reserve(lists + 16);
+    count = last = 0;
+  }
+  // Number i is line; i is size(): the numbers are set in order.
+  void set(std::size_t, std::size_t line) {
+    std::size_t n = line - last;
+    for (; n >= 0x80; n >>= 7) steps.push_back(static_cast<std::uint8_t>(n | 0x80));
+    steps.push_back(static_cast<std::uint8_t>(n));
+    last = line;
+    ++count;
+  }
+  std::size_t size() const { return count; }
+  // The numbers in order, one at a time.
+  class reader {
+   public:
+    explicit reader(const lineSequence& of) : at(of.steps.data()) {}
+    std::size_t next() {
+      std::size_t n = 0;
+      for (unsigned shift = 0;; shift += 7) {
+        const std::uint8_t byte = *at++;
+        n |= static_cast<std::size_t>(byte & 0x7F) << shift;
+        if (byte < 0x80) break;
+      }
+      return line += n;
+    }
+
+   private:
+    const std::uint8_t* at;
+    std::size_t line = 0;
+  };
+
+ private:
+  std::vector<std::uint8_t> steps;
+  std::size_t count = 0, last = 0;
+};
 #endif
 
 // The views point into the text (or wherever they are moved).
 struct textPlaces {
   std::vector<std::string_view> names;  // each id's name as it stands, trimmed
   lineNumbers schemaLines;              // each schema's line
-  lineNumbers dependencyLines;          // each dependency's line
+  lineSequence dependencyLines;         // each dependency's line, read in order
   // The ids of each list in the order written, repeats included.
   writtenLists schemasAsWritten, leftsAsWritten, rightsAsWritten;
   // A hash of each schema's ids as written, and of each dependency's

@@ -1,6 +1,7 @@
 // The packed lists of the outcomes give back every number and list put
 // into them, in order, across the boundaries of their blocks, where a
-// number may start in a block's last bytes and end in the next one.
+// number may start in a block's last bytes and end in the next one; the
+// details keep every number whole once one needs more than 32 bits.
 #include "explain/outcomes.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,29 @@ TEST(PackedIds, GivesBackNumbersAndListsAcrossBlocks) {
     k += n;
   }
   EXPECT_EQ(at, packed.size());
+}
+
+// The details are 32 bits each until a number needs more: from then on
+// every number is kept whole, those set before and after.
+TEST(DetailNumbers, WidenOnceANumberNeedsMoreThan32Bits) {
+  std::vector<std::uint64_t> numbers = {0, 1, 0xFFFFFFFFu, 12345};
+  if (sizeof(std::size_t) > 4) numbers.push_back(std::uint64_t{1} << 40);
+  numbers.push_back(99);
+  detailNumbers detail;
+  detail.zeros(numbers.size() + 1);
+  bool wide = false;
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    detail.set(i, static_cast<std::size_t>(numbers[i]));
+    wide = wide || numbers[i] > detailNumbers::narrowLimit;
+    EXPECT_EQ(detail.isWide(), wide) << "after number " << i;
+    for (std::size_t j = 0; j <= i; ++j)
+      ASSERT_EQ(detail[j], static_cast<std::size_t>(numbers[j]))
+          << "number " << j << " after " << i;
+  }
+  EXPECT_EQ(detail[numbers.size()], 0u);
+  detail.zeros(2);
+  EXPECT_FALSE(detail.isWide());
+  EXPECT_EQ(detail[1], 0u);
 }
 
 }  // namespace

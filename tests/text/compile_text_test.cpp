@@ -49,6 +49,15 @@ std::vector<std::size_t> numbersOf(const lineNumbers& lines) {
   return out;
 }
 
+#ifndef __EMSCRIPTEN__
+std::vector<std::size_t> numbersOf(const lineSequence& lines) {
+  std::vector<std::size_t> out;
+  lineSequence::reader in(lines);
+  for (std::size_t i = 0; i < lines.size(); ++i) out.push_back(in.next());
+  return out;
+}
+#endif
+
 // What compileText must give, from the reference readers.
 struct expected {
   std::vector<std::string> names;
@@ -193,6 +202,15 @@ TEST(CompileText, LinesAcrossBlockEdges) {
       longSchema(40) + "b1, b2, " + longSchema(40) + "b3 -> b2, b1, " + backwardsSchema(40),
       // places of two bytes in a list as written, past 128 names
       longSchema(130) + backwardsSchema(200),
+      // dependencies 1, 2 and 201 lines apart: a line's distance from the
+      // one before in one byte, then in two
+      "a -> b\nb -> c\nq\n" +
+          [] {
+            std::string lines;
+            for (int i = 0; i < 198; ++i) lines += "c, d" + std::to_string(i) + "\n";
+            return lines;
+          }() +
+          "a -> c\n",
       "a,b\r",  // a last CR is kept
       "a -> b",
       "a, b\r\n-",
@@ -203,7 +221,8 @@ TEST(CompileText, LinesAcrossBlockEdges) {
       // before the first name: both move every byte of body.
       expectAsRead((shift == 0 ? "" : std::string(shift - 1, 'x') + "\n") + body);
       expectAsRead(std::string(shift, ' ') + body);
-    }
+    }  // Dependencies 20,000 lines apart: a distance of three bytes.
+  expectAsRead("a -> b\n" + std::string(19999, '\n') + "b -> a\n");
 }
 
 TEST(CompileText, ByteOrderMarkBeforeBlocks) {
