@@ -17,15 +17,9 @@ void keepFreedMemory() {
 #endif
 }
 
-std::size_t hugePageRoom(std::size_t size) {
-  const std::size_t whole = (size / hugePage + (size % hugePage != 0)) * hugePage;
-  if (whole < hugePageBlock || whole - size > size / 16 || (size & (size - 1)) == 0) return 0;
-  return whole;
-}
-
 bool adviseHugePages(void* block, std::size_t size) {
 #if defined(FDPRESERVE_HUGE_PAGES)
-  constexpr std::uintptr_t huge = hugePage;
+  constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
   const auto at = reinterpret_cast<std::uintptr_t>(block);
   const std::uintptr_t first = (at + huge - 1) & ~(huge - 1);
   const std::uintptr_t last = (at + size) & ~(huge - 1);

@@ -39,20 +39,6 @@ constexpr bool largeBlocksAdvised = false;
 // zeroing of pages they do not use.
 constexpr std::size_t hugePageBlock = std::size_t{4} << 20;
 
-// The size of a huge page, on every system that has them.
-constexpr std::size_t hugePage = std::size_t{2} << 20;
-
-// The room, in whole huge pages, in which a block of size bytes is placed
-// on a huge page, or 0 when it is placed where the library puts it: a
-// block that whole huge pages hold with at most a sixteenth more room and
-// that takes hugePageBlock or more then (a list made at its counted size,
-// read at random by the analysis: no bytes in small pages at its ends, each
-// a fault of its own and a miss of the address cache). Not a block of a
-// power of two bytes, which is mostly a list grown by doubling and half
-// empty when made: placed on a huge page, its front would take a whole
-// huge page more than where it lies.
-std::size_t hugePageRoom(std::size_t size);
-
 // Sets how freed memory is kept; called once, first thing in main.
 void keepFreedMemory();
 

@@ -1,8 +1,7 @@
 // Large blocks offered huge pages: the bytes of blocks on both sides of
 // the size from which they are advised stay as written, and on Linux with
 // huge pages on request the middle of a large block lies in a mapping
-// marked for them; the blocks placed on huge pages are those that whole
-// huge pages hold with little more room, and start on one.
+// marked for them.
 #include "base/allocation.h"
 
 #include <gtest/gtest.h>
@@ -56,40 +55,6 @@ TEST(Allocation, LargeBlocksOfferedHugePages) {
     GTEST_SKIP() << "no huge pages on request in this build or on this system";
   const std::unique_ptr<char[]> large(new char[2 * hugePageBlock]);
   const std::string flags = flagsOfMapping(large.get() + hugePageBlock);
-  ASSERT_FALSE(flags.empty()) << "no mapping found in /proc/self/smaps";
-  EXPECT_NE(flags.find(" hg "), std::string::npos) << flags;
-}
-
-TEST(Allocation, BlocksPlacedOnHugePagesAreThoseWholePagesHoldWithLittleMore) {
-  const std::size_t mib = std::size_t{1} << 20;
-  static const struct {
-    const char* what;
-    std::size_t size, room;
-  } cases[] = {
-      {"a million ids and one", 4000004, 4 * mib},
-      {"a sixteenth more, just", 3947581, 4 * mib},
-      {"a byte over a sixteenth more", 3947580, 0},
-      {"a power of two", 4 * mib, 0},
-      {"a power of two, larger", 16 * mib, 0},
-      {"three huge pages but a byte", 6 * mib - 1, 6 * mib},
-      {"three huge pages and a byte", 6 * mib + 1, 0},
-      {"one huge page, under the advised size", 2 * mib - 100, 0},
-      {"a third more", 3 * mib, 0},
-      {"the largest size", ~std::size_t{0}, 0},
-  };
-  for (const auto& c : cases) EXPECT_EQ(hugePageRoom(c.size), c.room) << c.what;
-
-  const std::size_t size = 4000004;
-  std::unique_ptr<unsigned char[]> block(new unsigned char[size]);
-  for (std::size_t i = 0; i < size; i += 4093) block[i] = static_cast<unsigned char>(i * 5);
-  block[size - 1] = 7;
-  for (std::size_t i = 0; i < size; i += 4093)
-    ASSERT_EQ(block[i], static_cast<unsigned char>(i * 5)) << "byte " << i;
-  ASSERT_EQ(block[size - 1], 7);
-  if (!largeBlocksAdvised || !hugePagesOnRequest())
-    GTEST_SKIP() << "no huge pages on request in this build or on this system";
-  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.get()) % hugePage, 0u);
-  const std::string flags = flagsOfMapping(block.get());
   ASSERT_FALSE(flags.empty()) << "no mapping found in /proc/self/smaps";
   EXPECT_NE(flags.find(" hg "), std::string::npos) << flags;
 }
