@@ -33,6 +33,7 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
   const std::size_t declared = declarePairs(asked);
   placePairs(large, declared);
   fillNameBits(large);
+  records.fill(c, large, settings);
 }
 
 void schemaIndex::fillMasks(std::size_t maskWords) {
@@ -67,11 +68,6 @@ void schemaIndex::prefetchFirstPair(const int* a, const int* aEnd, const int* b,
 std::size_t schemaIndex::find(std::uint64_t key) const {
   return probe(mix(key), mask,
                [&](std::size_t i) { return table[i].key == empty || table[i].key == key; });
-}
-
-bool schemaIndex::smallSchemaHolds(int schema, const int* first, const int* last) const {
-  const std::size_t r = static_cast<std::size_t>(schema);
-  return schemaHoldsAll(c.schemas, r, first, last);
 }
 
 int schemaIndex::anyHoldingUnion(const int* a, const int* aEnd, const int* b, const int* bEnd,
@@ -154,7 +150,7 @@ int schemaIndex::firstSmallHolding(const int* first, const int* last) const {
     const int r = schemaOf(*best, i);
     // Each schema in a pair's slot holds the pair.
     if ((namesOf[static_cast<std::size_t>(r)] & wanted) == wanted &&
-        smallSchemaHolds(r, first, last))
+        smallHolds(r, first, last))
       return r;
   }
   return noId;

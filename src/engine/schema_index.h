@@ -18,6 +18,7 @@
 
 #include "base/intrinsics.h"
 #include "engine/large_schemas.h"
+#include "engine/schema_records.h"
 #include "engine/tuning.h"
 #include "text/compiled.h"
 
@@ -47,6 +48,13 @@ class schemaIndex {
   // Whether schema r is one of the small schemas of the pair table, whose
   // list is short.
   bool small(int r) const { return !namesOf.empty() && namesOf[static_cast<std::size_t>(r)] != 0; }
+  // Whether small schema r holds every id of the sorted distinct ids
+  // [first, last): from its record where there are records.
+  bool smallHolds(int r, const int* first, const int* last) const {
+    const std::size_t s = static_cast<std::size_t>(r);
+    return records.made() ? records.holds(s, first, last)
+                          : schemaHoldsAll(c.schemas, s, first, last);
+  }
   // The least number of a schema that holds every id of the sorted
   // distinct ids [first, last), or noId when none does.
   int firstHolding(const int* first, const int* last) const;
@@ -122,12 +130,10 @@ class schemaIndex {
     return dense ? placed(pairPlace(a, b)) : table[find(pairKey(a, b))].key != empty;
   }
   // Whether the schema holds the sorted ids [first, last): by a search for
-  // each, which suits schemas of any size, or by a walk through the whole
-  // schema, for the small ones of the pair table.
+  // each, which suits schemas of any size.
   bool schemaHolds(int schema, const int* first, const int* last) const {
     return schemaHoldsAll(c.schemas, static_cast<std::size_t>(schema), first, last);
   }
-  bool smallSchemaHolds(int schema, const int* first, const int* last) const;
   // The first schema of the least shared id that holds them, or noId.
   int firstOfEach(const int* first, const int* last) const;
   // The least schema of the pair table that holds the sorted distinct ids
@@ -157,6 +163,7 @@ class schemaIndex {
   std::size_t mask = 0;
   std::vector<int> pairSchemas;
   std::vector<std::uint32_t> namesOf;  // per schema; 0 for large ones
+  schemaRecords records;               // of the small schemas
   largeSchemas largeOnes;              // the schemas too large for the pair table
   bool largeFirst = false;             // holdsAll asks largeOnes' masks first
 };

@@ -42,6 +42,15 @@ struct tuning {
   // every pair of every small schema.
   std::size_t densePairsPerId = 1;
   std::size_t densePairsFixed = std::size_t{1} << 16;
+  // The small schemas of the pair table are also copied into records of
+  // one width, the widest schema's rounded up to a power of two of bytes,
+  // while that is at most schemaRecordBytes (two records a line of the
+  // caches), with ids of 16 bits where there are at most narrowRecordNames
+  // names (at most 65,535): a question then reads one record, where
+  // a schema's list takes two reads that miss the caches once the lists
+  // outgrow them. Wider, the lists.
+  std::size_t schemaRecordBytes = 32;
+  std::size_t narrowRecordNames = 0xffff;
   // The schemas too large for the pair index have a bit mask per name
   // while the masks take at most largeMaskWordsFixed (2 MiB) plus
   // largeMaskWordsPerId words per id of the schemas: a question then costs
