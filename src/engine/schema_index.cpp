@@ -33,7 +33,14 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
   const std::size_t declared = declarePairs(asked);
   placePairs(large, declared);
   fillNameBits(large);
-  records.fill(c, large, settings);
+  // A record costs a copy of its schema's names, which pays only where
+  // questions reach the small schemas at least recordQuestionsPerSchema
+  // times as often as there are schemas: not where the masks of the large
+  // schemas are asked first, nor where most dependencies were held by a
+  // schema near the one before.
+  const std::size_t questions = asked != nullptr ? asked->size() : c.lefts.size();
+  if (!largeFirst && questions >= settings.recordQuestionsPerSchema * schemas)
+    records.fill(c, large, settings);
 }
 
 void schemaIndex::fillMasks(std::size_t maskWords) {
@@ -44,8 +51,8 @@ void schemaIndex::fillMasks(std::size_t maskWords) {
       masks[static_cast<std::size_t>(*a) * words + r / 64] |= std::uint64_t{1} << (r % 64);
 }
 
-void schemaIndex::prefetchFirstPair(const int* a, const int* aEnd, const int* b,
-                                    const int* bEnd) const {
+std::size_t schemaIndex::prefetchFirstPair(const int* a, const int* aEnd, const int* b,
+                                           const int* bEnd) const {
   // The first two ids of the union, as a merge finds them.
   int two[2];
   int found = 0;
@@ -57,12 +64,16 @@ void schemaIndex::prefetchFirstPair(const int* a, const int* aEnd, const int* b,
       two[found++] = *b++;
     }
   }
-  if (found < 2) return;
+  if (found < 2) return noSlot;
   if (!dense) {
     prefetchForRead(&table[static_cast<std::size_t>(mix(pairKey(two[0], two[1]))) & mask]);
-  } else if (placed(pairPlace(two[0], two[1]))) {
-    prefetchForRead(&table[rankOf(pairPlace(two[0], two[1]))]);
+    return noSlot;
   }
+  const std::size_t place = pairPlace(two[0], two[1]);
+  if (!placed(place)) return noSlot;
+  const std::size_t s = rankOf(place);
+  prefetchForRead(&table[s]);
+  return s;
 }
 
 std::size_t schemaIndex::find(std::uint64_t key) const {

@@ -49,8 +49,12 @@ struct tuning {
   // names (at most 65,535): a question then reads one record, where
   // a schema's list takes two reads that miss the caches once the lists
   // outgrow them. Wider, the lists.
+  // Records are made only where the questions asked of the pair table are
+  // at least recordQuestionsPerSchema times the schemas: each record is a
+  // copy of a schema, which fewer questions do not pay back.
   std::size_t schemaRecordBytes = 32;
   std::size_t narrowRecordNames = 0xffff;
+  std::size_t recordQuestionsPerSchema = 1;
   // The schemas too large for the pair index have a bit mask per name
   // while the masks take at most largeMaskWordsFixed (2 MiB) plus
   // largeMaskWordsPerId words per id of the schemas: a question then costs
