@@ -160,8 +160,7 @@ int schemaIndex::firstSmallHolding(const int* first, const int* last) const {
   for (std::uint32_t i = 0; i < best->count; ++i) {
     const int r = schemaOf(*best, i);
     // Each schema in a pair's slot holds the pair.
-    if ((namesOf[static_cast<std::size_t>(r)] & wanted) == wanted &&
-        smallHolds(r, first, last))
+    if ((namesOf[static_cast<std::size_t>(r)] & wanted) == wanted && smallHolds(r, first, last))
       return r;
   }
   return noId;

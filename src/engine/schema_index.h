@@ -74,8 +74,7 @@ class schemaIndex {
 
  private:
   // prefetchUnion where there is a table.
-  std::size_t prefetchFirstPair(const int* a, const int* aEnd, const int* b,
-                                const int* bEnd) const;
+  std::size_t prefetchFirstPair(const int* a, const int* aEnd, const int* b, const int* bEnd) const;
   // The bit masks of the schemas that hold each name, maskWords words a
   // name.
   void fillMasks(std::size_t maskWords);

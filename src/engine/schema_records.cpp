@@ -23,8 +23,8 @@ void schemaRecords::fill(const compiled& c, const std::vector<bool>& large,
     if (!large[r]) widest = std::max(widest, c.schemas.length(r));
   if (widest == 0) return;
   // 16-bit ids below the largest value of the type, which pads a record.
-  const bool narrowIds =
-      static_cast<std::size_t>(c.names) <= std::min<std::size_t>(settings.narrowRecordNames, 0xffff);
+  const bool narrowIds = static_cast<std::size_t>(c.names) <=
+                         std::min<std::size_t>(settings.narrowRecordNames, 0xffff);
   const std::size_t idBytes = narrowIds ? 2 : 4;
   // A power of two of bytes, so that no record straddles two lines of the
   // caches.

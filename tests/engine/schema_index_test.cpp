@@ -145,6 +145,29 @@ TEST(SchemaIndex, AnswersLikeAScanAroundEveryLimit) {
          t.recordQuestionsPerSchema = 0, t.wideSchemas = 0;
          return t;
        }()},
+      // The small schemas' records, whatever the number of questions: each
+      // schema as wide as its record, 16-bit ids; 32-bit ids with pairs in
+      // up to four schemas; schemas too wide for a record, through lists.
+      {"records as wide as their schemas", std::vector<int>(1100, 4),
+       [] {
+         tuning t;
+         t.recordQuestionsPerSchema = 0;
+         return t;
+       }()},
+      {"records of 32-bit ids, pairs in up to four schemas", std::vector<int>(1100, 5),
+       [] {
+         tuning t;
+         t.recordQuestionsPerSchema = 0, t.narrowRecordNames = 0;
+         t.densePairsFixed = std::size_t{1} << 40;
+         return t;
+       }(),
+       4},
+      {"small schemas too wide for records", wideAndSmall(),
+       [] {
+         tuning t;
+         t.recordQuestionsPerSchema = 0, t.wideSchemas = 0;
+         return t;
+       }()},
       {"every schema too large for pairs", std::vector<int>(60, 4),
        [] {
          tuning t;
