@@ -25,8 +25,9 @@ std::vector<int> notHeld(const compiled& c, const schemaIndex& index, const std:
   std::vector<int> rest, both;
   const std::size_t asked = every ? c.lefts.size() : ds.size();
   rest.reserve(asked);
-  // The slot of a dependency's first pair is fetched ahead slots ahead,
-  // the record of its first schema half-way, once the slot is in.
+  // The slot of a dependency's first pair is fetched `ahead` dependencies
+  // before it is asked about, the record of the slot's first schema half
+  // as many, once the slot is in.
   constexpr std::size_t ahead = 8;
   std::size_t slots[ahead];
   std::fill(slots, slots + ahead, schemaIndex::noSlot);

@@ -39,7 +39,8 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
   // schemas are asked first, nor where most dependencies were held by a
   // schema near the one before.
   const std::size_t questions = asked != nullptr ? asked->size() : c.lefts.size();
-  if (!largeFirst && questions >= settings.recordQuestionsPerSchema * schemas)
+  if (schemaRecordsBuiltIn && !largeFirst &&
+      questions >= settings.recordQuestionsPerSchema * schemas)
     records.fill(c, large, settings);
 }
 

@@ -9,7 +9,7 @@ void schemaRecords::copy(const compiled& c, const std::vector<bool>& large, std:
   records.assign(c.schemas.size() * width, std::numeric_limits<id>::max());
   for (std::size_t r = 0; r < c.schemas.size(); ++r)
     if (!large[r])
-      std::transform(c.schemas.begin(r), c.schemas.end(r), records.begin() + r * width,
+      std::transform(c.schemas.begin(r), c.schemas.end(r), records.data() + r * width,
                      [](int a) { return static_cast<id>(a); });
 }
 

@@ -15,13 +15,21 @@
 #include "engine/tuning.h"
 #include "text/compiled.h"
 
+// The page's build makes no records: its inputs are small, and its code
+// is kept small.
+#ifdef __EMSCRIPTEN__
+constexpr bool schemaRecordsBuiltIn = false;
+#else
+constexpr bool schemaRecordsBuiltIn = true;
+#endif
+
 class schemaRecords {
  public:
   // Records for the schemas of c whose marks in large are not set, if the
   // widest of them fits in tuning::schemaRecordBytes; otherwise none.
   void fill(const compiled& c, const std::vector<bool>& large, const tuning& settings);
   // Whether there are records.
-  bool made() const { return width > 0; }
+  bool made() const { return schemaRecordsBuiltIn && width > 0; }
   // Whether schema r, which has a record, holds every id of the
   // sorted distinct ids [first, last).
   bool holds(std::size_t r, const int* first, const int* last) const {
