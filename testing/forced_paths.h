@@ -21,6 +21,8 @@ struct setting {
 inline const setting settings[] = {
     {"defaults", [](tuning&) {}},
     {"pairs, no masks", [](tuning& t) { t.maskSchemas = 0; }},
+    {"masks without their summary", [](tuning& t) { t.maskSummaryWords = never; }},
+    {"masks with a summary of any width", [](tuning& t) { t.maskSummaryWords = 0; }},
     {"pairs, no look at nearby schemas",
      [](tuning& t) { t.maskSchemas = 0, t.tryRecentSchemas = false; }},
     {"every schema too large for pairs",

@@ -14,7 +14,7 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
   const std::size_t maskWords = (schemas + 63) / 64;
   if (schemas == 0) return;
   if (schemas <= settings.maskSchemas && names * maskWords <= settings.maskWordsBudget) {
-    fillMasks(maskWords);
+    fillMasks(maskWords, settings);
     return;
   }
   // A slot for every pair of names where they are few, found by its place
@@ -44,12 +44,17 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
     records.fill(c, large, settings);
 }
 
-void schemaIndex::fillMasks(std::size_t maskWords) {
+void schemaIndex::fillMasks(std::size_t maskWords, const tuning& settings) {
   words = maskWords;
   masks.assign(static_cast<std::size_t>(c.names) * words, 0);
   for (std::size_t r = 0; r < c.schemas.size(); ++r)
     for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
       masks[static_cast<std::size_t>(*a) * words + r / 64] |= std::uint64_t{1} << (r % 64);
+  if (words < settings.maskSummaryWords) return;
+  wordsOf.assign(static_cast<std::size_t>(c.names), 0);
+  for (std::size_t a = 0; a < wordsOf.size(); ++a)
+    for (std::size_t w = 0; w < words; ++w)
+      if (masks[a * words + w] != 0) wordsOf[a] |= std::uint32_t{1} << (w % 32);
 }
 
 std::size_t schemaIndex::prefetchFirstPair(const int* a, const int* aEnd, const int* b,
@@ -77,6 +82,29 @@ std::size_t schemaIndex::prefetchFirstPair(const int* a, const int* aEnd, const 
   return s;
 }
 
+// A name on both sides only ands its mask in twice. With stopEarly, the
+// words of a name are not read once the others leave nothing.
+template <bool summarized, bool stopEarly>
+int schemaIndex::leastInMasks(const int* a, const int* aEnd, const int* b, const int* bEnd) const {
+  std::uint32_t wanted = ~std::uint32_t{0};
+  if (summarized) {
+    for (const int* x = a; x != aEnd; ++x) wanted &= wordsOf[static_cast<std::size_t>(*x)];
+    for (const int* x = b; x != bEnd; ++x) wanted &= wordsOf[static_cast<std::size_t>(*x)];
+    if (wanted == 0) return noId;
+  }
+  for (std::size_t w = 0; w < words; ++w) {
+    if (summarized && ((wanted >> (w % 32)) & 1) == 0) continue;
+    std::uint64_t common = ~std::uint64_t{0};
+    for (const int* x = a; x != aEnd && (!stopEarly || common != 0); ++x)
+      common &= masks[static_cast<std::size_t>(*x) * words + w];
+    for (const int* x = b; x != bEnd && (!stopEarly || common != 0); ++x)
+      common &= masks[static_cast<std::size_t>(*x) * words + w];
+    if (common != 0)
+      return static_cast<int>(64 * w + static_cast<std::size_t>(lowestSetBit(common)));
+  }
+  return noId;
+}
+
 std::size_t schemaIndex::find(std::uint64_t key) const {
   return probe(mix(key), mask,
                [&](std::size_t i) { return table[i].key == empty || table[i].key == key; });
@@ -84,19 +112,9 @@ std::size_t schemaIndex::find(std::uint64_t key) const {
 
 int schemaIndex::anyHoldingUnion(const int* a, const int* aEnd, const int* b, const int* bEnd,
                                  std::vector<int>& both) const {
-  if (words > 0 && (aEnd - a) + (bEnd - b) >= 2) {
-    // A name on both sides only ands its mask in twice.
-    for (std::size_t w = 0; w < words; ++w) {
-      std::uint64_t common = ~std::uint64_t{0};
-      for (const int* x = a; x != aEnd; ++x)
-        common &= masks[static_cast<std::size_t>(*x) * words + w];
-      for (const int* x = b; x != bEnd; ++x)
-        common &= masks[static_cast<std::size_t>(*x) * words + w];
-      if (common != 0)
-        return static_cast<int>(64 * w + static_cast<std::size_t>(lowestSetBit(common)));
-    }
-    return noId;
-  }
+  if (words > 0 && (aEnd - a) + (bEnd - b) >= 2)
+    return wordsOf.empty() ? leastInMasks<false, false>(a, aEnd, b, bEnd)
+                           : leastInMasks<true, false>(a, aEnd, b, bEnd);
   unionOf(a, aEnd, b, bEnd, both);
   return anyHolding(both.data(), both.data() + both.size());
 }
@@ -108,16 +126,9 @@ int schemaIndex::firstHolding(const int* first, const int* last) const {
     return c.schemasOf.length(static_cast<std::size_t>(*first)) > 0
                ? *c.schemasOf.begin(static_cast<std::size_t>(*first))
                : noId;
-  if (words > 0) {
-    for (std::size_t w = 0; w < words; ++w) {
-      std::uint64_t common = ~std::uint64_t{0};
-      for (const int* a = first; a != last && common != 0; ++a)
-        common &= masks[static_cast<std::size_t>(*a) * words + w];
-      if (common != 0)
-        return static_cast<int>(64 * w + static_cast<std::size_t>(lowestSetBit(common)));
-    }
-    return noId;
-  }
+  if (words > 0)
+    return wordsOf.empty() ? leastInMasks<false, true>(first, last, last, last)
+                           : leastInMasks<true, true>(first, last, last, last);
 
   // The small schemas first, through the pair table: where they hold the
   // names, the large ones are asked only about schemas before that one.

@@ -77,7 +77,11 @@ class schemaIndex {
   std::size_t prefetchFirstPair(const int* a, const int* aEnd, const int* b, const int* bEnd) const;
   // The bit masks of the schemas that hold each name, maskWords words a
   // name.
-  void fillMasks(std::size_t maskWords);
+  void fillMasks(std::size_t maskWords, const tuning& settings);
+  // The least schema whose bit is set in the masks of every id of [a,
+  // aEnd) and [b, bEnd), or noId; with summarized, through wordsOf.
+  template <bool summarized, bool stopEarly>
+  int leastInMasks(const int* a, const int* aEnd, const int* b, const int* bEnd) const;
   // Whether the large schemas hold at least tuning::largeFirstPercent of
   // the first dependencies asked about (all when asked is null).
   bool largeHoldMost(const std::vector<int>* asked, const tuning& settings) const;
@@ -161,6 +165,10 @@ class schemaIndex {
   const compiled& c;
   std::size_t words = 0;  // mask words per attribute; 0: pairs
   std::vector<std::uint64_t> masks;
+  // Per name, bit w % 32 set where word w of its mask is not zero, with
+  // masks of at least tuning::maskSummaryWords words (else empty): a word
+  // that the bits of a question's names leave out is not read.
+  std::vector<std::uint32_t> wordsOf;
   std::vector<slot> table;  // wanted pair -> its schemas (schemaOf)
   // Dense: a bit for every pair of names, in their order, set where the
   // pair is declared, and for each word the declared pairs before it; the

@@ -16,6 +16,14 @@ struct tuning {
   // construction probes a table that misses the caches for every pair.
   std::size_t maskSchemas = 1024;
   std::size_t maskWordsBudget = std::size_t{1} << 22;  // 32 MiB
+  // With masks of at least maskSummaryWords words, each name also has a
+  // bit for each word of its mask that is not zero, and a question reads
+  // only the words that all of its names have set: a name in a few of
+  // hundreds of schemas has one or two words set, so that most questions
+  // are answered from those bits, which stay in the caches where the
+  // masks, up to 128 bytes a name, would not. With fewer words the bits
+  // cost more than the words they spare.
+  std::size_t maskSummaryWords = 4;
   // Pair index: at most pairsPerMember * (names over all schemas) +
   // pairsFixed pairs, so that its size stays linear in the input; schemas
   // whose pairs do not fit are checked one by one through their names.
