@@ -25,22 +25,15 @@ std::vector<int> notHeld(const compiled& c, const schemaIndex& index, const std:
   std::vector<int> rest, both;
   const std::size_t asked = every ? c.lefts.size() : ds.size();
   rest.reserve(asked);
-  // The slot of a dependency's first pair is fetched `ahead` dependencies
-  // before it is asked about, the record of the slot's first schema half
-  // as many, once the slot is in.
-  constexpr std::size_t ahead = 8;
-  std::size_t slots[ahead];
-  std::fill(slots, slots + ahead, schemaIndex::noSlot);
+  const std::size_t ahead = 8;
   const auto dependency = [&](std::size_t k) { return every ? k : at(ds[k]); };
   int held = noId;       // the schema that held the dependency before, or noId
   std::size_t last = 0;  // the dependency before, asked about
   for (std::size_t k = 0; k < asked; ++k) {
     if (k + ahead < asked) {
       const std::size_t e = dependency(k + ahead);
-      slots[k % ahead] =
-          index.prefetchUnion(c.lefts.begin(e), c.lefts.end(e), c.rights.begin(e), c.rights.end(e));
+      index.prefetchUnion(c.lefts.begin(e), c.lefts.end(e), c.rights.begin(e), c.rights.end(e));
     }
-    index.prefetchRecord(slots[(k + ahead / 2) % ahead]);
     const std::size_t d = dependency(k);
     if (every &&
         std::includes(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d)))

@@ -44,21 +44,29 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
     records.fill(c, large, settings);
 }
 
+// The page's build reads every word of the masks: its inputs are small, and
+// its code is kept small.
+#ifdef __EMSCRIPTEN__
+constexpr bool maskSummaryBuiltIn = false;
+#else
+constexpr bool maskSummaryBuiltIn = true;
+#endif
+
 void schemaIndex::fillMasks(std::size_t maskWords, const tuning& settings) {
   words = maskWords;
   masks.assign(static_cast<std::size_t>(c.names) * words, 0);
   for (std::size_t r = 0; r < c.schemas.size(); ++r)
     for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
       masks[static_cast<std::size_t>(*a) * words + r / 64] |= std::uint64_t{1} << (r % 64);
-  if (words < settings.maskSummaryWords) return;
+  if (!maskSummaryBuiltIn || words < settings.maskSummaryWords) return;
   wordsOf.assign(static_cast<std::size_t>(c.names), 0);
   for (std::size_t a = 0; a < wordsOf.size(); ++a)
     for (std::size_t w = 0; w < words; ++w)
       if (masks[a * words + w] != 0) wordsOf[a] |= std::uint32_t{1} << (w % 32);
 }
 
-std::size_t schemaIndex::prefetchFirstPair(const int* a, const int* aEnd, const int* b,
-                                           const int* bEnd) const {
+void schemaIndex::prefetchFirstPair(const int* a, const int* aEnd, const int* b,
+                                    const int* bEnd) const {
   // The first two ids of the union, as a merge finds them.
   int two[2];
   int found = 0;
@@ -70,16 +78,12 @@ std::size_t schemaIndex::prefetchFirstPair(const int* a, const int* aEnd, const 
       two[found++] = *b++;
     }
   }
-  if (found < 2) return noSlot;
+  if (found < 2) return;
   if (!dense) {
     prefetchForRead(&table[static_cast<std::size_t>(mix(pairKey(two[0], two[1]))) & mask]);
-    return noSlot;
+  } else if (placed(pairPlace(two[0], two[1]))) {
+    prefetchForRead(&table[rankOf(pairPlace(two[0], two[1]))]);
   }
-  const std::size_t place = pairPlace(two[0], two[1]);
-  if (!placed(place)) return noSlot;
-  const std::size_t s = rankOf(place);
-  prefetchForRead(&table[s]);
-  return s;
 }
 
 // A name on both sides only ands its mask in twice. With stopEarly, the
@@ -113,8 +117,8 @@ std::size_t schemaIndex::find(std::uint64_t key) const {
 int schemaIndex::anyHoldingUnion(const int* a, const int* aEnd, const int* b, const int* bEnd,
                                  std::vector<int>& both) const {
   if (words > 0 && (aEnd - a) + (bEnd - b) >= 2)
-    return wordsOf.empty() ? leastInMasks<false, false>(a, aEnd, b, bEnd)
-                           : leastInMasks<true, false>(a, aEnd, b, bEnd);
+    return !maskSummaryBuiltIn || wordsOf.empty() ? leastInMasks<false, false>(a, aEnd, b, bEnd)
+                                                  : leastInMasks<true, false>(a, aEnd, b, bEnd);
   unionOf(a, aEnd, b, bEnd, both);
   return anyHolding(both.data(), both.data() + both.size());
 }
@@ -127,8 +131,9 @@ int schemaIndex::firstHolding(const int* first, const int* last) const {
                ? *c.schemasOf.begin(static_cast<std::size_t>(*first))
                : noId;
   if (words > 0)
-    return wordsOf.empty() ? leastInMasks<false, true>(first, last, last, last)
-                           : leastInMasks<true, true>(first, last, last, last);
+    return !maskSummaryBuiltIn || wordsOf.empty()
+               ? leastInMasks<false, true>(first, last, last, last)
+               : leastInMasks<true, true>(first, last, last, last);
 
   // The small schemas first, through the pair table: where they hold the
   // names, the large ones are asked only about schemas before that one.

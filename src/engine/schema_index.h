@@ -59,22 +59,14 @@ class schemaIndex {
   // distinct ids [first, last), or noId when none does.
   int firstHolding(const int* first, const int* last) const;
   // Starts fetching what holdsAll will read first when asked about the
-  // union of the sorted distinct ids [a, aEnd) and [b, bEnd); returns the
-  // slot fetched, for prefetchRecord, or noSlot.
-  static constexpr std::size_t noSlot = ~std::size_t{0};
-  std::size_t prefetchUnion(const int* a, const int* aEnd, const int* b, const int* bEnd) const {
-    return table.empty() ? noSlot : prefetchFirstPair(a, aEnd, b, bEnd);
-  }
-  // Starts fetching the record of the first schema of a slot that
-  // prefetchUnion returned, once the slot is in the caches.
-  void prefetchRecord(std::size_t s) const {
-    if (s != noSlot && dense && records.made() && table[s].count > 0)
-      records.prefetch(static_cast<std::size_t>(table[s].first[0]));
+  // union of the sorted distinct ids [a, aEnd) and [b, bEnd).
+  void prefetchUnion(const int* a, const int* aEnd, const int* b, const int* bEnd) const {
+    if (!table.empty()) prefetchFirstPair(a, aEnd, b, bEnd);
   }
 
  private:
   // prefetchUnion where there is a table.
-  std::size_t prefetchFirstPair(const int* a, const int* aEnd, const int* b, const int* bEnd) const;
+  void prefetchFirstPair(const int* a, const int* aEnd, const int* b, const int* bEnd) const;
   // The bit masks of the schemas that hold each name, maskWords words a
   // name.
   void fillMasks(std::size_t maskWords, const tuning& settings);

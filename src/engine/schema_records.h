@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/intrinsics.h"
 #include "engine/tuning.h"
 #include "text/compiled.h"
 
@@ -35,11 +34,6 @@ class schemaRecords {
   bool holds(std::size_t r, const int* first, const int* last) const {
     return narrow.empty() ? holdsIn(&wide[r * width], first, last)
                           : holdsIn(&narrow[r * width], first, last);
-  }
-  // Starts fetching the record of schema r.
-  void prefetch(std::size_t r) const {
-    prefetchForRead(narrow.empty() ? static_cast<const void*>(&wide[r * width])
-                                   : static_cast<const void*>(&narrow[r * width]));
   }
 
  private:
