@@ -1,10 +1,12 @@
 // Answers "does one schema hold all of these attributes?" without walking
 // the attribute-to-schema lists, which grow with the input. With few
-// schemas, each attribute has a bit mask of the schemas that hold it. With
-// many, the pairs of attributes that the dependencies will ask about (the
-// consecutive ids of the names of each dependency asked about, and the
-// names of each such one-name dependency) map to the smaller schemas that
-// hold both, and only those are checked; other questions check the schemas
+// schemas, each attribute has a bit mask of the schemas that hold it (and
+// a bit per word of it that is not zero). With many, the pairs of
+// attributes that the dependencies will ask about (the consecutive ids of
+// the names of each dependency asked about, and the names of each such
+// one-name dependency) map to the smaller schemas that hold both, and only
+// those are checked, in their records (schema_records.h) where there are
+// records; other questions check the schemas
 // of their least shared attribute. Schemas too large for the pair budget,
 // and the widest ones while they are few, are asked through
 // large_schemas.h, after the small ones or, where they hold most questions,
