@@ -41,7 +41,7 @@ std::vector<int> notHeld(const compiled& c, const schemaIndex& index, const std:
     const std::size_t before = last;
     last = d;
     if (recall && held != noId && index.small(held) && sameList(c.lefts, before, d) &&
-        schemaHoldsAll(c.schemas, at(held), c.rights.begin(d), c.rights.end(d)))
+        index.smallHolds(held, c.rights.begin(d), c.rights.end(d)))
       continue;
     held = index.anyHoldingUnion(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d),
                                  c.rights.end(d), both);

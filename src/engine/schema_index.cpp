@@ -14,7 +14,7 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
   const std::size_t maskWords = (schemas + 63) / 64;
   if (schemas == 0) return;
   if (schemas <= settings.maskSchemas && names * maskWords <= settings.maskWordsBudget) {
-    fillMasks(maskWords);
+    fillMasks(maskWords, settings);
     return;
   }
   // A slot for every pair of names where they are few, found by its place
@@ -33,14 +33,36 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
   const std::size_t declared = declarePairs(asked);
   placePairs(large, declared);
   fillNameBits(large);
+  // A record costs a copy of its schema's names, which pays only where
+  // questions reach the small schemas at least recordQuestionsPerSchema
+  // times as often as there are schemas: not where the masks of the large
+  // schemas are asked first, nor where most dependencies were held by a
+  // schema near the one before.
+  const std::size_t questions = asked != nullptr ? asked->size() : c.lefts.size();
+  if (schemaRecordsBuiltIn && !largeFirst &&
+      questions >= settings.recordQuestionsPerSchema * schemas)
+    records.fill(c, large, settings);
 }
 
-void schemaIndex::fillMasks(std::size_t maskWords) {
+// The page's build reads every word of the masks: its inputs are small, and
+// its code is kept small.
+#ifdef __EMSCRIPTEN__
+constexpr bool maskSummaryBuiltIn = false;
+#else
+constexpr bool maskSummaryBuiltIn = true;
+#endif
+
+void schemaIndex::fillMasks(std::size_t maskWords, const tuning& settings) {
   words = maskWords;
   masks.assign(static_cast<std::size_t>(c.names) * words, 0);
   for (std::size_t r = 0; r < c.schemas.size(); ++r)
     for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
       masks[static_cast<std::size_t>(*a) * words + r / 64] |= std::uint64_t{1} << (r % 64);
+  if (!maskSummaryBuiltIn || words < settings.maskSummaryWords) return;
+  wordsOf.assign(static_cast<std::size_t>(c.names), 0);
+  for (std::size_t a = 0; a < wordsOf.size(); ++a)
+    for (std::size_t w = 0; w < words; ++w)
+      if (masks[a * words + w] != 0) wordsOf[a] |= std::uint32_t{1} << (w % 32);
 }
 
 void schemaIndex::prefetchFirstPair(const int* a, const int* aEnd, const int* b,
@@ -64,31 +86,39 @@ void schemaIndex::prefetchFirstPair(const int* a, const int* aEnd, const int* b,
   }
 }
 
+// A name on both sides only ands its mask in twice. With stopEarly, the
+// words of a name are not read once the others leave nothing.
+template <bool summarized, bool stopEarly>
+int schemaIndex::leastInMasks(const int* a, const int* aEnd, const int* b, const int* bEnd) const {
+  std::uint32_t wanted = ~std::uint32_t{0};
+  if (summarized) {
+    for (const int* x = a; x != aEnd; ++x) wanted &= wordsOf[static_cast<std::size_t>(*x)];
+    for (const int* x = b; x != bEnd; ++x) wanted &= wordsOf[static_cast<std::size_t>(*x)];
+    if (wanted == 0) return noId;
+  }
+  for (std::size_t w = 0; w < words; ++w) {
+    if (summarized && ((wanted >> (w % 32)) & 1) == 0) continue;
+    std::uint64_t common = ~std::uint64_t{0};
+    for (const int* x = a; x != aEnd && (!stopEarly || common != 0); ++x)
+      common &= masks[static_cast<std::size_t>(*x) * words + w];
+    for (const int* x = b; x != bEnd && (!stopEarly || common != 0); ++x)
+      common &= masks[static_cast<std::size_t>(*x) * words + w];
+    if (common != 0)
+      return static_cast<int>(64 * w + static_cast<std::size_t>(lowestSetBit(common)));
+  }
+  return noId;
+}
+
 std::size_t schemaIndex::find(std::uint64_t key) const {
   return probe(mix(key), mask,
                [&](std::size_t i) { return table[i].key == empty || table[i].key == key; });
 }
 
-bool schemaIndex::smallSchemaHolds(int schema, const int* first, const int* last) const {
-  const std::size_t r = static_cast<std::size_t>(schema);
-  return schemaHoldsAll(c.schemas, r, first, last);
-}
-
 int schemaIndex::anyHoldingUnion(const int* a, const int* aEnd, const int* b, const int* bEnd,
                                  std::vector<int>& both) const {
-  if (words > 0 && (aEnd - a) + (bEnd - b) >= 2) {
-    // A name on both sides only ands its mask in twice.
-    for (std::size_t w = 0; w < words; ++w) {
-      std::uint64_t common = ~std::uint64_t{0};
-      for (const int* x = a; x != aEnd; ++x)
-        common &= masks[static_cast<std::size_t>(*x) * words + w];
-      for (const int* x = b; x != bEnd; ++x)
-        common &= masks[static_cast<std::size_t>(*x) * words + w];
-      if (common != 0)
-        return static_cast<int>(64 * w + static_cast<std::size_t>(lowestSetBit(common)));
-    }
-    return noId;
-  }
+  if (words > 0 && (aEnd - a) + (bEnd - b) >= 2)
+    return !maskSummaryBuiltIn || wordsOf.empty() ? leastInMasks<false, false>(a, aEnd, b, bEnd)
+                                                  : leastInMasks<true, false>(a, aEnd, b, bEnd);
   unionOf(a, aEnd, b, bEnd, both);
   return anyHolding(both.data(), both.data() + both.size());
 }
@@ -100,16 +130,10 @@ int schemaIndex::firstHolding(const int* first, const int* last) const {
     return c.schemasOf.length(static_cast<std::size_t>(*first)) > 0
                ? *c.schemasOf.begin(static_cast<std::size_t>(*first))
                : noId;
-  if (words > 0) {
-    for (std::size_t w = 0; w < words; ++w) {
-      std::uint64_t common = ~std::uint64_t{0};
-      for (const int* a = first; a != last && common != 0; ++a)
-        common &= masks[static_cast<std::size_t>(*a) * words + w];
-      if (common != 0)
-        return static_cast<int>(64 * w + static_cast<std::size_t>(lowestSetBit(common)));
-    }
-    return noId;
-  }
+  if (words > 0)
+    return !maskSummaryBuiltIn || wordsOf.empty()
+               ? leastInMasks<false, true>(first, last, last, last)
+               : leastInMasks<true, true>(first, last, last, last);
 
   // The small schemas first, through the pair table: where they hold the
   // names, the large ones are asked only about schemas before that one.
@@ -153,8 +177,7 @@ int schemaIndex::firstSmallHolding(const int* first, const int* last) const {
   for (std::uint32_t i = 0; i < best->count; ++i) {
     const int r = schemaOf(*best, i);
     // Each schema in a pair's slot holds the pair.
-    if ((namesOf[static_cast<std::size_t>(r)] & wanted) == wanted &&
-        smallSchemaHolds(r, first, last))
+    if ((namesOf[static_cast<std::size_t>(r)] & wanted) == wanted && smallHolds(r, first, last))
       return r;
   }
   return noId;

@@ -1,10 +1,12 @@
 // Answers "does one schema hold all of these attributes?" without walking
 // the attribute-to-schema lists, which grow with the input. With few
-// schemas, each attribute has a bit mask of the schemas that hold it. With
-// many, the pairs of attributes that the dependencies will ask about (the
-// consecutive ids of the names of each dependency asked about, and the
-// names of each such one-name dependency) map to the smaller schemas that
-// hold both, and only those are checked; other questions check the schemas
+// schemas, each attribute has a bit mask of the schemas that hold it (and
+// a bit per word of it that is not zero). With many, the pairs of
+// attributes that the dependencies will ask about (the consecutive ids of
+// the names of each dependency asked about, and the names of each such
+// one-name dependency) map to the smaller schemas that hold both, and only
+// those are checked, in their records (schema_records.h) where there are
+// records; other questions check the schemas
 // of their least shared attribute. Schemas too large for the pair budget,
 // and the widest ones while they are few, are asked through
 // large_schemas.h, after the small ones or, where they hold most questions,
@@ -18,6 +20,7 @@
 
 #include "base/intrinsics.h"
 #include "engine/large_schemas.h"
+#include "engine/schema_records.h"
 #include "engine/tuning.h"
 #include "text/compiled.h"
 
@@ -47,6 +50,13 @@ class schemaIndex {
   // Whether schema r is one of the small schemas of the pair table, whose
   // list is short.
   bool small(int r) const { return !namesOf.empty() && namesOf[static_cast<std::size_t>(r)] != 0; }
+  // Whether small schema r holds every id of the sorted distinct ids
+  // [first, last): from its record where there are records.
+  bool smallHolds(int r, const int* first, const int* last) const {
+    const std::size_t s = static_cast<std::size_t>(r);
+    return records.made() ? records.holds(s, first, last)
+                          : schemaHoldsAll(c.schemas, s, first, last);
+  }
   // The least number of a schema that holds every id of the sorted
   // distinct ids [first, last), or noId when none does.
   int firstHolding(const int* first, const int* last) const;
@@ -61,7 +71,11 @@ class schemaIndex {
   void prefetchFirstPair(const int* a, const int* aEnd, const int* b, const int* bEnd) const;
   // The bit masks of the schemas that hold each name, maskWords words a
   // name.
-  void fillMasks(std::size_t maskWords);
+  void fillMasks(std::size_t maskWords, const tuning& settings);
+  // The least schema whose bit is set in the masks of every id of [a,
+  // aEnd) and [b, bEnd), or noId; with summarized, through wordsOf.
+  template <bool summarized, bool stopEarly>
+  int leastInMasks(const int* a, const int* aEnd, const int* b, const int* bEnd) const;
   // Whether the large schemas hold at least tuning::largeFirstPercent of
   // the first dependencies asked about (all when asked is null).
   bool largeHoldMost(const std::vector<int>* asked, const tuning& settings) const;
@@ -122,12 +136,10 @@ class schemaIndex {
     return dense ? placed(pairPlace(a, b)) : table[find(pairKey(a, b))].key != empty;
   }
   // Whether the schema holds the sorted ids [first, last): by a search for
-  // each, which suits schemas of any size, or by a walk through the whole
-  // schema, for the small ones of the pair table.
+  // each, which suits schemas of any size.
   bool schemaHolds(int schema, const int* first, const int* last) const {
     return schemaHoldsAll(c.schemas, static_cast<std::size_t>(schema), first, last);
   }
-  bool smallSchemaHolds(int schema, const int* first, const int* last) const;
   // The first schema of the least shared id that holds them, or noId.
   int firstOfEach(const int* first, const int* last) const;
   // The least schema of the pair table that holds the sorted distinct ids
@@ -147,6 +159,10 @@ class schemaIndex {
   const compiled& c;
   std::size_t words = 0;  // mask words per attribute; 0: pairs
   std::vector<std::uint64_t> masks;
+  // Per name, bit w % 32 set where word w of its mask is not zero, with
+  // masks of at least tuning::maskSummaryWords words (else empty): a word
+  // that the bits of a question's names leave out is not read.
+  std::vector<std::uint32_t> wordsOf;
   std::vector<slot> table;  // wanted pair -> its schemas (schemaOf)
   // Dense: a bit for every pair of names, in their order, set where the
   // pair is declared, and for each word the declared pairs before it; the
@@ -157,6 +173,7 @@ class schemaIndex {
   std::size_t mask = 0;
   std::vector<int> pairSchemas;
   std::vector<std::uint32_t> namesOf;  // per schema; 0 for large ones
+  schemaRecords records;               // of the small schemas
   largeSchemas largeOnes;              // the schemas too large for the pair table
   bool largeFirst = false;             // holdsAll asks largeOnes' masks first
 };

@@ -16,6 +16,14 @@ struct tuning {
   // construction probes a table that misses the caches for every pair.
   std::size_t maskSchemas = 1024;
   std::size_t maskWordsBudget = std::size_t{1} << 22;  // 32 MiB
+  // With masks of at least maskSummaryWords words, each name also has a
+  // bit for each word of its mask that is not zero, and a question reads
+  // only the words that all of its names have set: a name in a few of
+  // hundreds of schemas has one or two words set, so that most questions
+  // are answered from those bits, which stay in the caches where the
+  // masks, up to 128 bytes a name, would not. With fewer words the bits
+  // cost more than the words they spare.
+  std::size_t maskSummaryWords = 4;
   // Pair index: at most pairsPerMember * (names over all schemas) +
   // pairsFixed pairs, so that its size stays linear in the input; schemas
   // whose pairs do not fit are checked one by one through their names.
@@ -42,6 +50,19 @@ struct tuning {
   // every pair of every small schema.
   std::size_t densePairsPerId = 1;
   std::size_t densePairsFixed = std::size_t{1} << 16;
+  // The small schemas of the pair table are also copied into records of
+  // one width, the widest schema's rounded up to a power of two of bytes,
+  // while that is at most schemaRecordBytes (two records a line of the
+  // caches), with ids of 16 bits where there are at most narrowRecordNames
+  // names (at most 65,535): a question then reads one record, where
+  // a schema's list takes two reads that miss the caches once the lists
+  // outgrow them. Wider, the lists.
+  // Records are made only where the questions asked of the pair table are
+  // at least recordQuestionsPerSchema times the schemas: each record is a
+  // copy of a schema, which fewer questions do not pay back.
+  std::size_t schemaRecordBytes = 32;
+  std::size_t narrowRecordNames = 0xffff;
+  std::size_t recordQuestionsPerSchema = 1;
   // The schemas too large for the pair index have a bit mask per name
   // while the masks take at most largeMaskWordsFixed (2 MiB) plus
   // largeMaskWordsPerId words per id of the schemas: a question then costs

@@ -58,6 +58,26 @@ TEST(SchemaIndex, AnswersLikeAScanAroundEveryLimit) {
       {"masks", std::vector<int>(40, 3), tuning{}},
       {"512 schemas: masks", std::vector<int>(512, 2), tuning{}},
       {"513 schemas: pairs", std::vector<int>(513, 2), tuning{}},
+      // The words of each name's mask that are not zero, as bits: of one
+      // word, of eight, none, and of 33 words, folded into 32 bits.
+      {"masks, a summary of one word", std::vector<int>(40, 3),
+       [] {
+         tuning t;
+         t.maskSummaryWords = 0;
+         return t;
+       }()},
+      {"512 schemas: masks without their summary", std::vector<int>(512, 2),
+       [] {
+         tuning t;
+         t.maskSummaryWords = std::size_t{1} << 40;
+         return t;
+       }()},
+      {"2,100 schemas: masks of 33 words, their summary folded", std::vector<int>(2100, 2),
+       [] {
+         tuning t;
+         t.maskSchemas = 4096;
+         return t;
+       }()},
       {"510 small and three of 296 names, two of which fit the budget",
        [] {
          std::vector<int> s(510, 2);
@@ -122,6 +142,52 @@ TEST(SchemaIndex, AnswersLikeAScanAroundEveryLimit) {
        }(),
        4},
       {"pairs in up to four schemas, a table that probes", std::vector<int>(1100, 5), tuning{}, 4},
+      // The small schemas' records, whatever the number of questions: each
+      // schema as wide as its record, 16-bit ids; 32-bit ids with pairs in
+      // up to four schemas; schemas too wide for a record, through lists.
+      {"records as wide as their schemas", std::vector<int>(1100, 4),
+       [] {
+         tuning t;
+         t.recordQuestionsPerSchema = 0;
+         return t;
+       }()},
+      {"records of 32-bit ids, pairs in up to four schemas", std::vector<int>(1100, 5),
+       [] {
+         tuning t;
+         t.recordQuestionsPerSchema = 0, t.narrowRecordNames = 0;
+         t.densePairsFixed = std::size_t{1} << 40;
+         return t;
+       }(),
+       4},
+      {"small schemas too wide for records", wideAndSmall(),
+       [] {
+         tuning t;
+         t.recordQuestionsPerSchema = 0, t.wideSchemas = 0;
+         return t;
+       }()},
+      // The small schemas' records, whatever the number of questions: each
+      // schema as wide as its record, 16-bit ids; 32-bit ids with pairs in
+      // up to four schemas; schemas too wide for a record, through lists.
+      {"records as wide as their schemas", std::vector<int>(1100, 4),
+       [] {
+         tuning t;
+         t.recordQuestionsPerSchema = 0;
+         return t;
+       }()},
+      {"records of 32-bit ids, pairs in up to four schemas", std::vector<int>(1100, 5),
+       [] {
+         tuning t;
+         t.recordQuestionsPerSchema = 0, t.narrowRecordNames = 0;
+         t.densePairsFixed = std::size_t{1} << 40;
+         return t;
+       }(),
+       4},
+      {"small schemas too wide for records", wideAndSmall(),
+       [] {
+         tuning t;
+         t.recordQuestionsPerSchema = 0, t.wideSchemas = 0;
+         return t;
+       }()},
       {"every schema too large for pairs", std::vector<int>(60, 4),
        [] {
          tuning t;
