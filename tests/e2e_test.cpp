@@ -39,6 +39,7 @@ const std::string eol = "\n";
 const std::string binary = nameOf(fs::absolute(pathOf(FDPRESERVE_BINARY)));
 const fs::path examplesDir = fs::absolute(pathOf(FDPRESERVE_EXAMPLES));
 const fs::path fixturesDir = fs::absolute(pathOf(FDPRESERVE_FIXTURES));
+const fs::path largeFixturesDir = fs::absolute(pathOf(FDPRESERVE_LARGE_FIXTURES));
 
 bool exists(const std::string& path) { return fs::exists(pathOf(path)); }
 
@@ -182,6 +183,36 @@ TEST_F(E2e, InputsGiveTheirExpectedReports) {
       const outcome r = run({nameOf(input), path("report.txt")});
       expectReport(r, path("report.txt"), readFile(nameOf(reportFileOf(input))));
     }
+  }
+}
+
+// Inputs once reported as slow, kept as they were reported: their report
+// and their --explain within a guard against a hang. They stay apart from
+// the fixtures, which every other end-to-end test, the page's test and the
+// fuzzer's seeds take up too: --explain=all on star-into-chain.txt writes
+// its 4,000-step chain for each of 4,000 dependencies, some 300 MB.
+TEST_F(E2e, InputsOnceSlowGiveTheirReportsInTime) {
+  const std::vector<fs::path> inputs = inputsIn(largeFixturesDir);
+  EXPECT_EQ(inputs.size(), 2u);
+  for (const fs::path& input : inputs) {
+    SCOPED_TRACE(nameOf(input));
+    const std::string expected = readFile(nameOf(reportFileOf(input)));
+    launch how;
+    how.args = {nameOf(input), path("report.txt")};
+    how.timeoutSeconds = 60;
+    expectReport(run(how), path("report.txt"), expected);
+
+    const std::string text = readFile(nameOf(input));
+    std::size_t arrows = 0;
+    for (std::size_t at = text.find("->"); at != std::string::npos; at = text.find("->", at + 2))
+      ++arrows;
+    how.args = {"--explain", nameOf(input), path("explained.txt")};
+    const outcome r = run(how);
+    EXPECT_FALSE(r.timedOut) << "the tool did not finish within the time guard";
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              nameOf(input) + ": preserved (" + std::to_string(arrows) + " dependencies)" + eol);
+    EXPECT_EQ(readFile(path("explained.txt")), readFile(path("report.txt")));
   }
 }
 

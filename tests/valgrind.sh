@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the tool under valgrind's memcheck on every example and fixture input
-# (NAME.txt) and compares the report with NAME.report where one exists.
+# (NAME.txt), the large ones included, and compares the report with
+# NAME.report where one exists.
 # Fails on any memory error, any leak, or any differing report.
 # Usage: tests/valgrind.sh PATH-TO-FDPRESERVE
 set -euo pipefail
@@ -11,7 +12,7 @@ trap 'rm -rf "$work"' EXIT
 
 status=0
 count=0
-for in in "$root"/examples/*.txt "$root"/tests/fixtures/*.txt; do
+for in in "$root"/examples/*.txt "$root"/tests/fixtures/*.txt "$root"/tests/large-fixtures/*.txt; do
   [ -f "$in" ] || continue
   count=$((count + 1))
   if ! valgrind -q --error-exitcode=99 --leak-check=full --suppressions="$root/tests/valgrind.supp" \
