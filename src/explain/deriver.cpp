@@ -51,15 +51,18 @@ deriver::deriver(const compiled& source, const tuning& settings, outcomes& told)
       steps(source, settings),
       rowWordsPerName(settings.derivationRowWordsPerName),
       rowWordsBudget(settings.derivationRowWords),
+      premiseSteps(settings.derivationPremiseSteps),
       stepOf(at(source.names), 0),
       placeOf(at(source.names), 0),
-      marked(at(source.names)) {}
+      marked(at(source.names)),
+      inLeft(at(source.names)) {}
 
 void deriver::derive(const int* first, const int* last, const int* firstKept, const int* lastKept,
                      int from, growth& z, const singleNameCaches& caches, std::size_t limit) {
   if (from == noId || from != grownFrom) grow(first, last, firstKept, lastKept, from, z, caches);
   // The rows pay once a second dependency is told from the growth.
-  if (rowsBuiltIn && !rowsMade && (lastKept - firstKept > 1 || toldFromGrowth > 0)) {
+  if (rowsBuiltIn && !rowsMade && !withPremises &&
+      (lastKept - firstKept > 1 || toldFromGrowth > 0)) {
     rowsMade = true;
     makeRows();
   }
@@ -68,9 +71,12 @@ void deriver::derive(const int* first, const int* last, const int* firstKept, co
   // of Z({from}) took them.
   saved.clear();
   leftPlaces.clear();
+  closures = &caches;
+  inLeft.clear();
   for (const int* a = first; a != last; ++a) {
     if (rowsBuiltIn && withRows && stepOfName(*a) > 0) leftPlaces.push_back(placeOf[at(*a)]);
     saved.push_back(stepOf[at(*a)]);
+    inLeft.add(*a);
     stepOf[at(*a)] = growths << 32;
   }
   // The kept dependencies lie anywhere among all: their right sides are
@@ -145,6 +151,8 @@ void deriver::grow(const int* first, const int* last, const int* firstKept, cons
       stepOf[at((*order)[i])] = growths << 32 | (k + 1);
   withRows = rowsMade = false;
   toldFromGrowth = 0;
+  withPremises = s.size() + (block != nullptr ? block->schemas.size() : 0) >= premiseSteps;
+  if (withPremises && !byRightMade) byRight = invert(c.rights, c.names), byRightMade = true;
 }
 
 std::size_t deriver::endOf(std::size_t k) const {
@@ -181,7 +189,9 @@ void deriver::tell(std::size_t d) {
   std::size_t needed = 0;
   for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b)
     needed = std::max(needed, stepOfName(*b));
-  if (rowsBuiltIn && withRows)
+  if (withPremises)
+    markThroughPremises(d);
+  else if (rowsBuiltIn && withRows)
     markThroughRows(d, needed);
   else
     markThroughSchemas(d, needed);
@@ -206,6 +216,12 @@ void deriver::markThroughSchemas(std::size_t d, std::size_t needed) {
     for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
       if (const std::size_t j = stepOfName(*a); j > 0 && j <= k) mark(*a, j);
   }
+  orderPicked(needed);
+}
+
+// The names of picked into ordered, step by step, and the needed steps
+// into segments; inStep counts the names of each step.
+void deriver::orderPicked(std::size_t needed) {
   segments.clear();
   std::uint32_t total = 0;
   for (std::size_t k = 0; k < needed; ++k) {

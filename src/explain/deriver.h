@@ -8,7 +8,12 @@
 // is needed too (the closure may have used any of them). A needed step
 // lists only its needed names outside the left side: on replay, Z * R
 // then holds all that it held in the whole growth, so each listed name
-// still lies in closure(Z * R) * R.
+// still lies in closure(Z * R) * R. In a long growth
+// (tuning::derivationPremiseSteps) a needed name asks less where it can:
+// only the left side of one dependency onto it, or one name whose kept
+// closure holds it, when these lie in its step's schema and in Z before
+// the step; the replay's Z * R then holds them, and so the name is in
+// closure(Z * R).
 #ifndef FDPRESERVE_DERIVER_H
 #define FDPRESERVE_DERIVER_H
 
@@ -65,6 +70,12 @@ class deriver {
   void tell(std::size_t d);
   void markThroughSchemas(std::size_t d, std::size_t needed);
   void markThroughRows(std::size_t d, std::size_t needed);
+  void markThroughPremises(std::size_t d);
+  void orderPicked(std::size_t needed);
+  bool before(int a, std::size_t k) const {
+    const std::size_t j = stepOfName(a);
+    return j > 0 ? j <= k : inLeft.has(a);
+  }
   void put(std::size_t d);
   static constexpr std::size_t noMark = static_cast<std::size_t>(-1);
 
@@ -75,6 +86,7 @@ class deriver {
   outcomes::kind entryKind = outcomes::derived;
   derivations steps;
   std::size_t rowWordsPerName, rowWordsBudget;
+  std::size_t premiseSteps;
   // stepOf[b]: the number of the growth, then 1 + the step in which b
   // joined Z, in the low 32 bits (0 for the start); an entry of an
   // earlier growth counts as 0, as the names outside Z do, unless the
@@ -112,6 +124,15 @@ class deriver {
   std::vector<int> ordered;
   std::vector<segment> segments;
   std::vector<std::uint32_t> inStep;  // without rows, per step
+  // With premises (withPremises, for this growth): the dependencies by the
+  // names of their right sides (made at the first need), the left side
+  // being told, the kept closures, and the needed names not asked yet.
+  bool withPremises = false;
+  idLists byRight;
+  bool byRightMade = false;
+  stampSet inLeft;
+  const singleNameCaches* closures = nullptr;
+  std::vector<std::uint64_t> waiting;  // (step << 32 | name), a heap
 };
 
 #endif  // FDPRESERVE_DERIVER_H

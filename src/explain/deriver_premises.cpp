@@ -1,0 +1,100 @@
+// The needed names of a long growth's derivation (deriver.h), each through
+// the least it can ask: the left side of one dependency onto it, or one
+// name whose kept closure holds it, both inside its step's schema and in Z
+// before the step; where neither is, every name of that schema that Z held
+// before the step, as in a short growth. What it asks adds the fewest
+// names not needed yet, then has the earliest last step among those it
+// adds (which keeps the chains of steps short), then was found first.
+#include <algorithm>
+
+#include "explain/deriver.h"
+
+namespace {
+
+// True when every id of the sorted [first, last) lies in the sorted [in, end).
+bool within(const int* first, const int* last, const int* in, const int* end) {
+  for (; first != last; ++first) {
+    in = std::lower_bound(in, end, *first);
+    if (in == end || *in != *first) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The needed names wait in a heap by their step, the latest first: what
+// a name asks for joined Z in an earlier step, so a step's names are all
+// known when the first of them leaves the heap. No work goes to the steps
+// that are not needed, however many the growth has.
+void deriver::markThroughPremises(std::size_t d) {
+  marked.clear();
+  waiting.clear();
+  // b is needed: names of the left side are in Z from the start.
+  const auto mark = [&](int b) {
+    const std::size_t k = stepOfName(b);
+    if (k == 0 || !marked.add(b)) return;
+    waiting.push_back(static_cast<std::uint64_t>(k - 1) << 32 | at(b));
+    std::push_heap(waiting.begin(), waiting.end());
+  };
+  // What asking for a costs: nothing when it is needed already (or in the
+  // left side), else one needed name more, and its step.
+  const auto cost = [&](int a) -> std::uint64_t {
+    const std::size_t j = stepOfName(a);
+    return j == 0 || marked.has(a) ? 0 : std::uint64_t{1} << 32 | j;
+  };
+  for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b) mark(*b);
+  const bitRows& kept = closures->rows();
+  picked.clear();
+  std::size_t everyIn = static_cast<std::size_t>(-1);  // a step whose names are all asked
+  while (!waiting.empty()) {
+    std::pop_heap(waiting.begin(), waiting.end());
+    const std::size_t k = static_cast<std::size_t>(waiting.back() >> 32);
+    const int b = static_cast<int>(waiting.back() & 0xFFFFFFFFu);
+    waiting.pop_back();
+    picked.push_back(b);
+    if (k == everyIn) continue;
+    const std::size_t r = at(schemaOfStep(k));
+    const int* const inR = c.schemas.begin(r);
+    const int* const endR = c.schemas.end(r);
+    int byDependency = noId, byName = noId;
+    std::uint64_t least = ~std::uint64_t{0};
+    for (const int* e = byRight.begin(at(b)); e != byRight.end(at(b)) && least > 0; ++e) {
+      const int* const x = c.lefts.begin(at(*e));
+      const int* const xEnd = c.lefts.end(at(*e));
+      if (!within(x, xEnd, inR, endR)) continue;
+      std::uint64_t adds = 0, last = 0;
+      bool held = true;
+      for (const int* a = x; a != xEnd && held; ++a) {
+        held = before(*a, k);
+        const std::uint64_t n = cost(*a);
+        adds += n >> 32, last = std::max(last, n & 0xFFFFFFFFu);
+      }
+      if (held && (adds << 32 | last) < least) least = adds << 32 | last, byDependency = *e;
+    }
+    for (const int* a = inR; a != endR && least > 0; ++a) {
+      const std::uint64_t n = cost(*a);
+      if (n >= least || !before(*a, k)) continue;
+      const int row = closures->closureOf(*a);
+      if (row >= 0 && kept.has(row, b)) least = n, byName = *a;
+    }
+    if (byName != noId) {
+      mark(byName);
+    } else if (byDependency != noId) {
+      const std::size_t e = at(byDependency);
+      for (const int* a = c.lefts.begin(e); a != c.lefts.end(e); ++a) mark(*a);
+    } else {
+      everyIn = k;
+      for (const int* a = inR; a != endR; ++a)
+        if (before(*a, k)) mark(*a);
+    }
+  }
+  // picked holds the needed names from the latest step down.
+  std::reverse(picked.begin(), picked.end());
+  ordered.assign(picked.begin(), picked.end());
+  segments.clear();
+  for (std::size_t i = 0; i < ordered.size(); ++i) {
+    const std::uint32_t k = static_cast<std::uint32_t>(stepOfName(ordered[i]) - 1);
+    if (segments.empty() || segments.back().step != k) segments.push_back({k, 0});
+    segments.back().end = static_cast<std::uint32_t>(i + 1);
+  }
+}
