@@ -73,6 +73,7 @@ void deriver::derive(const int* first, const int* last, const int* firstKept, co
   leftPlaces.clear();
   closures = &caches;
   inLeft.clear();
+  leftFirst = first, leftLast = last;
   for (const int* a = first; a != last; ++a) {
     if (rowsBuiltIn && withRows && stepOfName(*a) > 0) leftPlaces.push_back(placeOf[at(*a)]);
     saved.push_back(stepOf[at(*a)]);
@@ -152,7 +153,7 @@ void deriver::grow(const int* first, const int* last, const int* firstKept, cons
   withRows = rowsMade = false;
   toldFromGrowth = 0;
   withPremises = s.size() + (block != nullptr ? block->schemas.size() : 0) >= premiseSteps;
-  if (withPremises && !byRightMade) byRight = invert(c.rights, c.names), byRightMade = true;
+  heldNames.clear();
 }
 
 std::size_t deriver::endOf(std::size_t k) const {

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "base/ids.h"
@@ -56,8 +57,8 @@ class deriver {
             growth& z, const singleNameCaches& caches);
   void makeRows();
   std::size_t endOf(std::size_t k) const;
-  std::size_t stepOfName(int b) const {
-    const std::uint64_t entry = stepOf[at(b)];
+  std::size_t stepOfName(int b) const { return stepOfEntry(stepOf[at(b)], b); }
+  std::size_t stepOfEntry(std::uint64_t entry, int b) const {
     if (entry >> 32 == growths) return static_cast<std::uint32_t>(entry);
     if (!derivations::tablesBuiltIn || block == nullptr) return 0;
     const std::uint16_t j = block->stepOf[at(b)];
@@ -71,6 +72,7 @@ class deriver {
   void markThroughSchemas(std::size_t d, std::size_t needed);
   void markThroughRows(std::size_t d, std::size_t needed);
   void markThroughPremises(std::size_t d);
+  std::pair<const int*, const int*> heldBefore(std::size_t k);
   void orderPicked(std::size_t needed);
   bool before(int a, std::size_t k) const {
     const std::size_t j = stepOfName(a);
@@ -131,6 +133,13 @@ class deriver {
   idLists byRight;
   bool byRightMade = false;
   stampSet inLeft;
+  const int *leftFirst = nullptr, *leftLast = nullptr;
+  // For each step k, once asked in this growth (heldStamp[k] == growths):
+  // heldNames[heldStart[k], heldEnd[k]) are the names of its schema that Z
+  // held before it, outside the start.
+  std::vector<std::uint64_t> heldStamp;
+  std::vector<std::uint32_t> heldStart, heldEnd;
+  std::vector<int> heldNames;
   const singleNameCaches* closures = nullptr;
   std::vector<std::uint64_t> waiting;  // (step << 32 | name), a heap
 };

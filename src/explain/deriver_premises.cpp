@@ -1,8 +1,11 @@
 // The needed names of a long growth's derivation (deriver.h), each through
-// the least it can ask: the left side of one dependency onto it, or one
-// name whose kept closure holds it, both inside its step's schema and in Z
-// before the step; where neither is, every name of that schema that Z held
-// before the step, as in a short growth. What it asks adds the fewest
+// the least it can ask: one name whose kept closure holds it, or where
+// there is none, the left side of one dependency onto it, both inside its
+// step's schema and in Z before the step; where neither is, every name of
+// that schema that Z held before the step, as in a short growth, where
+// that asks no more. A name is looked for first since it costs a look at
+// a row, a dependency a walk through its left side, and a dependency only
+// where every name would add two or more. What it asks adds the fewest
 // names not needed yet, then has the earliest last step among those it
 // adds (which keeps the chains of steps short), then was found first.
 #include <algorithm>
@@ -26,6 +29,31 @@ bool within(const int* first, const int* last, const int* in, const int* end) {
 // a name asks for joined Z in an earlier step, so a step's names are all
 // known when the first of them leaves the heap. No work goes to the steps
 // that are not needed, however many the growth has.
+// The names of step k's schema that Z held before it outside the start,
+// by the steps of the growth: the left side's names say 0 while its
+// dependencies are told, and their steps are read from saved. Made once
+// per step and growth, however many dependencies are told from it.
+std::pair<const int*, const int*> deriver::heldBefore(std::size_t k) {
+  if (heldStamp.size() <= k) {
+    heldStamp.resize(k + 1, ~std::uint64_t{0});
+    heldStart.resize(k + 1), heldEnd.resize(k + 1);
+  }
+  if (heldStamp[k] != growths) {
+    heldStamp[k] = growths;
+    heldStart[k] = static_cast<std::uint32_t>(heldNames.size());
+    const std::size_t r = at(schemaOfStep(k));
+    for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a) {
+      std::size_t j = stepOfName(*a);
+      if (j == 0 && inLeft.has(*a))
+        j = stepOfEntry(
+            saved[static_cast<std::size_t>(std::find(leftFirst, leftLast, *a) - leftFirst)], *a);
+      if (j > 0 && j <= k) heldNames.push_back(*a);
+    }
+    heldEnd[k] = static_cast<std::uint32_t>(heldNames.size());
+  }
+  return {heldNames.data() + heldStart[k], heldNames.data() + heldEnd[k]};
+}
+
 void deriver::markThroughPremises(std::size_t d) {
   marked.clear();
   waiting.clear();
@@ -56,37 +84,53 @@ void deriver::markThroughPremises(std::size_t d) {
     const std::size_t r = at(schemaOfStep(k));
     const int* const inR = c.schemas.begin(r);
     const int* const endR = c.schemas.end(r);
-    int byDependency = noId, byName = noId;
+    // What asking every name that Z held in R costs, and the cheapest
+    // name whose kept closure holds b: of the left side inside R first,
+    // which adds nothing, then of those held.
+    const std::pair<const int*, const int*> held = heldBefore(k);
+    std::size_t every = 0;
+    for (const int* a = held.first; a != held.second; ++a) every += cost(*a) >> 32;
+    if (every == 0) continue;
+    int byName = noId;
     std::uint64_t least = ~std::uint64_t{0};
-    for (const int* e = byRight.begin(at(b)); e != byRight.end(at(b)) && least > 0; ++e) {
+    const auto ask = [&](int a) {
+      const int row = closures->closureOf(a);
+      return row >= 0 && kept.has(row, b);
+    };
+    for (const int* a = leftFirst; a != leftLast && least > 0; ++a)
+      if (std::binary_search(inR, endR, *a) && ask(*a)) least = 0, byName = *a;
+    for (const int* a = held.first; a != held.second && least > 0; ++a)
+      if (const std::uint64_t n = cost(*a); n < least && ask(*a)) least = n, byName = *a;
+    if (byName != noId && (least == 0 || (least >> 32) < every)) {
+      mark(byName);
+      continue;
+    }
+    // A dependency is looked for only where every name held would add
+    // two or more.
+    int byDependency = noId;
+    if (every > 1 && !byRightMade) byRight = invert(c.rights, c.names), byRightMade = true;
+    least = static_cast<std::uint64_t>(every) << 32;
+    for (const int* e = byRight.begin(at(b)); every > 1 && e != byRight.end(at(b)) && least > 0;
+         ++e) {
       const int* const x = c.lefts.begin(at(*e));
       const int* const xEnd = c.lefts.end(at(*e));
       if (!within(x, xEnd, inR, endR)) continue;
       std::uint64_t adds = 0, last = 0;
-      bool held = true;
-      for (const int* a = x; a != xEnd && held; ++a) {
-        held = before(*a, k);
+      bool inZ = true;
+      for (const int* a = x; a != xEnd && inZ; ++a) {
+        inZ = before(*a, k);
         const std::uint64_t n = cost(*a);
         adds += n >> 32, last = std::max(last, n & 0xFFFFFFFFu);
       }
-      if (held && (adds << 32 | last) < least) least = adds << 32 | last, byDependency = *e;
+      if (inZ && (adds << 32 | last) < least) least = adds << 32 | last, byDependency = *e;
     }
-    for (const int* a = inR; a != endR && least > 0; ++a) {
-      const std::uint64_t n = cost(*a);
-      if (n >= least || !before(*a, k)) continue;
-      const int row = closures->closureOf(*a);
-      if (row >= 0 && kept.has(row, b)) least = n, byName = *a;
-    }
-    if (byName != noId) {
-      mark(byName);
-    } else if (byDependency != noId) {
+    if (byDependency != noId) {
       const std::size_t e = at(byDependency);
       for (const int* a = c.lefts.begin(e); a != c.lefts.end(e); ++a) mark(*a);
-    } else {
-      everyIn = k;
-      for (const int* a = inR; a != endR; ++a)
-        if (before(*a, k)) mark(*a);
+      continue;
     }
+    everyIn = k;
+    for (const int* a = held.first; a != held.second; ++a) mark(*a);
   }
   // picked holds the needed names from the latest step down.
   std::reverse(picked.begin(), picked.end());
