@@ -103,9 +103,10 @@ void deriver::grow(const int* first, const int* last, const int* firstKept, cons
   for (const int* d = firstKept; d != lastKept; ++d)
     for (const int* b = c.rights.begin(at(*d)); b != c.rights.end(at(*d)); ++b)
       if (marked.add(*b)) want.push_back(*b);
-  // A growth for one dependency may end in a kept derivation; one for
-  // more is made whole, for the rows that they share.
-  const bool ends = lastKept - firstKept == 1;
+  // A growth may end in a kept derivation, for one dependency or more:
+  // replaying it whole, for the rows of bits that they would share, costs
+  // more than finding their steps through the schemas' names.
+  constexpr bool ends = true;
   if (from != noId && loadsBuiltIn && !steps.has(from) && !steps.roomLeft()) {
     // Z({from}) would not be kept: grown only until it holds want, which
     // may end in a kept derivation, and grown again for the next.
