@@ -1,9 +1,9 @@
 // The needed steps are found in one of two ways that give the same steps:
-// through the lists of the schemas of the needed steps, for each
-// dependency, or through rows of bits made once per growth and shared by
-// every dependency told from it (tuning::derivationRowWords), where a
-// needed step costs a few words instead of a look at every name of its
-// schema.
+// through the needed names and the names of their steps' schemas, for each
+// dependency (deriver_premises.cpp, the only way in a long growth), or
+// through rows of bits made once per growth and shared by every dependency
+// told from it (tuning::derivationRowWords), where a needed step costs a
+// few words instead of a look at every name of its schema.
 #include "explain/deriver.h"
 
 #include <algorithm>
@@ -188,52 +188,15 @@ void deriver::makeRows() {
 
 // The steps that dependency d needs, into its outcome.
 void deriver::tell(std::size_t d) {
-  std::size_t needed = 0;
-  for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b)
-    needed = std::max(needed, stepOfName(*b));
-  if (withPremises)
-    markThroughPremises(d);
-  else if (rowsBuiltIn && withRows)
+  if (rowsBuiltIn && withRows) {
+    std::size_t needed = 0;
+    for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b)
+      needed = std::max(needed, stepOfName(*b));
     markThroughRows(d, needed);
-  else
-    markThroughSchemas(d, needed);
+  } else {
+    markThroughNames(d);
+  }
   put(d);
-}
-
-// inStep[k] counts the needed names of step k, and then becomes the start
-// of their place in ordered, where they are put step by step.
-void deriver::markThroughSchemas(std::size_t d, std::size_t needed) {
-  marked.clear();
-  picked.clear();
-  inStep.assign(needed, 0);
-  // b, which joined Z in step k - 1 of this growth, is needed.
-  const auto mark = [&](int b, std::size_t k) {
-    if (marked.add(b)) ++inStep[k - 1], picked.push_back(b);
-  };
-  for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b)
-    if (const std::size_t k = stepOfName(*b); k > 0) mark(*b, k);
-  for (std::size_t k = needed; k-- > 0;) {
-    if (inStep[k] == 0) continue;
-    const std::size_t r = at(schemaOfStep(k));
-    for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
-      if (const std::size_t j = stepOfName(*a); j > 0 && j <= k) mark(*a, j);
-  }
-  orderPicked(needed);
-}
-
-// The names of picked into ordered, step by step, and the needed steps
-// into segments; inStep counts the names of each step.
-void deriver::orderPicked(std::size_t needed) {
-  segments.clear();
-  std::uint32_t total = 0;
-  for (std::size_t k = 0; k < needed; ++k) {
-    if (inStep[k] == 0) continue;
-    total += inStep[k];
-    inStep[k] = total - inStep[k];
-    segments.push_back({static_cast<std::uint32_t>(k), total});
-  }
-  ordered.resize(total);
-  for (const int b : picked) ordered[inStep[stepOfName(b) - 1]++] = b;
 }
 
 // needs holds the places of the needed names. The needed steps are met

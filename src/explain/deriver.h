@@ -69,11 +69,9 @@ class deriver {
     return block->schemas[k - blockFirst];
   }
   void tell(std::size_t d);
-  void markThroughSchemas(std::size_t d, std::size_t needed);
   void markThroughRows(std::size_t d, std::size_t needed);
-  void markThroughPremises(std::size_t d);
+  void markThroughNames(std::size_t d);
   std::pair<const int*, const int*> heldBefore(std::size_t k);
-  void orderPicked(std::size_t needed);
   bool before(int a, std::size_t k) const {
     const std::size_t j = stepOfName(a);
     return j > 0 ? j <= k : inLeft.has(a);
@@ -125,7 +123,6 @@ class deriver {
   };
   std::vector<int> ordered;
   std::vector<segment> segments;
-  std::vector<std::uint32_t> inStep;  // without rows, per step
   // With premises (withPremises, for this growth): the dependencies by the
   // names of their right sides (made at the first need), the left side
   // being told, the kept closures, and the needed names not asked yet.

@@ -1,13 +1,14 @@
-// The needed names of a long growth's derivation (deriver.h), each through
-// the least it can ask: one name whose kept closure holds it, or where
-// there is none, the left side of one dependency onto it, both inside its
-// step's schema and in Z before the step; where neither is, every name of
-// that schema that Z held before the step, as in a short growth, where
-// that asks no more. A name is looked for first since it costs a look at
-// a row, a dependency a walk through its left side, and a dependency only
-// where every name would add two or more. What it asks adds the fewest
-// names not needed yet, then has the earliest last step among those it
-// adds (which keeps the chains of steps short), then was found first.
+// The needed names of a derivation (deriver.h), from the right side down
+// the steps. In a short growth a needed name asks every name of its step's
+// schema that Z held before the step. In a long one it asks the least it
+// can: one name whose kept closure holds it, or where there is none, the
+// left side of one dependency onto it, both inside its step's schema and in
+// Z before the step; where neither asks fewer, every name, as in a short
+// growth. A name is looked for first since it costs a look at a row, a
+// dependency a walk through its left side, and a dependency only where
+// every name would add two or more. What it asks adds the fewest names not
+// needed yet, then has the earliest last step among those it adds (which
+// keeps the chains of steps short), then was found first.
 #include <algorithm>
 
 #include "explain/deriver.h"
@@ -54,7 +55,7 @@ std::pair<const int*, const int*> deriver::heldBefore(std::size_t k) {
   return {heldNames.data() + heldStart[k], heldNames.data() + heldEnd[k]};
 }
 
-void deriver::markThroughPremises(std::size_t d) {
+void deriver::markThroughNames(std::size_t d) {
   marked.clear();
   waiting.clear();
   // b is needed: names of the left side are in Z from the start.
@@ -81,13 +82,18 @@ void deriver::markThroughPremises(std::size_t d) {
     waiting.pop_back();
     picked.push_back(b);
     if (k == everyIn) continue;
+    const std::pair<const int*, const int*> held = heldBefore(k);
+    if (!withPremises) {
+      everyIn = k;
+      for (const int* a = held.first; a != held.second; ++a) mark(*a);
+      continue;
+    }
     const std::size_t r = at(schemaOfStep(k));
     const int* const inR = c.schemas.begin(r);
     const int* const endR = c.schemas.end(r);
     // What asking every name that Z held in R costs, and the cheapest
     // name whose kept closure holds b: of the left side inside R first,
     // which adds nothing, then of those held.
-    const std::pair<const int*, const int*> held = heldBefore(k);
     std::size_t every = 0;
     for (const int* a = held.first; a != held.second; ++a) every += cost(*a) >> 32;
     if (every == 0) continue;
