@@ -114,21 +114,22 @@ void deriver::markThroughNames(std::size_t d) {
     // A dependency is looked for only where every name held would add
     // two or more.
     int byDependency = noId;
-    if (every > 1 && !byRightMade) byRight = invert(c.rights, c.names), byRightMade = true;
-    least = static_cast<std::uint64_t>(every) << 32;
-    for (const int* e = byRight.begin(at(b)); every > 1 && e != byRight.end(at(b)) && least > 0;
-         ++e) {
-      const int* const x = c.lefts.begin(at(*e));
-      const int* const xEnd = c.lefts.end(at(*e));
-      if (!within(x, xEnd, inR, endR)) continue;
-      std::uint64_t adds = 0, last = 0;
-      bool inZ = true;
-      for (const int* a = x; a != xEnd && inZ; ++a) {
-        inZ = before(*a, k);
-        const std::uint64_t n = cost(*a);
-        adds += n >> 32, last = std::max(last, n & 0xFFFFFFFFu);
+    if (every > 1) {
+      if (!byRightMade) byRight = invert(c.rights, c.names), byRightMade = true;
+      least = static_cast<std::uint64_t>(every) << 32;
+      for (const int* e = byRight.begin(at(b)); e != byRight.end(at(b)) && least > 0; ++e) {
+        const int* const x = c.lefts.begin(at(*e));
+        const int* const xEnd = c.lefts.end(at(*e));
+        if (!within(x, xEnd, inR, endR)) continue;
+        std::uint64_t adds = 0, last = 0;
+        bool inZ = true;
+        for (const int* a = x; a != xEnd && inZ; ++a) {
+          inZ = before(*a, k);
+          const std::uint64_t n = cost(*a);
+          adds += n >> 32, last = std::max(last, n & 0xFFFFFFFFu);
+        }
+        if (inZ && (adds << 32 | last) < least) least = adds << 32 | last, byDependency = *e;
       }
-      if (inZ && (adds << 32 | last) < least) least = adds << 32 | last, byDependency = *e;
     }
     if (byDependency != noId) {
       const std::size_t e = at(byDependency);
