@@ -71,7 +71,12 @@ class deriver {
   void tell(std::size_t d);
   void markThroughRows(std::size_t d, std::size_t needed);
   void markThroughNames(std::size_t d);
-  std::pair<const int*, const int*> heldBefore(std::size_t k);
+  std::pair<const int*, const int*> heldBefore(std::size_t k) {
+    if (k < heldStamp.size() && heldStamp[k] == growths)
+      return {heldNames.data() + heldStart[k], heldNames.data() + heldEnd[k]};
+    return makeHeld(k);
+  }
+  std::pair<const int*, const int*> makeHeld(std::size_t k);
   bool before(int a, std::size_t k) const {
     const std::size_t j = stepOfName(a);
     return j > 0 ? j <= k : inLeft.has(a);

@@ -34,7 +34,7 @@ bool within(const int* first, const int* last, const int* in, const int* end) {
 // by the steps of the growth: the left side's names say 0 while its
 // dependencies are told, and their steps are read from saved. Made once
 // per step and growth, however many dependencies are told from it.
-std::pair<const int*, const int*> deriver::heldBefore(std::size_t k) {
+std::pair<const int*, const int*> deriver::makeHeld(std::size_t k) {
   if (heldStamp.size() <= k) {
     heldStamp.resize(k + 1, ~std::uint64_t{0});
     heldStart.resize(k + 1), heldEnd.resize(k + 1);
@@ -88,15 +88,15 @@ void deriver::markThroughNames(std::size_t d) {
       for (const int* a = held.first; a != held.second; ++a) mark(*a);
       continue;
     }
-    const std::size_t r = at(schemaOfStep(k));
-    const int* const inR = c.schemas.begin(r);
-    const int* const endR = c.schemas.end(r);
     // What asking every name that Z held in R costs, and the cheapest
     // name whose kept closure holds b: of the left side inside R first,
     // which adds nothing, then of those held.
     std::size_t every = 0;
     for (const int* a = held.first; a != held.second; ++a) every += cost(*a) >> 32;
     if (every == 0) continue;
+    const std::size_t r = at(schemaOfStep(k));
+    const int* const inR = c.schemas.begin(r);
+    const int* const endR = c.schemas.end(r);
     int byName = noId;
     std::uint64_t least = ~std::uint64_t{0};
     const auto ask = [&](int a) {
@@ -140,8 +140,7 @@ void deriver::markThroughNames(std::size_t d) {
     for (const int* a = held.first; a != held.second; ++a) mark(*a);
   }
   // picked holds the needed names from the latest step down.
-  std::reverse(picked.begin(), picked.end());
-  ordered.assign(picked.begin(), picked.end());
+  ordered.assign(picked.rbegin(), picked.rend());
   segments.clear();
   for (std::size_t i = 0; i < ordered.size(); ++i) {
     const std::uint32_t k = static_cast<std::uint32_t>(stepOfName(ordered[i]) - 1);
