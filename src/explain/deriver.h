@@ -71,9 +71,12 @@ class deriver {
   void tell(std::size_t d);
   void markThroughRows(std::size_t d, std::size_t needed);
   void markThroughNames(std::size_t d);
+  // Read inline once made, but in the page's build, whose code is kept small.
   std::pair<const int*, const int*> heldBefore(std::size_t k) {
+#ifndef __EMSCRIPTEN__
     if (k < heldStamp.size() && heldStamp[k] == growths)
       return {heldNames.data() + heldStart[k], heldNames.data() + heldEnd[k]};
+#endif
     return makeHeld(k);
   }
   std::pair<const int*, const int*> makeHeld(std::size_t k);
