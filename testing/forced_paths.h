@@ -91,6 +91,8 @@ inline const setting settings[] = {
      [](tuning& t) { t.derivationRowWordsPerName = never, t.derivationRowWords = never; }},
     {"every derivation through what each needed name asks",
      [](tuning& t) { t.derivationPremiseSteps = 0; }},
+    {"every derivation through what each needed name asks, every single-name closure kept",
+     [](tuning& t) { t.derivationPremiseSteps = 0, t.keepPerName = 0, t.keepFixed = 0; }},
     {"every derivation through every name of its steps' schemas",
      [](tuning& t) { t.derivationPremiseSteps = never; }},
     {"room for a few kept derivations", [](tuning& t) { t.keptDerivationIds = 40; }},
