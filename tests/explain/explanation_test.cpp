@@ -607,7 +607,7 @@ TEST(Explanation, WriteCutByTheSinkLeavesNothingHeld) {
     SCOPED_TRACE(s.name);
     const std::string whole = explained(text, "t", true, make(s)).text();
     ASSERT_GT(whole.size(), std::size_t{2} << 16);
-    for (const std::size_t after : {1, 2}) {
+    for (const std::size_t after : {std::size_t{1}, std::size_t{2}}) {
       SCOPED_TRACE("cut after " + std::to_string(after) + " pieces");
       const explained why(text, "t", true, make(s));
       std::size_t pieces = 0;
