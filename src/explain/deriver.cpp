@@ -105,7 +105,7 @@ void deriver::grow(const int* first, const int* last, const int* firstKept, cons
       if (marked.add(*b)) want.push_back(*b);
   // A growth may end in a kept derivation, for one dependency or more:
   // replaying it whole, for the rows of bits that they would share, costs
-  // more than finding their steps through the schemas' names.
+  // more than finding their steps through the names that each asks.
   constexpr bool ends = true;
   if (from != noId && loadsBuiltIn && !steps.has(from) && !steps.roomLeft()) {
     // Z({from}) would not be kept: grown only until it holds want, which
