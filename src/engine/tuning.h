@@ -164,6 +164,12 @@ struct tuning {
   // needed step, for each dependency again.
   std::size_t derivationRowWordsPerName = 8;
   std::size_t derivationRowWords = std::size_t{1} << 17;
+  // In a growth of at least derivationPremiseSteps steps, a needed name
+  // makes needed only what one dependency or one kept closure of a single
+  // name needs for it (where there is one), not every name of its step's
+  // schema that Z held: where closures reach most names, that rule makes
+  // most steps needed. Shorter growths keep the rule of every name.
+  std::size_t derivationPremiseSteps = 64;
   // --explain=all derives the kept groups once every group is decided,
   // while their packed derivations take at most explainAheadBytes plus
   // explainAheadPerId for every id of the input, or explainAllAheadPerId

@@ -18,7 +18,11 @@ derivations::derivations(const compiled& c, const tuning& settings)
 bool derivations::grow(growth& z, const int* first, const int* last, const std::vector<int>& want,
                        bool full, bool ends) {
   growTables(want, ends && !full);
-  return z.grow(first, last, want, full, *this);
+  const bool holds = z.grow(first, last, want, full, *this);
+#ifndef __EMSCRIPTEN__
+  wanted = nullptr;  // want need not outlive the call
+#endif
+  return holds;
 }
 
 void derivations::begin() {

@@ -136,7 +136,7 @@ class derivations : private growth::recorder {
   std::vector<std::unique_ptr<block> > blocks;
   std::size_t maxBlocks = 0;
   std::uint64_t reads = 0;
-  const std::vector<int>* wanted = nullptr;  // the want of a grow that ends
+  const std::vector<int>* wanted = nullptr;  // the want of a grow that ends, while it runs
   const block* endedIn = nullptr;
   std::size_t endedAtSize = 0;
 #endif

@@ -1,9 +1,9 @@
 // The needed steps are found in one of two ways that give the same steps:
-// through the lists of the schemas of the needed steps, for each
-// dependency, or through rows of bits made once per growth and shared by
-// every dependency told from it (tuning::derivationRowWords), where a
-// needed step costs a few words instead of a look at every name of its
-// schema.
+// through the needed names and the names of their steps' schemas, for each
+// dependency (deriver_premises.cpp, the only way in a long growth), or
+// through rows of bits made once per growth and shared by every dependency
+// told from it (tuning::derivationRowWords), where a needed step costs a
+// few words instead of a look at every name of its schema.
 #include "explain/deriver.h"
 
 #include <algorithm>
@@ -51,15 +51,18 @@ deriver::deriver(const compiled& source, const tuning& settings, outcomes& told)
       steps(source, settings),
       rowWordsPerName(settings.derivationRowWordsPerName),
       rowWordsBudget(settings.derivationRowWords),
+      premiseSteps(settings.derivationPremiseSteps),
       stepOf(at(source.names), 0),
       placeOf(at(source.names), 0),
-      marked(at(source.names)) {}
+      marked(at(source.names)),
+      inLeft(at(source.names)) {}
 
 void deriver::derive(const int* first, const int* last, const int* firstKept, const int* lastKept,
                      int from, growth& z, const singleNameCaches& caches, std::size_t limit) {
   if (from == noId || from != grownFrom) grow(first, last, firstKept, lastKept, from, z, caches);
   // The rows pay once a second dependency is told from the growth.
-  if (rowsBuiltIn && !rowsMade && (lastKept - firstKept > 1 || toldFromGrowth > 0)) {
+  if (rowsBuiltIn && !rowsMade && !withPremises &&
+      (lastKept - firstKept > 1 || toldFromGrowth > 0)) {
     rowsMade = true;
     makeRows();
   }
@@ -68,9 +71,13 @@ void deriver::derive(const int* first, const int* last, const int* firstKept, co
   // of Z({from}) took them.
   saved.clear();
   leftPlaces.clear();
+  closures = &caches;
+  inLeft.clear();
+  leftFirst = first, leftLast = last;
   for (const int* a = first; a != last; ++a) {
     if (rowsBuiltIn && withRows && stepOfName(*a) > 0) leftPlaces.push_back(placeOf[at(*a)]);
     saved.push_back(stepOf[at(*a)]);
+    inLeft.add(*a);
     stepOf[at(*a)] = growths << 32;
   }
   // The kept dependencies lie anywhere among all: their right sides are
@@ -96,9 +103,10 @@ void deriver::grow(const int* first, const int* last, const int* firstKept, cons
   for (const int* d = firstKept; d != lastKept; ++d)
     for (const int* b = c.rights.begin(at(*d)); b != c.rights.end(at(*d)); ++b)
       if (marked.add(*b)) want.push_back(*b);
-  // A growth for one dependency may end in a kept derivation; one for
-  // more is made whole, for the rows that they share.
-  const bool ends = lastKept - firstKept == 1;
+  // A growth may end in a kept derivation, for one dependency or more:
+  // replaying it whole, for the rows of bits that they would share, costs
+  // more than finding their steps through the names that each asks.
+  constexpr bool ends = true;
   if (from != noId && loadsBuiltIn && !steps.has(from) && !steps.roomLeft()) {
     // Z({from}) would not be kept: grown only until it holds want, which
     // may end in a kept derivation, and grown again for the next.
@@ -145,6 +153,8 @@ void deriver::grow(const int* first, const int* last, const int* firstKept, cons
       stepOf[at((*order)[i])] = growths << 32 | (k + 1);
   withRows = rowsMade = false;
   toldFromGrowth = 0;
+  withPremises = s.size() + (block != nullptr ? block->schemas.size() : 0) >= premiseSteps;
+  heldNames.clear();
 }
 
 std::size_t deriver::endOf(std::size_t k) const {
@@ -178,44 +188,15 @@ void deriver::makeRows() {
 
 // The steps that dependency d needs, into its outcome.
 void deriver::tell(std::size_t d) {
-  std::size_t needed = 0;
-  for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b)
-    needed = std::max(needed, stepOfName(*b));
-  if (rowsBuiltIn && withRows)
+  if (rowsBuiltIn && withRows) {
+    std::size_t needed = 0;
+    for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b)
+      needed = std::max(needed, stepOfName(*b));
     markThroughRows(d, needed);
-  else
-    markThroughSchemas(d, needed);
+  } else {
+    markThroughNames(d);
+  }
   put(d);
-}
-
-// inStep[k] counts the needed names of step k, and then becomes the start
-// of their place in ordered, where they are put step by step.
-void deriver::markThroughSchemas(std::size_t d, std::size_t needed) {
-  marked.clear();
-  picked.clear();
-  inStep.assign(needed, 0);
-  // b, which joined Z in step k - 1 of this growth, is needed.
-  const auto mark = [&](int b, std::size_t k) {
-    if (marked.add(b)) ++inStep[k - 1], picked.push_back(b);
-  };
-  for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b)
-    if (const std::size_t k = stepOfName(*b); k > 0) mark(*b, k);
-  for (std::size_t k = needed; k-- > 0;) {
-    if (inStep[k] == 0) continue;
-    const std::size_t r = at(schemaOfStep(k));
-    for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
-      if (const std::size_t j = stepOfName(*a); j > 0 && j <= k) mark(*a, j);
-  }
-  segments.clear();
-  std::uint32_t total = 0;
-  for (std::size_t k = 0; k < needed; ++k) {
-    if (inStep[k] == 0) continue;
-    total += inStep[k];
-    inStep[k] = total - inStep[k];
-    segments.push_back({static_cast<std::uint32_t>(k), total});
-  }
-  ordered.resize(total);
-  for (const int b : picked) ordered[inStep[stepOfName(b) - 1]++] = b;
 }
 
 // needs holds the places of the needed names. The needed steps are met

@@ -8,12 +8,18 @@
 // is needed too (the closure may have used any of them). A needed step
 // lists only its needed names outside the left side: on replay, Z * R
 // then holds all that it held in the whole growth, so each listed name
-// still lies in closure(Z * R) * R.
+// still lies in closure(Z * R) * R. In a long growth
+// (tuning::derivationPremiseSteps) a needed name asks less where it can:
+// only the left side of one dependency onto it, or one name whose kept
+// closure holds it, when these lie in its step's schema and in Z before
+// the step; the replay's Z * R then holds them, and so the name is in
+// closure(Z * R).
 #ifndef FDPRESERVE_DERIVER_H
 #define FDPRESERVE_DERIVER_H
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "base/ids.h"
@@ -51,8 +57,8 @@ class deriver {
             growth& z, const singleNameCaches& caches);
   void makeRows();
   std::size_t endOf(std::size_t k) const;
-  std::size_t stepOfName(int b) const {
-    const std::uint64_t entry = stepOf[at(b)];
+  std::size_t stepOfName(int b) const { return stepOfEntry(stepOf[at(b)], b); }
+  std::size_t stepOfEntry(std::uint64_t entry, int b) const {
     if (entry >> 32 == growths) return static_cast<std::uint32_t>(entry);
     if (!derivations::tablesBuiltIn || block == nullptr) return 0;
     const std::uint16_t j = block->stepOf[at(b)];
@@ -63,8 +69,21 @@ class deriver {
     return block->schemas[k - blockFirst];
   }
   void tell(std::size_t d);
-  void markThroughSchemas(std::size_t d, std::size_t needed);
   void markThroughRows(std::size_t d, std::size_t needed);
+  void markThroughNames(std::size_t d);
+  // Read inline once made, but in the page's build, whose code is kept small.
+  std::pair<const int*, const int*> heldBefore(std::size_t k) {
+#ifndef __EMSCRIPTEN__
+    if (k < heldStamp.size() && heldStamp[k] == growths)
+      return {heldNames.data() + heldStart[k], heldNames.data() + heldEnd[k]};
+#endif
+    return makeHeld(k);
+  }
+  std::pair<const int*, const int*> makeHeld(std::size_t k);
+  bool before(int a, std::size_t k) const {
+    const std::size_t j = stepOfName(a);
+    return j > 0 ? j <= k : inLeft.has(a);
+  }
   void put(std::size_t d);
   static constexpr std::size_t noMark = static_cast<std::size_t>(-1);
 
@@ -75,6 +94,7 @@ class deriver {
   outcomes::kind entryKind = outcomes::derived;
   derivations steps;
   std::size_t rowWordsPerName, rowWordsBudget;
+  std::size_t premiseSteps;
   // stepOf[b]: the number of the growth, then 1 + the step in which b
   // joined Z, in the low 32 bits (0 for the start); an entry of an
   // earlier growth counts as 0, as the names outside Z do, unless the
@@ -111,7 +131,22 @@ class deriver {
   };
   std::vector<int> ordered;
   std::vector<segment> segments;
-  std::vector<std::uint32_t> inStep;  // without rows, per step
+  // With premises (withPremises, for this growth): the dependencies by the
+  // names of their right sides (made at the first need), the left side
+  // being told, the kept closures, and the needed names not asked yet.
+  bool withPremises = false;
+  idLists byRight;
+  bool byRightMade = false;
+  stampSet inLeft;
+  const int *leftFirst = nullptr, *leftLast = nullptr;
+  // For each step k, once asked in this growth (heldStamp[k] == growths):
+  // heldNames[heldStart[k], heldEnd[k]) are the names of its schema that Z
+  // held before it, outside the start.
+  std::vector<std::uint64_t> heldStamp;
+  std::vector<std::uint32_t> heldStart, heldEnd;
+  std::vector<int> heldNames;
+  const singleNameCaches* closures = nullptr;
+  std::vector<std::uint64_t> waiting;  // (step << 32 | name), a heap
 };
 
 #endif  // FDPRESERVE_DERIVER_H

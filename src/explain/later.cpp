@@ -31,6 +31,20 @@ class heldDerivations final : public laterDerivations {
         z(grown),
         kept(told.deriving ? told.deriving : std::make_shared<deriver>(c, t, out)),
         derivation(*kept) {}
+  // However the writing ends (a sink may throw part-way), no dependency
+  // is left held in the store that goes with this object: each is later
+  // again, and the next write derives it anew.
+  ~heldDerivations() {
+    if (!making) return;
+    for (std::size_t d = 0; d < out.kinds.size(); ++d)
+      if (out.kinds[d] == outcomes::held) {
+        std::size_t place = out.detail[d];
+        out.kinds[d] = outcomes::later;
+        out.detail[d] = store.get(place);
+      }
+  }
+  heldDerivations(const heldDerivations&) = delete;
+  heldDerivations& operator=(const heldDerivations&) = delete;
 
   std::size_t derive(std::size_t d) override {
     if (out.kinds[d] == outcomes::later) make(d);
@@ -76,6 +90,7 @@ class heldDerivations final : public laterDerivations {
     const std::size_t before = store.size();
     const std::size_t limit =
         before + (liveBytes < t.explainHeldBytes ? t.explainHeldBytes - liveBytes : 0);
+    making = true;
     derivation.into(store, k, outcomes::held);
     if (from == noId) {
       derivation.derive(c.lefts.begin(d), c.lefts.end(d), first, last, noId, z, caches, limit);
@@ -137,6 +152,7 @@ class heldDerivations final : public laterDerivations {
   static constexpr std::size_t noLine = std::numeric_limits<int>::max();
   static constexpr std::size_t noStart = static_cast<std::size_t>(-1);
   std::size_t lastStart = noStart;  // where the last one put starts
+  bool making = false;              // make was called
 };
 
 // The recorder of the second decision: it removes the same repeats as the
@@ -160,10 +176,16 @@ class reteller {
   void kept(const int*, const int*, const std::vector<int>&, singleNameCaches&, growth&) {}
   void lost(const int*, const int*, const std::vector<int>&, singleNameCaches&, growth&) {}
   void decided(singleNameCaches& caches, growth& z) {
+    // z ends with this decision, however the writing ends: a later write
+    // decides again.
+    struct forgets {
+      outcomes& told;
+      ~forgets() {
+        if (told.deriving) told.deriving->forget();
+      }
+    } growthEnds{out};
     heldDerivations later(c, t, out, caches, z);
     write(later);
-    // z ends with this decision: a later write decides again.
-    if (out.deriving) out.deriving->forget();
   }
 
  private:

@@ -587,6 +587,42 @@ TEST(Explanation, WrittenTwiceUnderEverySettingAlike) {
   }
 }
 
+// A sink that throws part-way through a text whose derivations are made
+// as the text reaches them, a few held: the next write gives the whole
+// text, as a write that was never cut, under each setting that holds.
+TEST(Explanation, WriteCutByTheSinkLeavesNothingHeld) {
+  // A chain of 40 names and every pair along it: the text takes a few
+  // times the buffer, so the sink is called part-way.
+  std::string text;
+  const int length = 40;
+  for (int i = 1; i < length; ++i) {
+    const std::string x = "x" + std::to_string(i), next = "x" + std::to_string(i + 1);
+    text += x + ", " + next + "\n" + x + " -> " + next + "\n";
+  }
+  for (int j = 3; j <= length; ++j)
+    for (int i = 1; i + 1 < j; ++i)
+      text += "x" + std::to_string(i) + " -> x" + std::to_string(j) + "\n";
+  struct cut {};
+  for (const setting& s : settings) {
+    SCOPED_TRACE(s.name);
+    const std::string whole = explained(text, "t", true, make(s)).text();
+    ASSERT_GT(whole.size(), std::size_t{2} << 16);
+    for (const std::size_t after : {std::size_t{1}, std::size_t{2}}) {
+      SCOPED_TRACE("cut after " + std::to_string(after) + " pieces");
+      const explained why(text, "t", true, make(s));
+      std::size_t pieces = 0;
+      try {
+        why.write([&](std::string_view) {
+          if (++pieces == after) throw cut{};
+        });
+      } catch (const cut&) {
+      }
+      EXPECT_EQ(pieces, after);
+      EXPECT_TRUE(why.text() == whole) << "the write after the cut one differs";
+    }
+  }
+}
+
 // Medium shapes cross the default thresholds, and the budget of kept
 // derivations runs out part-way under the settings that shrink it.
 TEST(Explanation, MediumShapesUnderEverySettingAgainstPasses) {
