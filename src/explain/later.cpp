@@ -40,7 +40,7 @@ class heldDerivations final : public laterDerivations {
       if (out.kinds[d] == outcomes::held) {
         std::size_t place = out.detail[d];
         out.kinds[d] = outcomes::later;
-        out.detail[d] = store.get(place);
+        out.detail.set(d, store.get(place));
       }
   }
   heldDerivations(const heldDerivations&) = delete;
