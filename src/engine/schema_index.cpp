@@ -40,7 +40,7 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
   // schema near the one before.
   const std::size_t questions = asked != nullptr ? asked->size() : c.lefts.size();
   if (schemaRecordsBuiltIn && !largeFirst &&
-      questions >= settings.recordQuestionsPerSchema * schemas)
+      questions / schemas >= settings.recordQuestionsPerSchema)
     records.fill(c, large, settings);
 }
 

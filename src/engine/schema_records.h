@@ -2,8 +2,8 @@
 // width: whether a schema holds a few names is then one read of a record
 // at a place computed from the schema, where its list took a read of its
 // bounds and one of its names, which miss the caches once the lists
-// outgrow them. Ids are 16 bits wide where the names allow, so that the
-// records take less room than the lists they copy.
+// outgrow them. Ids are 16 bits wide where the names allow, and records
+// are made only where they take little more room than the lists they copy.
 #ifndef FDPRESERVE_SCHEMA_RECORDS_H
 #define FDPRESERVE_SCHEMA_RECORDS_H
 

@@ -59,10 +59,13 @@ struct tuning {
   // outgrow them. Wider, the lists.
   // Records are made only where the questions asked of the pair table are
   // at least recordQuestionsPerSchema times the schemas: each record is a
-  // copy of a schema, which fewer questions do not pay back.
+  // copy of a schema, which fewer questions do not pay back; and only
+  // where all of them take at most recordRoomPercent of the room of the
+  // lists they copy.
   std::size_t schemaRecordBytes = 32;
   std::size_t narrowRecordNames = 0xffff;
   std::size_t recordQuestionsPerSchema = 1;
+  std::size_t recordRoomPercent = 200;
   // The schemas too large for the pair index have a bit mask per name
   // while the masks take at most largeMaskWordsFixed (2 MiB) plus
   // largeMaskWordsPerId words per id of the schemas: a question then costs

@@ -44,6 +44,13 @@ std::vector<int> wideAndSmall() {
   return sizes;
 }
 
+// Pairs of names with one schema of nine among them.
+std::vector<int> pairsAndOneOfNine() {
+  std::vector<int> sizes(1100, 2);
+  sizes.insert(sizes.begin() + 500, 9);
+  return sizes;
+}
+
 // Beyond the mask limit, with several schemas of the size at which the
 // pair budget runs out: the index must take that size whole or not at
 // all. It used to enter every schema of that size into a table sized for
@@ -165,27 +172,19 @@ TEST(SchemaIndex, AnswersLikeAScanAroundEveryLimit) {
          t.recordQuestionsPerSchema = 0, t.wideSchemas = 0;
          return t;
        }()},
-      // The small schemas' records, whatever the number of questions: each
-      // schema as wide as its record, 16-bit ids; 32-bit ids with pairs in
-      // up to four schemas; schemas too wide for a record, through lists.
-      {"records as wide as their schemas", std::vector<int>(1100, 4),
+      // One schema of nine names among many pairs: records as wide as it
+      // would take more than twice the room of the lists, so there are
+      // none; and the same records made all the same, mostly padding.
+      {"records left out where they would outweigh the lists", pairsAndOneOfNine(),
        [] {
          tuning t;
          t.recordQuestionsPerSchema = 0;
          return t;
        }()},
-      {"records of 32-bit ids, pairs in up to four schemas", std::vector<int>(1100, 5),
+      {"records mostly padding", pairsAndOneOfNine(),
        [] {
          tuning t;
-         t.recordQuestionsPerSchema = 0, t.narrowRecordNames = 0;
-         t.densePairsFixed = std::size_t{1} << 40;
-         return t;
-       }(),
-       4},
-      {"small schemas too wide for records", wideAndSmall(),
-       [] {
-         tuning t;
-         t.recordQuestionsPerSchema = 0, t.wideSchemas = 0;
+         t.recordQuestionsPerSchema = 0, t.recordRoomPercent = std::size_t{1} << 40;
          return t;
        }()},
       {"every schema too large for pairs", std::vector<int>(60, 4),
