@@ -1,0 +1,37 @@
+// Room set aside at the top of the heap, ahead of a run's allocations, and
+// offered huge pages. A run that reads a file of a few MB and compiles it
+// touches every page of its text and its lists once; on small pages each
+// first touch is a fault that costs about as much as the work on the page,
+// where a huge page is zeroed at once for a fraction of that. Changes no
+// byte of any block; a no-op where huge pages are not asked for.
+#ifndef FDPRESERVE_HEAP_ROOM_H
+#define FDPRESERVE_HEAP_ROOM_H
+
+#include <cstddef>
+
+// Inputs from this size on are worth the room: below it the run's heap is
+// a few hundred KiB, and one huge page zeroed whole costs more than the
+// small pages it replaces.
+constexpr std::size_t heapRoomSmallestInput = std::size_t{256} << 10;
+// Inputs up to this size get the room. Their memory bound (three times the
+// file and 20 MB) is mostly its fixed part, which leaves the few MB that
+// whole huge pages may hold beyond the pages the run writes; from here on
+// the large blocks are offered huge pages one by one (allocation.h).
+constexpr std::size_t heapRoomLargestInput = std::size_t{4} << 20;
+// The room per byte of input: the text, its compiled lists and the
+// analysis's tables of the plain run, which reuses the text's memory once
+// the text is freed, take about three times the file at most.
+constexpr std::size_t heapRoomPerInputByte = 3;
+
+// The bytes of room for a run over an input of inputBytes: 0 outside
+// [heapRoomSmallestInput, heapRoomLargestInput], else heapRoomPerInputByte
+// times the input and one huge page more, in whole huge pages.
+std::size_t heapRoomFor(std::size_t inputBytes);
+
+// Grows the heap by bytes at its top, starts the next allocations at the
+// heap's next huge page, and offers the room huge pages. True when the
+// system agreed (Linux with glibc, huge pages on request), false when
+// nothing was changed.
+bool setHeapRoomAside(std::size_t bytes);
+
+#endif  // FDPRESERVE_HEAP_ROOM_H
