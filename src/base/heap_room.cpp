@@ -21,13 +21,13 @@ std::size_t heapRoomFor(std::size_t inputBytes) {
   return wholeHugePages(heapRoomPerInputByte * inputBytes) + hugePage;
 }
 
-bool setHeapRoomAside(std::size_t bytes) {
-  if (!largeBlocksAdvised || bytes == 0) return false;
+void* setHeapRoomAside(std::size_t bytes) {
+  if (!largeBlocksAdvised || bytes == 0) return nullptr;
   // The room and the huge page before it are taken from the top of the
   // heap, which grows to hold them and, given back, keeps them: the heap
   // is not trimmed (keepFreedMemory).
   void* const room = std::malloc(bytes + hugePage);
-  if (room == nullptr) return false;
+  if (room == nullptr) return nullptr;
   const auto first = reinterpret_cast<std::uintptr_t>(room);
   const std::uintptr_t page = (first + hugePage - 1) & ~std::uintptr_t{hugePage - 1};
   std::free(room);
@@ -35,6 +35,7 @@ bool setHeapRoomAside(std::size_t bytes) {
   // for its header, so that the next allocations start on that page: the
   // huge page that holds the heap's last used bytes keeps its small pages.
   constexpr std::size_t headers = 64;
-  if (page - first > headers && std::malloc(page - first - headers) == nullptr) return false;
-  return adviseHugePages(reinterpret_cast<void*>(page), bytes);
+  if (page - first > headers && std::malloc(page - first - headers) == nullptr) return nullptr;
+  void* const start = reinterpret_cast<void*>(page);
+  return adviseHugePages(start, bytes) ? start : nullptr;
 }

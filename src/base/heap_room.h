@@ -29,9 +29,10 @@ constexpr std::size_t heapRoomPerInputByte = 3;
 std::size_t heapRoomFor(std::size_t inputBytes);
 
 // Grows the heap by bytes at its top, starts the next allocations at the
-// heap's next huge page, and offers the room huge pages. True when the
-// system agreed (Linux with glibc, huge pages on request), false when
-// nothing was changed.
-bool setHeapRoomAside(std::size_t bytes);
+// heap's next huge page, and offers the room huge pages. Returns the
+// room's first byte, on a huge page, when the system agreed (Linux with
+// glibc, huge pages on request); nullptr when nothing was offered. Call
+// after keepFreedMemory, whose thresholds keep the room in the heap.
+void* setHeapRoomAside(std::size_t bytes);
 
 #endif  // FDPRESERVE_HEAP_ROOM_H
