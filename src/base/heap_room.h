@@ -10,9 +10,9 @@
 #include <cstddef>
 
 // Inputs from this size on are worth the room: below it the run touches
-// fewer than about a hundred small pages of heap, and one huge page zeroed
-// whole costs more than their faults (bench/RESULTS.md, History).
-constexpr std::size_t heapRoomSmallestInput = std::size_t{128} << 10;
+// a hundred or so small pages of heap, whose faults cost about what one
+// huge page zeroed whole does (bench/RESULTS.md, History).
+constexpr std::size_t heapRoomSmallestInput = std::size_t{256} << 10;
 // Inputs up to this size get the room. Their memory bound (three times the
 // file and 20 MB) is mostly its fixed part, which leaves the few MB that
 // whole huge pages may hold beyond the pages the run writes; from here on

@@ -25,7 +25,7 @@ TEST(HeapRoom, SizeForTheInput) {
   } cases[] = {
       {0, 0},
       {heapRoomSmallestInput - 1, 0},
-      {heapRoomSmallestInput, 4 * MiB},  // 384 KiB: one huge page, and one more
+      {heapRoomSmallestInput, 4 * MiB},  // 768 KiB: one huge page, and one more
       {699050, 4 * MiB},                 // 3 times is 2 MiB less 2 bytes
       {699051, 6 * MiB},                 // and 1 byte more
       {heapRoomLargestInput, 14 * MiB},
