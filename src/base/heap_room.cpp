@@ -1,4 +1,4 @@
-// heapRoomFor and setHeapRoomAside (heap_room.h): the room is made where
+// heapRoomFor and heapRoom (heap_room.h): the room is made where
 // allocation.h's largeBlocksAdvised holds, below glibc's threshold for
 // blocks of their own, which keepFreedMemory raises to 32 MiB.
 #include "base/heap_room.h"
@@ -21,21 +21,23 @@ std::size_t heapRoomFor(std::size_t inputBytes) {
   return wholeHugePages(heapRoomPerInputByte * inputBytes) + hugePage;
 }
 
-void* setHeapRoomAside(std::size_t bytes) {
-  if (!largeBlocksAdvised || bytes == 0) return nullptr;
+heapRoom::heapRoom(std::size_t bytes) {
+  if (!largeBlocksAdvised || bytes == 0) return;
   // The room and the huge page before it are taken from the top of the
   // heap, which grows to hold them and, given back, keeps them: the heap
   // is not trimmed (keepFreedMemory).
   void* const room = std::malloc(bytes + hugePage);
-  if (room == nullptr) return nullptr;
-  const auto first = reinterpret_cast<std::uintptr_t>(room);
-  const std::uintptr_t page = (first + hugePage - 1) & ~std::uintptr_t{hugePage - 1};
+  if (room == nullptr) return;
+  const auto at = reinterpret_cast<std::uintptr_t>(room);
+  const std::uintptr_t page = (at + hugePage - 1) & ~std::uintptr_t{hugePage - 1};
   std::free(room);
-  // A block up to the huge page, which stays taken and never written but
-  // for its header, so that the next allocations start on that page: the
-  // huge page that holds the heap's last used bytes keeps its small pages.
+  // Taken up to the huge page and never written but for its header, so
+  // that the next allocations start on that page: the huge page that
+  // holds the heap's last used bytes keeps its small pages.
   constexpr std::size_t headers = 64;
-  if (page - first > headers && std::malloc(page - first - headers) == nullptr) return nullptr;
+  if (page - at > headers && (filler = std::malloc(page - at - headers)) == nullptr) return;
   void* const start = reinterpret_cast<void*>(page);
-  return adviseHugePages(start, bytes) ? start : nullptr;
+  if (adviseHugePages(start, bytes)) first = start;
 }
+
+heapRoom::~heapRoom() { std::free(filler); }

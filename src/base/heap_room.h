@@ -28,11 +28,26 @@ constexpr std::size_t heapRoomPerInputByte = 3;
 // times the input and one huge page more, in whole huge pages.
 std::size_t heapRoomFor(std::size_t inputBytes);
 
-// Grows the heap by bytes at its top, starts the next allocations at the
-// heap's next huge page, and offers the room huge pages. Returns the
-// room's first byte, on a huge page, when the system agreed (Linux with
-// glibc, huge pages on request); nullptr when nothing was offered. Call
-// after keepFreedMemory, whose thresholds keep the room in the heap.
-void* setHeapRoomAside(std::size_t bytes);
+// Room of a given size at the top of the heap while the object lives: the
+// heap grows by that many bytes, the next allocations start at its next
+// huge page, and the room is offered huge pages. The block that fills the
+// heap up to that page is held by the object and freed with it. Make it
+// after keepFreedMemory, whose thresholds keep the room in the heap. Not
+// copyable.
+class heapRoom {
+ public:
+  explicit heapRoom(std::size_t bytes);
+  ~heapRoom();
+  heapRoom(const heapRoom&) = delete;
+  heapRoom& operator=(const heapRoom&) = delete;
+
+  // The room's first byte, on a huge page, when the system agreed (Linux
+  // with glibc, huge pages on request); nullptr when nothing was offered.
+  void* start() const { return first; }
+
+ private:
+  void* filler = nullptr;
+  void* first = nullptr;
+};
 
 #endif  // FDPRESERVE_HEAP_ROOM_H

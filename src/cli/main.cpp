@@ -122,14 +122,14 @@ int flushed() {
           .c_str());
 }
 
-// The plain run's text, lists and tables in room on huge pages, where the
-// input is a file of a size that gains by it (heap_room.h).
-void setPlainRunRoom(const std::string& name) {
-  if (!largeBlocksAdvised || name == standardStream) return;
+// The room for the plain run's text, lists and tables on huge pages, where
+// the input is a file of a size that gains by it (heap_room.h); else 0.
+std::size_t plainRunRoom(const std::string& name) {
+  if (!largeBlocksAdvised || name == standardStream) return 0;
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(pathOf(name), error);
-  if (!error && size <= heapRoomLargestInput)
-    setHeapRoomAside(heapRoomFor(static_cast<std::size_t>(size)));
+  if (error || size > heapRoomLargestInput) return 0;
+  return heapRoomFor(static_cast<std::size_t>(size));
 }
 
 int run(int argc, char** argv) {
@@ -157,7 +157,7 @@ int run(int argc, char** argv) {
   if (input == standardStream && output != standardStream && isStandardInput(output))
     return fail(("cannot write '" + output + "': it is the input file '-'").c_str());
 
-  if (args.explain == arguments::explanation::none) setPlainRunRoom(input);
+  const heapRoom room(args.explain == arguments::explanation::none ? plainRunRoom(input) : 0);
   std::string text = readInput(input);
   if (args.explain == arguments::explanation::none) {
     // retain(CreateDecomposition(text), CreateDepset(text)) in one pass

@@ -64,14 +64,15 @@ bool hugePagesOnRequest() {
 }
 
 TEST(HeapRoom, OnHugePagesOfTheHeap) {
-  EXPECT_EQ(setHeapRoomAside(0), nullptr);
+  EXPECT_EQ(heapRoom(0).start(), nullptr);
   if (!largeBlocksAdvised || !hugePagesOnRequest()) {
-    EXPECT_EQ(setHeapRoomAside(4 * MiB), nullptr);
+    EXPECT_EQ(heapRoom(4 * MiB).start(), nullptr);
     GTEST_SKIP() << "no huge pages on request in this build or on this system";
   }
   keepFreedMemory();
   const std::size_t bytes = 4 * MiB;
-  const char* room = static_cast<const char*>(setHeapRoomAside(bytes));
+  const heapRoom made(bytes);
+  const char* room = static_cast<const char*>(made.start());
   ASSERT_NE(room, nullptr);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(room) % (2 * MiB), 0u);
   for (const char* at : {room, room + bytes - 1}) {
