@@ -1,9 +1,10 @@
 // The heap's room: its size on both sides of each input size that bounds
 // it and of a whole huge page; and where huge pages are asked for and
 // offered, the room starts on a huge page of the heap, in a mapping marked
-// for them to its end. The plain runs of the end-to-end tests over the
-// large fixtures (a few hundred KiB each) take the room and give their
-// reports byte for byte.
+// for them to its end. The plain run of the end-to-end test over the large
+// fixture skip-chain-forward.txt (290 KiB) takes the room and gives its
+// report byte for byte, and memcheck finds nothing left taken after it
+// (tests/valgrind.sh).
 #include "base/heap_room.h"
 
 #include <gtest/gtest.h>
