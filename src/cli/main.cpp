@@ -6,17 +6,21 @@
 // misuse two lines and status 2. With --check, a summary line for each FILE
 // and no report (check_files.h).
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "base/allocation.h"
+#include "base/heap_room.h"
 #include "cli/arguments.h"
 #include "cli/check_files.h"
 #include "cli/failure.h"
@@ -118,6 +122,16 @@ int flushed() {
           .c_str());
 }
 
+// The room for the plain run's text, lists and tables on huge pages, where
+// the input is a file of a size that gains by it (heap_room.h); else 0.
+std::size_t plainRunRoom(const std::string& name) {
+  if (!largeBlocksAdvised || name == standardStream) return 0;
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(pathOf(name), error);
+  if (error || size > heapRoomLargestInput) return 0;
+  return heapRoomFor(static_cast<std::size_t>(size));
+}
+
 int run(int argc, char** argv) {
   keepFreedMemory();
   const arguments args = parseArguments(argc, argv);
@@ -143,6 +157,7 @@ int run(int argc, char** argv) {
   if (input == standardStream && output != standardStream && isStandardInput(output))
     return fail(("cannot write '" + output + "': it is the input file '-'").c_str());
 
+  const heapRoom room(args.explain == arguments::explanation::none ? plainRunRoom(input) : 0);
   std::string text = readInput(input);
   if (args.explain == arguments::explanation::none) {
     // retain(CreateDecomposition(text), CreateDepset(text)) in one pass
