@@ -40,12 +40,14 @@ void derivations::joined(int schema, std::size_t first, growth& z) {
   if (schema != noId && z.z().size() > first) visits.push_back({schema, first});
   for (; !pending.empty(); pending.pop_back()) {
     if constexpr (tablesBuiltIn)
-      if (endsIn(pending.back(), z)) {
+      if (eachWants != nullptr ? endEach(pending.back(), z) : endsIn(pending.back(), z)) {
         pending.clear();
         return;
       }
     replay(pending.back(), z);
   }
+  if constexpr (tablesBuiltIn)
+    if (eachWants != nullptr) endHeld(z);
 }
 
 // Once one did not fit, none is kept: a growth of Z({a}) that would not

@@ -52,6 +52,7 @@ deriver::deriver(const compiled& source, const tuning& settings, outcomes& told)
       rowWordsPerName(settings.derivationRowWordsPerName),
       rowWordsBudget(settings.derivationRowWords),
       premiseSteps(settings.derivationPremiseSteps),
+      sharedGroups(settings.derivationSharedGroups),
       stepOf(at(source.names), 0),
       placeOf(at(source.names), 0),
       marked(at(source.names)),
@@ -107,10 +108,13 @@ void deriver::grow(const int* first, const int* last, const int* firstKept, cons
   // replaying it whole, for the rows of bits that they would share, costs
   // more than finding their steps through the names that each asks.
   constexpr bool ends = true;
-  if (from != noId && loadsBuiltIn && !steps.has(from) && !steps.roomLeft()) {
+  const derivations::ending* shared = nullptr;
+  if (shares(from)) {
     // Z({from}) would not be kept: grown only until it holds want, which
-    // may end in a kept derivation, and grown again for the next.
-    steps.grow(z, &from, &from + 1, want, false, ends);
+    // may end in a kept derivation, and grown again for the next, unless
+    // one grow serves the groups shared.
+    shared = sharedEnd(from, firstKept, lastKept, z);
+    if (shared == nullptr) steps.grow(z, &from, &from + 1, want, false, ends);
     order = &z.z();
   } else if (from != noId) {
     // Z({from}) whole: its kept derivation read as it is, without a
@@ -137,45 +141,78 @@ void deriver::grow(const int* first, const int* last, const int* firstKept, cons
   }
   ++growths;
   const std::vector<derivations::step>& s = steps.steps();
-  orderEnd = order->size();
+  stepCount = shared != nullptr ? shared->steps : s.size();
+  orderEnd = shared != nullptr ? shared->size : order->size();
   if constexpr (derivations::tablesBuiltIn) {
-    block = order == &z.z() ? steps.ended() : nullptr;
-    blockFirst = s.size();
+    if (shared != nullptr)
+      block = shared->in == noId ? nullptr : steps.keptTable(shared->in);
+    else
+      block = order == &z.z() ? steps.ended() : nullptr;
+    blockFirst = stepCount;
     if (block != nullptr) {
       // The start holds the names that the kept derivation may hold.
-      orderEnd = steps.endedAt();
-      for (std::size_t i = 0; i < (s.empty() ? orderEnd : s[0].first); ++i)
+      if (shared == nullptr) orderEnd = steps.endedAt();
+      for (std::size_t i = 0; i < (stepCount == 0 ? orderEnd : s[0].first); ++i)
         stepOf[at((*order)[i])] = growths << 32;
     }
   }
-  for (std::size_t k = 0; k < s.size(); ++k)
+  for (std::size_t k = 0; k < stepCount; ++k)
     for (std::size_t i = s[k].first; i < endOf(k); ++i)
       stepOf[at((*order)[i])] = growths << 32 | (k + 1);
   withRows = rowsMade = false;
   toldFromGrowth = 0;
-  withPremises = s.size() + (block != nullptr ? block->schemas.size() : 0) >= premiseSteps;
+  withPremises = stepCount + (block != nullptr ? block->schemas.size() : 0) >= premiseSteps;
   heldNames.clear();
+}
+
+bool deriver::shares(int from) const {
+  return loadsBuiltIn && from != noId && !steps.has(from) && !steps.roomLeft();
+}
+
+// The end of the groups' grow that firstKept's group has, when share told
+// of it and Z({from}) is not kept; the grow is made at the first of them.
+const derivations::ending* deriver::sharedEnd(int from, const int* firstKept, const int* lastKept,
+                                              growth& z) {
+  if (from != shareFrom || shareGroups.size() < sharedGroups || shareNext >= shareGroups.size() ||
+      shareGroups[shareNext] != std::make_pair(firstKept, lastKept) ||
+      (shareNext > 0 && sharedIn != &z)) {
+    shareFrom = noId;
+    return nullptr;
+  }
+  if (shareNext == 0) {
+    shareWants.resize(shareGroups.size());
+    for (std::size_t g = 0; g < shareGroups.size(); ++g) {
+      shareWants[g].clear();
+      marked.clear();
+      for (const int* d = shareGroups[g].first; d != shareGroups[g].second; ++d)
+        for (const int* b = c.rights.begin(at(*d)); b != c.rights.end(at(*d)); ++b)
+          if (marked.add(*b)) shareWants[g].push_back(*b);
+    }
+    steps.growEach(z, from, shareWants, shareEnds);
+    sharedIn = &z;
+  }
+  return &shareEnds[shareNext++];
 }
 
 std::size_t deriver::endOf(std::size_t k) const {
   const std::vector<derivations::step>& s = steps.steps();
-  return k + 1 < s.size() ? s[k + 1].first : orderEnd;
+  return k + 1 < stepCount ? s[k + 1].first : orderEnd;
 }
 
 // The rows of this growth, when they fit.
 void deriver::makeRows() {
   const std::vector<derivations::step>& s = steps.steps();
   withRows = false;
-  if (!rowsBuiltIn || s.empty() || block != nullptr) return;
-  const std::size_t base = s[0].first, places = order->size() - base;
+  if (!rowsBuiltIn || stepCount == 0 || block != nullptr) return;
+  const std::size_t base = s[0].first, places = orderEnd - base;
   rowWords = (places + 63) / 64;
-  const std::size_t words = s.size() * rowWords;
+  const std::size_t words = stepCount * rowWords;
   if (words > rowWordsBudget || words / places > rowWordsPerName) return;
   withRows = true;
-  for (std::size_t i = base; i < order->size(); ++i)
+  for (std::size_t i = base; i < orderEnd; ++i)
     placeOf[at((*order)[i])] = static_cast<std::uint32_t>(i - base);
   rows.assign(words, 0);
-  for (std::size_t k = 0; k < s.size(); ++k) {
+  for (std::size_t k = 0; k < stepCount; ++k) {
     std::uint64_t* row = rows.data() + k * rowWords;
     const std::size_t r = at(s[k].schema);
     for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)

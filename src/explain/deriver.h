@@ -42,9 +42,18 @@ class deriver {
   void derive(const int* first, const int* last, const int* firstKept, const int* lastKept,
               int from, growth& z, const singleNameCaches& caches,
               std::size_t limit = static_cast<std::size_t>(-1));
+  // The groups of kept dependencies ([first, last) each) that are derived
+  // next, in this order, each from Z({from}): where Z({from}) is not kept,
+  // one grow serves them all (derivations::growEach), with the same steps.
+  void share(int from, std::vector<std::pair<const int*, const int*> > groups) {
+    shareFrom = from, shareGroups = std::move(groups), shareNext = 0;
+  }
+  // Whether share pays for groups served by from: its Z is not kept, and
+  // will not be.
+  bool shares(int from) const;
   // Forgets the growth it derives from (the kept derivations stay), for
   // a growth of another decision.
-  void forget() { grownFrom = noId; }
+  void forget() { grownFrom = shareFrom = noId; }
   // From now on each derivation goes to store, after the number mark,
   // and its dependency's kind becomes kind (at first: told's packed, no
   // mark, derived).
@@ -55,6 +64,8 @@ class deriver {
  private:
   void grow(const int* first, const int* last, const int* firstKept, const int* lastKept, int from,
             growth& z, const singleNameCaches& caches);
+  const derivations::ending* sharedEnd(int from, const int* firstKept, const int* lastKept,
+                                       growth& z);
   void makeRows();
   std::size_t endOf(std::size_t k) const;
   std::size_t stepOfName(int b) const { return stepOfEntry(stepOf[at(b)], b); }
@@ -95,6 +106,7 @@ class deriver {
   derivations steps;
   std::size_t rowWordsPerName, rowWordsBudget;
   std::size_t premiseSteps;
+  std::size_t sharedGroups;  // tuning::derivationSharedGroups
   // stepOf[b]: the number of the growth, then 1 + the step in which b
   // joined Z, in the low 32 bits (0 for the start); an entry of an
   // earlier growth counts as 0, as the names outside Z do, unless the
@@ -109,6 +121,15 @@ class deriver {
   const std::vector<int>* order = nullptr;  // Z of the growth in order
   std::size_t orderEnd = 0;                 // where its steps' names end
   int grownFrom = noId;                     // the growth is Z of this name, whole
+  std::size_t stepCount = 0;                // the steps of the growth in steps.steps()
+  // Of share: the groups, the next of them, their wants and ends, and the
+  // growth that grew them.
+  int shareFrom = noId;
+  std::vector<std::pair<const int*, const int*> > shareGroups;
+  std::size_t shareNext = 0;
+  std::vector<std::vector<int> > shareWants;
+  std::vector<derivations::ending> shareEnds;
+  const growth* sharedIn = nullptr;
   // With rows: the place of each name of a step in Z, counted from the
   // first step's first name, and for each step k a row of words over
   // those places with the names of its schema that joined Z in a step
