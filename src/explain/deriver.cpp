@@ -116,6 +116,16 @@ void deriver::grow(const int* first, const int* last, const int* firstKept, cons
     shared = sharedEnd(from, firstKept, lastKept, z);
     if (shared == nullptr) steps.grow(z, &from, &from + 1, want, false, ends);
     order = &z.z();
+    // A group that ends where the one before it ended has its growth: the
+    // steps of its names, and those that Z held in their schemas, stay.
+    if (shared != nullptr && lastShared != nullptr && shared == lastShared + 1 &&
+        shared->steps == lastShared->steps && shared->size == lastShared->size &&
+        shared->in == lastShared->in) {
+      lastShared = shared;
+      withRows = rowsMade = false;
+      toldFromGrowth = 0;
+      return;
+    }
   } else if (from != noId) {
     // Z({from}) whole: its kept derivation read as it is, without a
     // growth (the steps that a growth would replay), or grown and kept.
@@ -139,6 +149,7 @@ void deriver::grow(const int* first, const int* last, const int* firstKept, cons
     steps.grow(z, first, last, want, false, ends);
     order = &z.z();
   }
+  lastShared = shared;
   ++growths;
   const std::vector<derivations::step>& s = steps.steps();
   stepCount = shared != nullptr ? shared->steps : s.size();
@@ -190,6 +201,7 @@ const derivations::ending* deriver::sharedEnd(int from, const int* firstKept, co
     }
     steps.growEach(z, from, shareWants, shareEnds);
     sharedIn = &z;
+    lastShared = nullptr;
   }
   return &shareEnds[shareNext++];
 }

@@ -130,6 +130,7 @@ class deriver {
   std::vector<std::vector<int> > shareWants;
   std::vector<derivations::ending> shareEnds;
   const growth* sharedIn = nullptr;
+  const derivations::ending* lastShared = nullptr;  // of the last growth, when shared
   // With rows: the place of each name of a step in Z, counted from the
   // first step's first name, and for each step k a row of words over
   // those places with the names of its schema that joined Z in a step
