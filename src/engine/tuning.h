@@ -210,8 +210,10 @@ struct tuning {
   // not kept, a run of at least derivationSharedGroups such groups, one
   // after another, is derived from one grow of it, each group up to where
   // its own grow would end (the same steps); shorter runs grow it again for
-  // each group.
+  // each group. Not in the page's build, which keeps every Z it can.
+#ifndef __EMSCRIPTEN__
   std::size_t derivationSharedGroups = 2;
+#endif
 };
 
 #endif  // FDPRESERVE_TUNING_H

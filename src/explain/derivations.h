@@ -132,15 +132,6 @@ class derivations : private growth::recorder {
   std::size_t derivationsKept = 0;
   std::size_t derivationBudget = 0;
   bool spent = false;
-  // Of growEach, while it runs: the wants, their ends, which are still
-  // open (eachOpen) and all their ids once.
-  const std::vector<std::vector<int> >* eachWants = nullptr;
-  std::vector<ending>* eachEnds = nullptr;
-  std::vector<std::size_t> eachOpen;
-  std::vector<int> eachWant;
-  bool endEach(int a, growth& z);
-  void endHeld(growth& z);
-  bool endAll(growth& z);
 #ifdef __EMSCRIPTEN__
   static bool isTable(int) { return false; }
   void beginTables(const compiled&, const tuning&) {}
@@ -170,6 +161,15 @@ class derivations : private growth::recorder {
   const std::vector<int>* wanted = nullptr;  // the want of a grow that ends, while it runs
   const block* endedIn = nullptr;
   std::size_t endedAtSize = 0;
+  // Of growEach, while it runs: the wants, their ends, which are still
+  // open (eachOpen) and all their ids once.
+  const std::vector<std::vector<int> >* eachWants = nullptr;
+  std::vector<ending>* eachEnds = nullptr;
+  std::vector<std::size_t> eachOpen;
+  std::vector<int> eachWant;
+  bool endEach(int a, growth& z);
+  void endHeld(growth& z);
+  bool endAll(growth& z);
 #endif
 };
 

@@ -23,6 +23,8 @@ constexpr bool rowsBuiltIn = true;
 // same steps as the growth that replays it, and deriving later (later.h).
 constexpr bool loadsBuiltIn = rowsBuiltIn;
 constexpr bool laterBuiltIn = rowsBuiltIn;
+// And one grow for the groups that a name serves (deriver::share).
+constexpr bool sharesBuiltIn = rowsBuiltIn;
 
 std::uint64_t bit(std::size_t place) { return std::uint64_t{1} << (place % 64); }
 
@@ -52,11 +54,14 @@ deriver::deriver(const compiled& source, const tuning& settings, outcomes& told)
       rowWordsPerName(settings.derivationRowWordsPerName),
       rowWordsBudget(settings.derivationRowWords),
       premiseSteps(settings.derivationPremiseSteps),
+#ifndef __EMSCRIPTEN__
       sharedGroups(settings.derivationSharedGroups),
+#endif
       stepOf(at(source.names), 0),
       placeOf(at(source.names), 0),
       marked(at(source.names)),
-      inLeft(at(source.names)) {}
+      inLeft(at(source.names)) {
+}
 
 void deriver::derive(const int* first, const int* last, const int* firstKept, const int* lastKept,
                      int from, growth& z, const singleNameCaches& caches, std::size_t limit) {
@@ -109,13 +114,14 @@ void deriver::grow(const int* first, const int* last, const int* firstKept, cons
   // more than finding their steps through the names that each asks.
   constexpr bool ends = true;
   const derivations::ending* shared = nullptr;
-  if (shares(from)) {
+  if (sharesBuiltIn && shares(from)) {
     // Z({from}) would not be kept: grown only until it holds want, which
     // may end in a kept derivation, and grown again for the next, unless
     // one grow serves the groups shared.
     shared = sharedEnd(from, firstKept, lastKept, z);
     if (shared == nullptr) steps.grow(z, &from, &from + 1, want, false, ends);
     order = &z.z();
+#ifndef __EMSCRIPTEN__
     // A group that ends where the one before it ended has its growth: the
     // steps of its names, and those that Z held in their schemas, stay.
     if (shared != nullptr && lastShared != nullptr && shared == lastShared + 1 &&
@@ -126,6 +132,7 @@ void deriver::grow(const int* first, const int* last, const int* firstKept, cons
       toldFromGrowth = 0;
       return;
     }
+#endif
   } else if (from != noId) {
     // Z({from}) whole: its kept derivation read as it is, without a
     // growth (the steps that a growth would replay), or grown and kept.
@@ -149,33 +156,40 @@ void deriver::grow(const int* first, const int* last, const int* firstKept, cons
     steps.grow(z, first, last, want, false, ends);
     order = &z.z();
   }
+#ifndef __EMSCRIPTEN__
   lastShared = shared;
+#endif
   ++growths;
   const std::vector<derivations::step>& s = steps.steps();
+#ifdef __EMSCRIPTEN__
+  orderEnd = order->size();
+#else
   stepCount = shared != nullptr ? shared->steps : s.size();
   orderEnd = shared != nullptr ? shared->size : order->size();
+#endif
   if constexpr (derivations::tablesBuiltIn) {
     if (shared != nullptr)
       block = shared->in == noId ? nullptr : steps.keptTable(shared->in);
     else
       block = order == &z.z() ? steps.ended() : nullptr;
-    blockFirst = stepCount;
+    blockFirst = stepTotal(s);
     if (block != nullptr) {
       // The start holds the names that the kept derivation may hold.
       if (shared == nullptr) orderEnd = steps.endedAt();
-      for (std::size_t i = 0; i < (stepCount == 0 ? orderEnd : s[0].first); ++i)
+      for (std::size_t i = 0; i < (stepTotal(s) == 0 ? orderEnd : s[0].first); ++i)
         stepOf[at((*order)[i])] = growths << 32;
     }
   }
-  for (std::size_t k = 0; k < stepCount; ++k)
+  for (std::size_t k = 0; k < stepTotal(s); ++k)
     for (std::size_t i = s[k].first; i < endOf(k); ++i)
       stepOf[at((*order)[i])] = growths << 32 | (k + 1);
   withRows = rowsMade = false;
   toldFromGrowth = 0;
-  withPremises = stepCount + (block != nullptr ? block->schemas.size() : 0) >= premiseSteps;
+  withPremises = stepTotal(s) + (block != nullptr ? block->schemas.size() : 0) >= premiseSteps;
   heldNames.clear();
 }
 
+#ifndef __EMSCRIPTEN__
 bool deriver::shares(int from) const {
   return loadsBuiltIn && from != noId && !steps.has(from) && !steps.roomLeft();
 }
@@ -205,26 +219,27 @@ const derivations::ending* deriver::sharedEnd(int from, const int* firstKept, co
   }
   return &shareEnds[shareNext++];
 }
+#endif
 
 std::size_t deriver::endOf(std::size_t k) const {
   const std::vector<derivations::step>& s = steps.steps();
-  return k + 1 < stepCount ? s[k + 1].first : orderEnd;
+  return k + 1 < stepTotal(s) ? s[k + 1].first : orderEnd;
 }
 
 // The rows of this growth, when they fit.
 void deriver::makeRows() {
   const std::vector<derivations::step>& s = steps.steps();
   withRows = false;
-  if (!rowsBuiltIn || stepCount == 0 || block != nullptr) return;
+  if (!rowsBuiltIn || stepTotal(s) == 0 || block != nullptr) return;
   const std::size_t base = s[0].first, places = orderEnd - base;
   rowWords = (places + 63) / 64;
-  const std::size_t words = stepCount * rowWords;
+  const std::size_t words = stepTotal(s) * rowWords;
   if (words > rowWordsBudget || words / places > rowWordsPerName) return;
   withRows = true;
   for (std::size_t i = base; i < orderEnd; ++i)
     placeOf[at((*order)[i])] = static_cast<std::uint32_t>(i - base);
   rows.assign(words, 0);
-  for (std::size_t k = 0; k < stepCount; ++k) {
+  for (std::size_t k = 0; k < stepTotal(s); ++k) {
     std::uint64_t* row = rows.data() + k * rowWords;
     const std::size_t r = at(s[k].schema);
     for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)

@@ -43,13 +43,9 @@ std::pair<const int*, const int*> deriver::makeHeld(std::size_t k) {
     heldStamp[k] = growths;
     heldStart[k] = static_cast<std::uint32_t>(heldNames.size());
     const std::size_t r = at(schemaOfStep(k));
-    // The names of the left side, like those of the start, say step 0 of
-    // this growth: only they are looked up in it.
-    const std::uint64_t startEntry = growths << 32;
     for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a) {
-      const std::uint64_t entry = stepOf[at(*a)];
-      std::size_t j = stepOfEntry(entry, *a);
-      if (entry == startEntry && inLeft.has(*a))
+      std::size_t j = stepOfName(*a);
+      if (j == 0 && inLeft.has(*a))
         j = stepOfEntry(
             saved[static_cast<std::size_t>(std::find(leftFirst, leftLast, *a) - leftFirst)], *a);
       if (j > 0 && j <= k) heldNames.push_back(*a);
