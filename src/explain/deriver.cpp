@@ -190,10 +190,6 @@ void deriver::grow(const int* first, const int* last, const int* firstKept, cons
 }
 
 #ifndef __EMSCRIPTEN__
-bool deriver::shares(int from) const {
-  return loadsBuiltIn && from != noId && !steps.has(from) && !steps.roomLeft();
-}
-
 // The end of the groups' grow that firstKept's group has, when share told
 // of it and Z({from}) is not kept; the grow is made at the first of them.
 const derivations::ending* deriver::sharedEnd(int from, const int* firstKept, const int* lastKept,

@@ -54,7 +54,7 @@ class deriver {
   void share(int from, std::vector<std::pair<const int*, const int*> > groups) {
     shareFrom = from, shareGroups = std::move(groups), shareNext = 0;
   }
-  bool shares(int from) const;
+  bool shares(int from) const { return from != noId && !steps.roomLeft() && !steps.has(from); }
 #endif
   // Forgets the growth it derives from (the kept derivations stay), for
   // a growth of another decision.
