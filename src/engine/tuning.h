@@ -206,6 +206,14 @@ struct tuning {
   // table takes at most derivationTablePercent of its packed bytes, so
   // that tables hold no more than the packed ones would.
   std::size_t derivationTablePercent = 100;
+  // Where Z of a name that serves several groups of kept dependencies is
+  // not kept, a run of at least derivationSharedGroups such groups, one
+  // after another, is derived from one grow of it, each group up to where
+  // its own grow would end (the same steps); shorter runs grow it again for
+  // each group. Not in the page's build, which keeps every Z it can.
+#ifndef __EMSCRIPTEN__
+  std::size_t derivationSharedGroups = 2;
+#endif
 };
 
 #endif  // FDPRESERVE_TUNING_H

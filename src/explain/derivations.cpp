@@ -39,13 +39,17 @@ bool derivations::takes(int a) {
 void derivations::joined(int schema, std::size_t first, growth& z) {
   if (schema != noId && z.z().size() > first) visits.push_back({schema, first});
   for (; !pending.empty(); pending.pop_back()) {
-    if constexpr (tablesBuiltIn)
-      if (endsIn(pending.back(), z)) {
-        pending.clear();
-        return;
-      }
+#ifndef __EMSCRIPTEN__
+    if (eachWants != nullptr ? endEach(pending.back(), z) : endsIn(pending.back(), z)) {
+      pending.clear();
+      return;
+    }
+#endif
     replay(pending.back(), z);
   }
+#ifndef __EMSCRIPTEN__
+  if (eachWants != nullptr) endHeld(z);
+#endif
 }
 
 // Once one did not fit, none is kept: a growth of Z({a}) that would not

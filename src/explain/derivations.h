@@ -65,6 +65,28 @@ class derivations : private growth::recorder {
   std::size_t endedAt() const { return endedAtSize; }
 #endif
 
+  // Where a grow of Z({from}) for one want, that ends, ended: after how
+  // many steps, with how many names of z(), and in the kept derivation of
+  // which name (noId: none, it held want or ran out).
+  struct ending {
+    std::size_t steps = 0, size = 0;
+    int in = noId;
+  };
+  // One grow of Z({from}) for every want of wants: a grow for one want
+  // is the start of it, since a visit does not depend on what is wanted,
+  // so each want's end is told as grow(z, &from, &from + 1, want, false,
+  // true) would end, and steps() and z() hold them all. The page's build
+  // has none: it ends no grow in a kept derivation.
+#ifdef __EMSCRIPTEN__
+  void growEach(growth&, int, const std::vector<std::vector<int> >&, std::vector<ending>&) {}
+  const block* keptTable(int) { return nullptr; }
+#else
+  void growEach(growth& z, int from, const std::vector<std::vector<int> >& wants,
+                std::vector<ending>& ends);
+  // a's kept derivation as a table, as the grows that end in it read it.
+  const block* keptTable(int a) { return blockOf(a); }
+#endif
+
   // Keeps the steps of the last grow, which must have grown Z({a}) to its
   // end, as a's derivation, unless a has one or the budget of kept
   // derivations (that of the kept rows, counted in ids, and at most
@@ -139,6 +161,15 @@ class derivations : private growth::recorder {
   const std::vector<int>* wanted = nullptr;  // the want of a grow that ends, while it runs
   const block* endedIn = nullptr;
   std::size_t endedAtSize = 0;
+  // Of growEach, while it runs: the wants, their ends, which are still
+  // open (eachOpen) and all their ids once.
+  const std::vector<std::vector<int> >* eachWants = nullptr;
+  std::vector<ending>* eachEnds = nullptr;
+  std::vector<std::size_t> eachOpen;
+  std::vector<int> eachWant;
+  bool endEach(int a, growth& z);
+  void endHeld(growth& z);
+  bool endAll(growth& z);
 #endif
 };
 

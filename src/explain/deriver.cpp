@@ -23,6 +23,8 @@ constexpr bool rowsBuiltIn = true;
 // same steps as the growth that replays it, and deriving later (later.h).
 constexpr bool loadsBuiltIn = rowsBuiltIn;
 constexpr bool laterBuiltIn = rowsBuiltIn;
+// And one grow for the groups that a name serves (deriver::share).
+constexpr bool sharesBuiltIn = rowsBuiltIn;
 
 std::uint64_t bit(std::size_t place) { return std::uint64_t{1} << (place % 64); }
 
@@ -52,10 +54,14 @@ deriver::deriver(const compiled& source, const tuning& settings, outcomes& told)
       rowWordsPerName(settings.derivationRowWordsPerName),
       rowWordsBudget(settings.derivationRowWords),
       premiseSteps(settings.derivationPremiseSteps),
+#ifndef __EMSCRIPTEN__
+      sharedGroups(settings.derivationSharedGroups),
+#endif
       stepOf(at(source.names), 0),
       placeOf(at(source.names), 0),
       marked(at(source.names)),
-      inLeft(at(source.names)) {}
+      inLeft(at(source.names)) {
+}
 
 void deriver::derive(const int* first, const int* last, const int* firstKept, const int* lastKept,
                      int from, growth& z, const singleNameCaches& caches, std::size_t limit) {
@@ -107,11 +113,26 @@ void deriver::grow(const int* first, const int* last, const int* firstKept, cons
   // replaying it whole, for the rows of bits that they would share, costs
   // more than finding their steps through the names that each asks.
   constexpr bool ends = true;
-  if (from != noId && loadsBuiltIn && !steps.has(from) && !steps.roomLeft()) {
+  const derivations::ending* shared = nullptr;
+  if (sharesBuiltIn && shares(from)) {
     // Z({from}) would not be kept: grown only until it holds want, which
-    // may end in a kept derivation, and grown again for the next.
-    steps.grow(z, &from, &from + 1, want, false, ends);
+    // may end in a kept derivation, and grown again for the next, unless
+    // one grow serves the groups shared.
+    shared = sharedEnd(from, firstKept, lastKept, z);
+    if (shared == nullptr) steps.grow(z, &from, &from + 1, want, false, ends);
     order = &z.z();
+#ifndef __EMSCRIPTEN__
+    // A group that ends where the one before it ended has its growth: the
+    // steps of its names, and those that Z held in their schemas, stay.
+    if (shared != nullptr && lastShared != nullptr && shared == lastShared + 1 &&
+        shared->steps == lastShared->steps && shared->size == lastShared->size &&
+        shared->in == lastShared->in) {
+      lastShared = shared;
+      withRows = rowsMade = false;
+      toldFromGrowth = 0;
+      return;
+    }
+#endif
   } else if (from != noId) {
     // Z({from}) whole: its kept derivation read as it is, without a
     // growth (the steps that a growth would replay), or grown and kept.
@@ -135,47 +156,86 @@ void deriver::grow(const int* first, const int* last, const int* firstKept, cons
     steps.grow(z, first, last, want, false, ends);
     order = &z.z();
   }
+#ifndef __EMSCRIPTEN__
+  lastShared = shared;
+#endif
   ++growths;
   const std::vector<derivations::step>& s = steps.steps();
+#ifdef __EMSCRIPTEN__
   orderEnd = order->size();
+#else
+  stepCount = shared != nullptr ? shared->steps : s.size();
+  orderEnd = shared != nullptr ? shared->size : order->size();
+#endif
   if constexpr (derivations::tablesBuiltIn) {
-    block = order == &z.z() ? steps.ended() : nullptr;
-    blockFirst = s.size();
+    if (shared != nullptr)
+      block = shared->in == noId ? nullptr : steps.keptTable(shared->in);
+    else
+      block = order == &z.z() ? steps.ended() : nullptr;
+    blockFirst = stepTotal(s);
     if (block != nullptr) {
       // The start holds the names that the kept derivation may hold.
-      orderEnd = steps.endedAt();
-      for (std::size_t i = 0; i < (s.empty() ? orderEnd : s[0].first); ++i)
+      if (shared == nullptr) orderEnd = steps.endedAt();
+      for (std::size_t i = 0; i < (stepTotal(s) == 0 ? orderEnd : s[0].first); ++i)
         stepOf[at((*order)[i])] = growths << 32;
     }
   }
-  for (std::size_t k = 0; k < s.size(); ++k)
+  for (std::size_t k = 0; k < stepTotal(s); ++k)
     for (std::size_t i = s[k].first; i < endOf(k); ++i)
       stepOf[at((*order)[i])] = growths << 32 | (k + 1);
   withRows = rowsMade = false;
   toldFromGrowth = 0;
-  withPremises = s.size() + (block != nullptr ? block->schemas.size() : 0) >= premiseSteps;
+  withPremises = stepTotal(s) + (block != nullptr ? block->schemas.size() : 0) >= premiseSteps;
   heldNames.clear();
 }
 
+#ifndef __EMSCRIPTEN__
+// The end of the groups' grow that firstKept's group has, when share told
+// of it and Z({from}) is not kept; the grow is made at the first of them.
+const derivations::ending* deriver::sharedEnd(int from, const int* firstKept, const int* lastKept,
+                                              growth& z) {
+  if (from != shareFrom || shareGroups.size() < sharedGroups || shareNext >= shareGroups.size() ||
+      shareGroups[shareNext] != std::make_pair(firstKept, lastKept) ||
+      (shareNext > 0 && sharedIn != &z)) {
+    shareFrom = noId;
+    return nullptr;
+  }
+  if (shareNext == 0) {
+    shareWants.resize(shareGroups.size());
+    for (std::size_t g = 0; g < shareGroups.size(); ++g) {
+      shareWants[g].clear();
+      marked.clear();
+      for (const int* d = shareGroups[g].first; d != shareGroups[g].second; ++d)
+        for (const int* b = c.rights.begin(at(*d)); b != c.rights.end(at(*d)); ++b)
+          if (marked.add(*b)) shareWants[g].push_back(*b);
+    }
+    steps.growEach(z, from, shareWants, shareEnds);
+    sharedIn = &z;
+    lastShared = nullptr;
+  }
+  return &shareEnds[shareNext++];
+}
+#endif
+
 std::size_t deriver::endOf(std::size_t k) const {
   const std::vector<derivations::step>& s = steps.steps();
-  return k + 1 < s.size() ? s[k + 1].first : orderEnd;
+  return k + 1 < stepTotal(s) ? s[k + 1].first : orderEnd;
 }
 
 // The rows of this growth, when they fit.
 void deriver::makeRows() {
   const std::vector<derivations::step>& s = steps.steps();
   withRows = false;
-  if (!rowsBuiltIn || s.empty() || block != nullptr) return;
-  const std::size_t base = s[0].first, places = order->size() - base;
+  if (!rowsBuiltIn || stepTotal(s) == 0 || block != nullptr) return;
+  const std::size_t base = s[0].first, places = orderEnd - base;
   rowWords = (places + 63) / 64;
-  const std::size_t words = s.size() * rowWords;
+  const std::size_t words = stepTotal(s) * rowWords;
   if (words > rowWordsBudget || words / places > rowWordsPerName) return;
   withRows = true;
-  for (std::size_t i = base; i < order->size(); ++i)
+  for (std::size_t i = base; i < orderEnd; ++i)
     placeOf[at((*order)[i])] = static_cast<std::uint32_t>(i - base);
   rows.assign(words, 0);
-  for (std::size_t k = 0; k < s.size(); ++k) {
+  for (std::size_t k = 0; k < stepTotal(s); ++k) {
     std::uint64_t* row = rows.data() + k * rowWords;
     const std::size_t r = at(s[k].schema);
     for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)

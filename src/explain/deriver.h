@@ -42,9 +42,28 @@ class deriver {
   void derive(const int* first, const int* last, const int* firstKept, const int* lastKept,
               int from, growth& z, const singleNameCaches& caches,
               std::size_t limit = static_cast<std::size_t>(-1));
+  // The groups of kept dependencies ([first, last) each) that are derived
+  // next, in this order, each from Z({from}): where Z({from}) is not kept,
+  // one grow serves them all (derivations::growEach), with the same steps.
+  // Whether share pays for groups served by from: its Z is not kept, and
+  // will not be. Never in the page's build, which keeps every Z it can.
+#ifdef __EMSCRIPTEN__
+  void share(int, std::vector<std::pair<const int*, const int*> >) {}
+  static constexpr bool shares(int) { return false; }
+#else
+  void share(int from, std::vector<std::pair<const int*, const int*> > groups) {
+    shareFrom = from, shareGroups = std::move(groups), shareNext = 0;
+  }
+  bool shares(int from) const { return from != noId && !steps.roomLeft() && !steps.has(from); }
+#endif
   // Forgets the growth it derives from (the kept derivations stay), for
   // a growth of another decision.
-  void forget() { grownFrom = noId; }
+  void forget() {
+    grownFrom = noId;
+#ifndef __EMSCRIPTEN__
+    shareFrom = noId;
+#endif
+  }
   // From now on each derivation goes to store, after the number mark,
   // and its dependency's kind becomes kind (at first: told's packed, no
   // mark, derived).
@@ -55,6 +74,12 @@ class deriver {
  private:
   void grow(const int* first, const int* last, const int* firstKept, const int* lastKept, int from,
             growth& z, const singleNameCaches& caches);
+#ifdef __EMSCRIPTEN__
+  const derivations::ending* sharedEnd(int, const int*, const int*, growth&) { return nullptr; }
+#else
+  const derivations::ending* sharedEnd(int from, const int* firstKept, const int* lastKept,
+                                       growth& z);
+#endif
   void makeRows();
   std::size_t endOf(std::size_t k) const;
   std::size_t stepOfName(int b) const { return stepOfEntry(stepOf[at(b)], b); }
@@ -95,6 +120,9 @@ class deriver {
   derivations steps;
   std::size_t rowWordsPerName, rowWordsBudget;
   std::size_t premiseSteps;
+#ifndef __EMSCRIPTEN__
+  std::size_t sharedGroups;  // tuning::derivationSharedGroups
+#endif
   // stepOf[b]: the number of the growth, then 1 + the step in which b
   // joined Z, in the low 32 bits (0 for the start); an entry of an
   // earlier growth counts as 0, as the names outside Z do, unless the
@@ -109,6 +137,25 @@ class deriver {
   const std::vector<int>* order = nullptr;  // Z of the growth in order
   std::size_t orderEnd = 0;                 // where its steps' names end
   int grownFrom = noId;                     // the growth is Z of this name, whole
+  // The steps of the growth in steps.steps(): all in the page's build.
+  using stepList = std::vector<derivations::step>;
+#ifdef __EMSCRIPTEN__
+  static std::size_t stepTotal(const stepList& s) { return s.size(); }
+#else
+  std::size_t stepCount = 0;
+  std::size_t stepTotal(const stepList&) const { return stepCount; }
+#endif
+  // Of share (none in the page's build): the groups, the next of them,
+  // their wants and ends, and the growth that grew them.
+#ifndef __EMSCRIPTEN__
+  int shareFrom = noId;
+  const derivations::ending* lastShared = nullptr;  // of the last growth, when shared
+  std::vector<std::pair<const int*, const int*> > shareGroups;
+  std::size_t shareNext = 0;
+  std::vector<std::vector<int> > shareWants;
+  std::vector<derivations::ending> shareEnds;
+  const growth* sharedIn = nullptr;
+#endif
   // With rows: the place of each name of a step in Z, counted from the
   // first step's first name, and for each step k a row of words over
   // those places with the names of its schema that joined Z in a step

@@ -96,6 +96,13 @@ class heldDerivations final : public laterDerivations {
       derivation.derive(c.lefts.begin(d), c.lefts.end(d), first, last, noId, z, caches, limit);
     } else {
       // One growth of Z({from}) serves them all, each with its left side.
+#ifndef __EMSCRIPTEN__
+      if (derivation.shares(from)) {
+        std::vector<std::pair<const int*, const int*> > each;
+        for (const int* e = first; e != last; ++e) each.emplace_back(e, e + 1);
+        derivation.share(from, std::move(each));
+      }
+#endif
       for (const int* e = first; e != last; ++e) {
         if (e != first && store.size() >= limit) break;
         const std::size_t x = at(*e);

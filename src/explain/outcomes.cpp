@@ -153,6 +153,17 @@ class teller {
         if (out.packed.size() > ahead) break;
       }
       const std::size_t i = order[k];
+#ifndef __EMSCRIPTEN__
+      // The groups that one name serves follow one another: they may share
+      // a grow of its Z (not in the page's build, which keeps every Z).
+      if (derivation.shares(out.servedBy[i]) &&
+          (k == 0 || out.servedBy[order[k - 1]] != out.servedBy[i])) {
+        std::vector<std::pair<const int*, const int*> > run;
+        for (std::size_t j = k; j < order.size() && out.servedBy[order[j]] == out.servedBy[i]; ++j)
+          run.emplace_back(out.keptOf.begin(order[j]), out.keptOf.end(order[j]));
+        derivation.share(out.servedBy[i], std::move(run));
+      }
+#endif
       told += out.keptOf.length(i);
       // Every dependency of a group has its left side.
       const std::size_t x = at(*out.keptOf.begin(i));

@@ -640,7 +640,8 @@ TEST(Explanation, MediumShapesUnderEverySettingAgainstPasses) {
 // The rows of bits that find the needed steps of a derivation and the
 // walk through the schemas' names find the same steps, and a growth that
 // ends in a kept derivation read as a table the same as one that replays
-// it: the texts agree byte for byte on shapes whose growths have many
+// it, and a group's own grow the same as one grow for a run of groups
+// served by one name: the texts agree byte for byte on shapes whose growths have many
 // steps, with room for every kept derivation or for a few.
 TEST(Explanation, DerivationsAlikeThroughRowsAndThroughSchemas) {
   const auto with = [](std::size_t perName, std::size_t words) {
@@ -668,6 +669,12 @@ TEST(Explanation, DerivationsAlikeThroughRowsAndThroughSchemas) {
         SCOPED_TRACE("kept ids " + std::to_string(keptIds));
         const std::string replayed = explained(text, "t", true, ending(0, keptIds, 0)).text();
         EXPECT_EQ(explained(text, "t", true, ending(0, keptIds, never)).text(), replayed);
+        // Each group's own grow, and one grow for every run of groups.
+        for (const std::size_t shared : {std::size_t{1}, never}) {
+          tuning t = ending(1, keptIds, 0);
+          t.derivationSharedGroups = shared;
+          EXPECT_EQ(explained(text, "t", true, t).text(), replayed) << "shared " << shared;
+        }
         for (const std::size_t tablePercent : {std::size_t{0}, never}) {
           SCOPED_TRACE("table percent " + std::to_string(tablePercent));
           EXPECT_EQ(explained(text, "t", true, ending(1, keptIds, tablePercent)).text(), replayed);
@@ -695,6 +702,47 @@ TEST(Explanation, LeftSideGainedByTheGrowthOfOneOfItsNames) {
       "t: preserved (6 dependencies)\n";
   for (const setting& s : settings)
     EXPECT_EQ(explained(text, "t", true, make(s)).text(), expected) << s.name;
+}
+
+// Groups served by one name, c, whose Z is not kept (the room of kept
+// derivations, 24 ids, takes those of q and b2 and not a's), each from
+// one grow of Z({c}) or from a grow of its own: one ends once Z holds f,
+// the others where Z reaches b2, whose kept derivation holds the rest.
+TEST(Explanation, GroupsOfOneServingNameFromOneGrow) {
+  const std::string text =
+      "a, b1\nb1, b2\nb2, b3\nb3, b4\nq, r\nr, s\nc, b2\nc, f\np1, p2, p3, p4\n"
+      "a -> b1\nb1 -> b2\nb2 -> b3\nb3 -> b4\nq -> r\nr -> s\nq -> s\nb2 -> b4\nc -> b2\nc -> f\n"
+      "a, p1 -> b3\na, p2 -> b4\nc, p1 -> b4\nc, p2 -> b3\nc, p3 -> f\nc, p4 -> b4\n";
+  const std::string expected =
+      "t:16: kept: q -> s: +r (line 5); +s (line 6)\n"
+      "t:17: kept: b2 -> b4: +b3 (line 3); +b4 (line 4)\n"
+      "t:20: kept: a, p1 -> b3: +b1 (line 1); +b2 (line 2); +b3 (line 3)\n"
+      "t:21: kept: a, p2 -> b4: +b1 (line 1); +b2 (line 2); +b3 (line 3); +b4 (line 4)\n"
+      "t:22: kept: c, p1 -> b4: +b2 (line 7); +b3 (line 3); +b4 (line 4)\n"
+      "t:23: kept: c, p2 -> b3: +b2 (line 7); +b3 (line 3)\n"
+      "t:24: kept: c, p3 -> f: +f (line 8)\n"
+      "t:25: kept: c, p4 -> b4: +b2 (line 7); +b3 (line 3); +b4 (line 4)\n";
+  const auto derivedLines = [](const std::string& all) {
+    std::string lines;
+    for (std::size_t at = 0, next; at < all.size(); at = next + 1) {
+      next = all.find('\n', at);
+      const std::string line = all.substr(at, next - at + 1);
+      if (line.find(": +") != std::string::npos) lines += line;
+    }
+    return lines;
+  };
+  std::vector<setting> all(std::begin(settings), std::end(settings));
+  const std::pair<const char*, std::size_t> shares[] = {
+      {"room for two kept derivations, one grow for every run", 1},
+      {"room for two kept derivations", 2},
+      {"room for two kept derivations, a grow for each group", never}};
+  for (const auto& [name, shared] : shares)
+    all.push_back({name, [shared = shared](tuning& t) {
+                     t.keptDerivationIds = 24;
+                     t.derivationSharedGroups = shared;
+                   }});
+  for (const setting& s : all)
+    EXPECT_EQ(derivedLines(explained(text, "t", true, make(s)).text()), expected) << s.name;
 }
 
 }  // namespace
