@@ -258,14 +258,11 @@ compiled compileLines(std::string_view text, textPlaces* places,
     places->schemaHashes.resize(count.schemas);
     places->dependencyHashes.resize(count.dependencies);
   }
-  compiler<noting, slipping> reader{c,  places, slips, text.data(), text.data() + text.size(), {},
-                                    {}, false,  0};
+  compiler<noting, slipping> reader{
+      c, places, slips, text.data(), text.data() + text.size(), nameTable(noting), {}, false, 0};
   scanText(text, reader);
-  if constexpr (noting) {
-    places->names.reserve(static_cast<std::size_t>(reader.ids.size()));
-    for (int a = 0; a < reader.ids.size(); ++a) places->names.push_back(reader.ids.nameOf(a));
-  }
   finishCompiled(c, reader.ids.size());
+  if constexpr (noting) places->names = reader.ids.takeNames();
   return c;
 }
 
