@@ -48,4 +48,17 @@ void keepFreedMemory();
 // the range holds a whole aligned 2 MiB).
 bool adviseHugePages(void* block, std::size_t size);
 
+// Blocks of at least this many bytes that a table takes as zeroed pages
+// come straight from the system and go back to it when released: a table
+// that doubles would otherwise leave each block it outgrew in the heap,
+// which keepFreedMemory keeps, beside the next.
+constexpr std::size_t systemPagesBlock = std::size_t{1} << 20;
+
+// A zeroed block of size bytes: from the system when size is at least
+// systemPagesBlock and the system offers pages, else from the heap. Throws
+// std::bad_alloc when there is no room.
+void* zeroedBlock(std::size_t size);
+// Hands back a block of zeroedBlock(size).
+void releaseZeroedBlock(void* block, std::size_t size) noexcept;
+
 #endif  // FDPRESERVE_ALLOCATION_H

@@ -258,11 +258,16 @@ compiled compileLines(std::string_view text, textPlaces* places,
     places->schemaHashes.resize(count.schemas);
     places->dependencyHashes.resize(count.dependencies);
   }
-  compiler<noting, slipping> reader{
-      c, places, slips, text.data(), text.data() + text.size(), nameTable(noting), {}, false, 0};
-  scanText(text, reader);
-  finishCompiled(c, reader.ids.size());
-  if constexpr (noting) places->names = reader.ids.takeNames();
+  int names = 0;
+  {
+    // The name table goes back before the lists are inverted.
+    compiler<noting, slipping> reader{
+        c, places, slips, text.data(), text.data() + text.size(), nameTable(noting), {}, false, 0};
+    scanText(text, reader);
+    names = reader.ids.size();
+    if constexpr (noting) places->names = reader.ids.takeNames();
+  }
+  finishCompiled(c, names);
   return c;
 }
 

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/allocation.h"
 #include "base/ids.h"
 #include "base/intrinsics.h"
 #include "base/probe.h"
@@ -39,7 +40,7 @@ class nameTable {
     const std::size_t n = name.size();
     if (n > inlineLength) return idOfLong(name);
     const std::uint64_t word = shortWord(name.data(), n, readable);
-    const auto length = static_cast<std::uint32_t>(n);
+    const auto length = static_cast<std::uint32_t>(n + 1);
     slot& s = slots[probe(place(word, length), mask, [&](std::size_t i) {
       return (slots[i].word == word && slots[i].length == length) || slots[i].length == emptyMark;
     })];
@@ -63,16 +64,17 @@ class nameTable {
 #else
   static constexpr bool allKept = false;
 #endif
-  // A long name's slot holds longMark plus the number of its view in
-  // longNames where an inline one holds its length (longMark alone where
-  // allKept, its view found by its id); there are fewer long names than
-  // ids, so that the sum stays below emptyMark.
-  static constexpr std::uint32_t longMark = inlineLength + 1;
-  static constexpr std::uint32_t emptyMark = ~std::uint32_t{0};  // the length of an empty slot
+  // An empty slot is all zero, so that a table is zeroed memory. An
+  // inline name's slot holds its length plus one; a long name's slot
+  // longMark plus the number of its view in longNames (longMark alone
+  // where allKept, its view found by its id); there are fewer long names
+  // than ids, so that the sum stays below 2^32.
+  static constexpr std::uint32_t longMark = inlineLength + 2;
+  static constexpr std::uint32_t emptyMark = 0;  // the length of an empty slot
   struct slot {
-    std::uint64_t word = 0;            // an inline name's bytes, or a long name's hash
-    std::uint32_t length = emptyMark;  // an inline name's length, longMark + k or emptyMark
-    int id = noId;
+    std::uint64_t word;    // an inline name's bytes, or a long name's hash
+    std::uint32_t length;  // an inline name's length + 1, longMark + k or emptyMark
+    int id;
   };
 
   // The n bytes at p in a word, in memory order, the rest zero.
@@ -143,20 +145,39 @@ class nameTable {
     if (allKept || keepsAll) names.push_back(name);
     ++count;
     // At most half the slots full, so that a probe ends soon.
-    if (2 * static_cast<std::size_t>(count) > slots.size()) grow();
+    if (2 * static_cast<std::size_t>(count) > slots.size) grow();
     return count - 1;
   }
 
+  // The slots in zeroed memory, handed back once outgrown: a million
+  // names would otherwise keep each smaller table beside the last.
+  struct slotArray {
+    explicit slotArray(std::size_t count)
+        : at(static_cast<slot*>(zeroedBlock(count * sizeof(slot)))), size(count) {}
+    slotArray(const slotArray&) = delete;
+    slotArray& operator=(const slotArray&) = delete;
+    ~slotArray() { releaseZeroedBlock(at, size * sizeof(slot)); }
+    slot& operator[](std::size_t i) { return at[i]; }
+    slot* at;
+    std::size_t size;
+  };
+
   void grow() {
-    mask = 2 * slots.size() - 1;
+    slotArray old(2 * slots.size);
+    std::swap(old.at, slots.at);
+    std::swap(old.size, slots.size);
+    mask = slots.size - 1;
     --shift;
-    doubleTable(
-        slots, [](const slot& s) { return s.length == emptyMark; },
-        [this](const slot& s) { return home(s); });
+    for (std::size_t i = 0; i < old.size; ++i) {
+      const slot& s = old[i];
+      if (s.length != emptyMark)
+        slots[probe(home(s), mask, [&](std::size_t k) { return slots[k].length == emptyMark; })] =
+            s;
+    }
   }
 
   static constexpr std::size_t firstSlots = 64;
-  std::vector<slot> slots = std::vector<slot>(firstSlots);
+  slotArray slots = slotArray(firstSlots);
   std::size_t mask = firstSlots - 1;
   int shift = 64 - 6;  // 64 - log2(slots)
   int count = 0;       // the names so far

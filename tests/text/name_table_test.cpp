@@ -69,6 +69,20 @@ TEST(NameTable, RandomNamesOverTwoLetters) {
   }
 }
 
+TEST(NameTable, TablesOfManyNamesInBlocksOfTheSystem) {
+  // 80,000 short and long names, some given twice: the table of 16-byte
+  // slots, at most half full, doubles past the size from which its blocks
+  // come from the system and are handed back (base/allocation.h), and
+  // past that of huge pages.
+  std::vector<std::string> names;
+  for (int k = 0; k < 40000; ++k) {
+    names.push_back("n" + std::to_string(k));
+    names.push_back("a long name " + std::to_string(k * 7));
+    names.push_back("n" + std::to_string(k / 2));
+  }
+  checkAgainstMap(names);
+}
+
 TEST(NameTable, ViewsIntoOneTextKeepTheirIds) {
   // Views of equal bytes at different places are one name; a view's ids
   // do not depend on what lies past its end.
