@@ -11,6 +11,7 @@
 #define FDPRESERVE_ALLOCATION_H
 
 #include <cstddef>
+#include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -60,5 +61,37 @@ constexpr std::size_t systemPagesBlock = std::size_t{1} << 20;
 void* zeroedBlock(std::size_t size);
 // Hands back a block of zeroedBlock(size).
 void releaseZeroedBlock(void* block, std::size_t size) noexcept;
+
+// An array of size values of a type whose value of all zero bytes is its
+// empty one, in a zeroedBlock: pages that are never written are never
+// taken from the system.
+template <typename T>
+class zeroedArray {
+ public:
+  zeroedArray() = default;
+  explicit zeroedArray(std::size_t size)
+      : values(static_cast<T*>(zeroedBlock(size * sizeof(T)))), count(size) {}
+  zeroedArray(zeroedArray&& other) noexcept { swap(other); }
+  zeroedArray& operator=(zeroedArray&& other) noexcept {
+    zeroedArray(std::move(other)).swap(*this);
+    return *this;
+  }
+  ~zeroedArray() {
+    if (values != nullptr) releaseZeroedBlock(values, count * sizeof(T));
+  }
+  void swap(zeroedArray& other) noexcept {
+    std::swap(values, other.values);
+    std::swap(count, other.count);
+  }
+  T& operator[](std::size_t i) { return values[i]; }
+  const T& operator[](std::size_t i) const { return values[i]; }
+  T* data() { return values; }
+  const T* data() const { return values; }
+  std::size_t size() const { return count; }
+
+ private:
+  T* values = nullptr;
+  std::size_t count = 0;
+};
 
 #endif  // FDPRESERVE_ALLOCATION_H

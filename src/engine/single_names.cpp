@@ -96,8 +96,9 @@ singleNameCaches::singleNameCaches(const compiled& c, const schemaIndex& index,
   const std::size_t n = static_cast<std::size_t>(c.names);
   if (!componentsShared || !sameComponents(graphs, closureComponent))
     reachedComponent = stronglyConnected(graphs.reached);
-  else
-    reachedComponent = closureComponent;
+  // Shared rather than copied where they are the same: a copy takes 4
+  // bytes a name.
+  componentOfReached = reachedComponent.empty() ? closureComponent.data() : reachedComponent.data();
   closureRow.assign(n, noId);
   reachedRow.assign(n, noId);
   holders.assign(n, 0);
@@ -130,7 +131,7 @@ int singleNameCaches::keepReached(int a, const std::uint64_t* z, std::size_t siz
   int row = joinable ? joinableRow : noId;
   if (row == noId) row = rowOfWords(z, size);
   if (joinable && row >= 0) joinableRow = row;
-  reachedRow[at(reachedComponent[at(a)])] = row;
+  reachedRow[at(componentOfReached[at(a)])] = row;
   return row;
 }
 
@@ -172,7 +173,7 @@ int singleNameCaches::rowOfWords(const std::uint64_t* z, std::size_t size) {
 void singleNameCaches::countHolders(const idLists& lefts, const int* first, const int* last) {
   // The last left side that counted each component.
   std::vector<int> countedBy(holders.size(), noId);
-  const int* componentOf = reachedComponent.data();
+  const int* componentOf = componentOfReached;
   // The left side before, [before, beforeEnd); none at first (an empty
   // left side, which counts nothing, is as good as none).
   const int* before = nullptr;
@@ -196,15 +197,15 @@ void singleNameCaches::countHolders(const idLists& lefts, const int* first, cons
     if (xEnd - x != 1) continue;
     const int a = *x;
     for (const int* b = reached.begin(at(a)); b != reached.end(at(a)); ++b) {
-      const std::size_t component = at(reachedComponent[at(*b)]);
-      if (component != at(reachedComponent[at(a)]) && reached.length(at(*b)) > 0)
+      const std::size_t component = at(componentOfReached[at(*b)]);
+      if (component != at(componentOfReached[at(a)]) && reached.length(at(*b)) > 0)
         saturatingIncrement(reachedBy[component]);
     }
   }
 }
 
 bool singleNameCaches::worthSharing(int a) const {
-  const std::size_t component = at(reachedComponent[at(a)]);
+  const std::size_t component = at(componentOfReached[at(a)]);
   return reachedRow[component] != noId || holders[component] >= t.shareWhenHeldBy ||
          reachedBy[component] >= t.shareWhenReachedBy;
 }

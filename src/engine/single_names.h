@@ -60,12 +60,12 @@ class singleNameCaches {
   int closureAround(int a) const { return aroundRow[at(a)]; }
 
   // The component of a in the reached graph.
-  int reachedComponentOf(int a) const { return reachedComponent[at(a)]; }
+  int reachedComponentOf(int a) const { return componentOfReached[at(a)]; }
   // The row of Z({a}), or a negative id (noId: not computed yet,
   // noRowLeft: being computed, or no room for it).
-  int reachedOf(int a) const { return reachedRow[at(reachedComponent[at(a)])]; }
+  int reachedOf(int a) const { return reachedRow[at(componentOfReached[at(a)])]; }
   // Marks Z({a}) as being computed, so that reachedOf(a) says noRowLeft.
-  void beginReached(int a) { reachedRow[at(reachedComponent[at(a)])] = noRowLeft; }
+  void beginReached(int a) { reachedRow[at(componentOfReached[at(a)])] = noRowLeft; }
   // Keeps Z({a}), given as words of bits (bit i % 64 of word i / 64 is
   // id i), as many as a row has, and the number of its ids; returns its
   // row, or noRowLeft when there is no room. A Z equal to one kept before
@@ -96,7 +96,10 @@ class singleNameCaches {
 
  private:
   const tuning& t;
+  // Per name, its component in the closure graph and, where they differ,
+  // in the reached graph; componentOfReached is the data of one of them.
   std::vector<int> closureComponent, reachedComponent;
+  const int* componentOfReached = nullptr;
   // Per component: the row of its closure, of its Z (see closureOf and
   // reachedOf), the number of counted left sides that hold it and of the
   // counted edges that enter it (countHolders). The counts stop at 65,535:

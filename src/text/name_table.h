@@ -145,30 +145,20 @@ class nameTable {
     if (allKept || keepsAll) names.push_back(name);
     ++count;
     // At most half the slots full, so that a probe ends soon.
-    if (2 * static_cast<std::size_t>(count) > slots.size) grow();
+    if (2 * static_cast<std::size_t>(count) > slots.size()) grow();
     return count - 1;
   }
 
   // The slots in zeroed memory, handed back once outgrown: a million
   // names would otherwise keep each smaller table beside the last.
-  struct slotArray {
-    explicit slotArray(std::size_t count)
-        : at(static_cast<slot*>(zeroedBlock(count * sizeof(slot)))), size(count) {}
-    slotArray(const slotArray&) = delete;
-    slotArray& operator=(const slotArray&) = delete;
-    ~slotArray() { releaseZeroedBlock(at, size * sizeof(slot)); }
-    slot& operator[](std::size_t i) { return at[i]; }
-    slot* at;
-    std::size_t size;
-  };
+  using slotArray = zeroedArray<slot>;
 
   void grow() {
-    slotArray old(2 * slots.size);
-    std::swap(old.at, slots.at);
-    std::swap(old.size, slots.size);
-    mask = slots.size - 1;
+    slotArray old(2 * slots.size());
+    old.swap(slots);
+    mask = slots.size() - 1;
     --shift;
-    for (std::size_t i = 0; i < old.size; ++i) {
+    for (std::size_t i = 0; i < old.size(); ++i) {
       const slot& s = old[i];
       if (s.length != emptyMark)
         slots[probe(home(s), mask, [&](std::size_t k) { return slots[k].length == emptyMark; })] =
