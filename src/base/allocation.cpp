@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #if defined(__GLIBC__)
@@ -58,7 +59,7 @@ void* zeroedBlock(std::size_t size) {
     throw std::bad_alloc();
   }
 #endif
-  if (void* block = std::calloc(size != 0 ? size : 1, 1)) return block;
+  if (void* block = std::malloc(size != 0 ? size : 1)) return std::memset(block, 0, size);
   throw std::bad_alloc();
 }
 

@@ -50,10 +50,12 @@ void keepFreedMemory();
 bool adviseHugePages(void* block, std::size_t size);
 
 // Blocks of at least this many bytes that a table takes as zeroed pages
-// come straight from the system and go back to it when released: a table
-// that doubles would otherwise leave each block it outgrew in the heap,
-// which keepFreedMemory keeps, beside the next.
-constexpr std::size_t systemPagesBlock = std::size_t{1} << 20;
+// come straight from the system (offered huge pages) and go back to it
+// when released: a table that doubles would otherwise leave each block it
+// outgrew in the heap, which keepFreedMemory keeps, beside the next.
+// Smaller ones come from the heap, whose freed pages are taken again
+// without a fault each.
+constexpr std::size_t systemPagesBlock = hugePageBlock;
 
 // A zeroed block of size bytes: from the system when size is at least
 // systemPagesBlock and the system offers pages, else from the heap. Throws

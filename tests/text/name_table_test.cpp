@@ -71,9 +71,9 @@ TEST(NameTable, RandomNamesOverTwoLetters) {
 
 TEST(NameTable, TablesOfManyNamesInBlocksOfTheSystem) {
   // 80,000 short and long names, some given twice: the table of 16-byte
-  // slots, at most half full, doubles past the size from which its blocks
-  // come from the system and are handed back (base/allocation.h), and
-  // past that of huge pages.
+  // slots, at most half full, doubles to 4 MiB, past the size from which
+  // its blocks come from the system and are handed back
+  // (base/allocation.h).
   std::vector<std::string> names;
   for (int k = 0; k < 40000; ++k) {
     names.push_back("n" + std::to_string(k));
