@@ -258,16 +258,11 @@ compiled compileLines(std::string_view text, textPlaces* places,
     places->schemaHashes.resize(count.schemas);
     places->dependencyHashes.resize(count.dependencies);
   }
-  int names = 0;
-  {
-    // The name table goes back before the lists are inverted.
-    compiler<noting, slipping> reader{
-        c, places, slips, text.data(), text.data() + text.size(), nameTable(noting), {}, false, 0};
-    scanText(text, reader);
-    names = reader.ids.size();
-    if constexpr (noting) places->names = reader.ids.takeNames();
-  }
-  finishCompiled(c, names);
+  compiler<noting, slipping> reader{
+      c, places, slips, text.data(), text.data() + text.size(), nameTable(noting), {}, false, 0};
+  scanText(text, reader);
+  if constexpr (noting) places->names = reader.ids.takeNames();
+  finishCompiled(c, reader.ids.size());
   return c;
 }
 
