@@ -99,19 +99,20 @@ singleNameCaches::singleNameCaches(const compiled& c, const schemaIndex& index,
   // Shared rather than copied where they are the same: a copy takes 4
   // bytes a name.
   componentOfReached = reachedComponent.empty() ? closureComponent.data() : reachedComponent.data();
-  closureRow.assign(n, noId);
-  reachedRow.assign(n, noId);
+  closureRow = rowNumbers(n);
+  reachedRow = rowNumbers(n);
   holders.assign(n, 0);
-  aroundRow.assign(n, noId);
+  aroundRow = rowNumbers(n);
   reachedBy.assign(n, 0);
   reached = std::move(graphs.reached);
   explored.assign(n, 0);
 }
 
 void singleNameCaches::keepClosure(int a, int base, const std::vector<int>& more) {
-  int& row = closureRow[at(closureComponent[at(a)])];
-  if (row != noId) return;
-  row = kept.add();
+  const std::size_t component = at(closureComponent[at(a)]);
+  if (closureRow[component] != noId) return;
+  const int row = kept.add();
+  closureRow.set(component, row);
   if (row < 0) return;
   std::size_t size = 0;
   const auto add = [&](int b) {
@@ -122,8 +123,8 @@ void singleNameCaches::keepClosure(int a, int base, const std::vector<int>& more
   if (rowSize.size() <= at(row)) rowSize.resize(at(row) + 1, 0);
   rowSize[at(row)] = size;
   kept.forEach(row, [&](int b) {
-    int& around = aroundRow[at(b)];
-    if (around < 0 || rowSize[at(around)] > size) around = row;
+    const int around = aroundRow[at(b)];
+    if (around < 0 || rowSize[at(around)] > size) aroundRow.set(at(b), row);
   });
 }
 
@@ -131,7 +132,7 @@ int singleNameCaches::keepReached(int a, const std::uint64_t* z, std::size_t siz
   int row = joinable ? joinableRow : noId;
   if (row == noId) row = rowOfWords(z, size);
   if (joinable && row >= 0) joinableRow = row;
-  reachedRow[at(componentOfReached[at(a)])] = row;
+  reachedRow.set(at(componentOfReached[at(a)]), row);
   return row;
 }
 
