@@ -15,8 +15,9 @@
 # tool with the C++ runtime built in, which starts faster; OFF links it as
 # a plain build does), EXPLAIN (1 adds the columns explain_s and all_s: the
 # tool with --explain and with --explain=all, standard output discarded),
-# BIG (1 adds the cases of ten million dependencies, whose inputs of a few
-# hundred MB are made only then, in the build directory).
+# BIG (1 adds the chain shapes at a million names and the cases of ten
+# million dependencies, whose inputs of tens to hundreds of MB are made
+# only then, in the build directory).
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -101,6 +102,9 @@ starchain 0 100000 100000
 LIST
   if [ "${BIG:-0}" = 1 ]; then
     cat <<'LIST'
+chain 1000000 1000000 0
+skipchain 0 1000000 0
+starchain 0 1000000 1000000
 star 10000000 1000 100
 synthesis 10000000 1000 0
 LIST

@@ -11,6 +11,7 @@
 #define FDPRESERVE_ALLOCATION_H
 
 #include <cstddef>
+#include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -47,5 +48,52 @@ void keepFreedMemory();
 // agreed (largeBlocksAdvised, the system offers huge pages on request, and
 // the range holds a whole aligned 2 MiB).
 bool adviseHugePages(void* block, std::size_t size);
+
+// Blocks of at least this many bytes that a table takes as zeroed pages
+// come straight from the system (offered huge pages) and go back to it
+// when released: a table that doubles would otherwise leave each block it
+// outgrew in the heap, which keepFreedMemory keeps, beside the next.
+// Smaller ones come from the heap, whose freed pages are taken again
+// without a fault each.
+constexpr std::size_t systemPagesBlock = hugePageBlock;
+
+// A zeroed block of size bytes: from the system when size is at least
+// systemPagesBlock and the system offers pages, else from the heap. Throws
+// std::bad_alloc when there is no room.
+void* zeroedBlock(std::size_t size);
+// Hands back a block of zeroedBlock(size).
+void releaseZeroedBlock(void* block, std::size_t size) noexcept;
+
+// An array of size values of a type whose value of all zero bytes is its
+// empty one, in a zeroedBlock: pages that are never written are never
+// taken from the system.
+template <typename T>
+class zeroedArray {
+ public:
+  zeroedArray() = default;
+  explicit zeroedArray(std::size_t size)
+      : values(static_cast<T*>(zeroedBlock(size * sizeof(T)))), count(size) {}
+  zeroedArray(zeroedArray&& other) noexcept { swap(other); }
+  zeroedArray& operator=(zeroedArray&& other) noexcept {
+    zeroedArray(std::move(other)).swap(*this);
+    return *this;
+  }
+  ~zeroedArray() {
+    if (values != nullptr) releaseZeroedBlock(values, count * sizeof(T));
+  }
+  void swap(zeroedArray& other) noexcept {
+    std::swap(values, other.values);
+    std::swap(count, other.count);
+  }
+  T& operator[](std::size_t i) { return values[i]; }
+  const T& operator[](std::size_t i) const { return values[i]; }
+  T* data() { return values; }
+  const T* data() const { return values; }
+  std::size_t size() const { return count; }
+
+ private:
+  T* values = nullptr;
+  std::size_t count = 0;
+};
 
 #endif  // FDPRESERVE_ALLOCATION_H

@@ -32,8 +32,9 @@ growth::growth(const compiled& source, const idLists& waiting, const tuning& set
   for (int a : closing.reached())
     if (c.schemasOf.length(at(a)) > 0) fromNothing.push_back(a);
   for (int a = 0; a < c.names; ++a) joinable += joins(a);
-  roles.resize(c.schemas.items.size());
+  roles = zeroedArray<int>(c.schemas.items.size());
   for (std::size_t r = 0; r < c.schemas.size(); ++r) {
+    if (c.schemas.length(r) <= 2) continue;
     int* out = roles.data() + c.schemas.start[r];
     for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a)
       if (closing.onRight(*a)) *out++ = *a;

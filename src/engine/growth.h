@@ -32,6 +32,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/allocation.h"
 #include "base/ids.h"
 #include "engine/closer.h"
 #include "engine/single_names.h"
@@ -155,9 +156,11 @@ class growth {
   // other id to its start ids.
   std::size_t joinable = 0;
   bool joins(int a) const { return c.schemasOf.length(at(a)) > 0 && closing.onRight(a); }
-  // The names of each schema on some right side, then the others, each
-  // ascending, within the schema's bounds in c.schemas.start.
-  std::vector<int> roles;
+  // The names of each schema wider than a pair on some right side, then
+  // the others, each ascending, within the schema's bounds in
+  // c.schemas.start; a pair is ordered as it is visited. Zeroed memory:
+  // where most schemas are pairs, most of its pages are never taken.
+  zeroedArray<int> roles;
 
   // Scratch space of one call to grow.
   // Z as bits, so that a kept Z joins it a word at a time. inOrder lists

@@ -101,6 +101,19 @@ void growth::contribute(int r, W& watch) {
   const bitRows& rows = caches.rows();
   const int* first = roles.data() + c.schemas.start[s];
   const int* last = first + c.schemas.length(s);
+  int pair[2];
+  if (last - first <= 2) {
+    first = c.schemas.begin(s);
+    last = c.schemas.end(s);
+    if (last - first == 2) {
+      // The name on some right side first, else as listed.
+      const bool swapped = !closing.onRight(first[0]) && closing.onRight(first[1]);
+      pair[0] = first[swapped ? 1 : 0];
+      pair[1] = first[swapped ? 0 : 1];
+      first = pair;
+      last = pair + 2;
+    }
+  }
   // Z * R and the names of R that may still join Z, each ascending: the
   // names on some right side come first in roles.
   w.clear();

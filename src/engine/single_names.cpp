@@ -96,21 +96,23 @@ singleNameCaches::singleNameCaches(const compiled& c, const schemaIndex& index,
   const std::size_t n = static_cast<std::size_t>(c.names);
   if (!componentsShared || !sameComponents(graphs, closureComponent))
     reachedComponent = stronglyConnected(graphs.reached);
-  else
-    reachedComponent = closureComponent;
-  closureRow.assign(n, noId);
-  reachedRow.assign(n, noId);
+  // Shared rather than copied where they are the same: a copy takes 4
+  // bytes a name.
+  componentOfReached = reachedComponent.empty() ? closureComponent.data() : reachedComponent.data();
+  closureRow = rowNumbers(n);
+  reachedRow = rowNumbers(n);
   holders.assign(n, 0);
-  aroundRow.assign(n, noId);
+  aroundRow = rowNumbers(n);
   reachedBy.assign(n, 0);
   reached = std::move(graphs.reached);
   explored.assign(n, 0);
 }
 
 void singleNameCaches::keepClosure(int a, int base, const std::vector<int>& more) {
-  int& row = closureRow[at(closureComponent[at(a)])];
-  if (row != noId) return;
-  row = kept.add();
+  const std::size_t component = at(closureComponent[at(a)]);
+  if (closureRow[component] != noId) return;
+  const int row = kept.add();
+  closureRow.set(component, row);
   if (row < 0) return;
   std::size_t size = 0;
   const auto add = [&](int b) {
@@ -121,8 +123,8 @@ void singleNameCaches::keepClosure(int a, int base, const std::vector<int>& more
   if (rowSize.size() <= at(row)) rowSize.resize(at(row) + 1, 0);
   rowSize[at(row)] = size;
   kept.forEach(row, [&](int b) {
-    int& around = aroundRow[at(b)];
-    if (around < 0 || rowSize[at(around)] > size) around = row;
+    const int around = aroundRow[at(b)];
+    if (around < 0 || rowSize[at(around)] > size) aroundRow.set(at(b), row);
   });
 }
 
@@ -130,7 +132,7 @@ int singleNameCaches::keepReached(int a, const std::uint64_t* z, std::size_t siz
   int row = joinable ? joinableRow : noId;
   if (row == noId) row = rowOfWords(z, size);
   if (joinable && row >= 0) joinableRow = row;
-  reachedRow[at(reachedComponent[at(a)])] = row;
+  reachedRow.set(at(componentOfReached[at(a)]), row);
   return row;
 }
 
@@ -172,7 +174,7 @@ int singleNameCaches::rowOfWords(const std::uint64_t* z, std::size_t size) {
 void singleNameCaches::countHolders(const idLists& lefts, const int* first, const int* last) {
   // The last left side that counted each component.
   std::vector<int> countedBy(holders.size(), noId);
-  const int* componentOf = reachedComponent.data();
+  const int* componentOf = componentOfReached;
   // The left side before, [before, beforeEnd); none at first (an empty
   // left side, which counts nothing, is as good as none).
   const int* before = nullptr;
@@ -196,15 +198,15 @@ void singleNameCaches::countHolders(const idLists& lefts, const int* first, cons
     if (xEnd - x != 1) continue;
     const int a = *x;
     for (const int* b = reached.begin(at(a)); b != reached.end(at(a)); ++b) {
-      const std::size_t component = at(reachedComponent[at(*b)]);
-      if (component != at(reachedComponent[at(a)]) && reached.length(at(*b)) > 0)
+      const std::size_t component = at(componentOfReached[at(*b)]);
+      if (component != at(componentOfReached[at(a)]) && reached.length(at(*b)) > 0)
         saturatingIncrement(reachedBy[component]);
     }
   }
 }
 
 bool singleNameCaches::worthSharing(int a) const {
-  const std::size_t component = at(reachedComponent[at(a)]);
+  const std::size_t component = at(componentOfReached[at(a)]);
   return reachedRow[component] != noId || holders[component] >= t.shareWhenHeldBy ||
          reachedBy[component] >= t.shareWhenReachedBy;
 }

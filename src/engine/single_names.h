@@ -28,10 +28,25 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/allocation.h"
 #include "base/ids.h"
 #include "engine/schema_index.h"
 #include "engine/tuning.h"
 #include "text/compiled.h"
+
+// Per index a row number or a negative id, noId until set: each held one
+// above it in zeroed memory, so that the pages of indexes never set are
+// never taken (most names of a large input get no row).
+class rowNumbers {
+ public:
+  rowNumbers() = default;
+  explicit rowNumbers(std::size_t size) : aboveByOne(size) {}
+  int operator[](std::size_t i) const { return aboveByOne[i] + noId; }
+  void set(std::size_t i, int row) { aboveByOne[i] = row - noId; }
+
+ private:
+  zeroedArray<int> aboveByOne;
+};
 
 class singleNameCaches {
  public:
@@ -60,12 +75,12 @@ class singleNameCaches {
   int closureAround(int a) const { return aroundRow[at(a)]; }
 
   // The component of a in the reached graph.
-  int reachedComponentOf(int a) const { return reachedComponent[at(a)]; }
+  int reachedComponentOf(int a) const { return componentOfReached[at(a)]; }
   // The row of Z({a}), or a negative id (noId: not computed yet,
   // noRowLeft: being computed, or no room for it).
-  int reachedOf(int a) const { return reachedRow[at(reachedComponent[at(a)])]; }
+  int reachedOf(int a) const { return reachedRow[at(componentOfReached[at(a)])]; }
   // Marks Z({a}) as being computed, so that reachedOf(a) says noRowLeft.
-  void beginReached(int a) { reachedRow[at(reachedComponent[at(a)])] = noRowLeft; }
+  void beginReached(int a) { reachedRow.set(at(componentOfReached[at(a)]), noRowLeft); }
   // Keeps Z({a}), given as words of bits (bit i % 64 of word i / 64 is
   // id i), as many as a row has, and the number of its ids; returns its
   // row, or noRowLeft when there is no room. A Z equal to one kept before
@@ -96,17 +111,20 @@ class singleNameCaches {
 
  private:
   const tuning& t;
+  // Per name, its component in the closure graph and, where they differ,
+  // in the reached graph; componentOfReached is the data of one of them.
   std::vector<int> closureComponent, reachedComponent;
+  const int* componentOfReached = nullptr;
   // Per component: the row of its closure, of its Z (see closureOf and
   // reachedOf), the number of counted left sides that hold it and of the
   // counted edges that enter it (countHolders). The counts stop at 65,535:
   // two bytes per name, and a threshold above that is as good as never.
-  std::vector<int> closureRow, reachedRow;
+  rowNumbers closureRow, reachedRow;
   std::vector<std::uint16_t> holders, reachedBy;
   idLists reached;  // the reached graph
   std::vector<std::uint8_t> explored;
   // Per id: see closureAround. Per row: its number of ids.
-  std::vector<int> aroundRow;
+  rowNumbers aroundRow;
   std::vector<std::size_t> rowSize;
   bitRows kept;
   // The kept Z rows by a hash of their words, for keepReached to find an

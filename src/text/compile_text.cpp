@@ -258,13 +258,10 @@ compiled compileLines(std::string_view text, textPlaces* places,
     places->schemaHashes.resize(count.schemas);
     places->dependencyHashes.resize(count.dependencies);
   }
-  compiler<noting, slipping> reader{c,  places, slips, text.data(), text.data() + text.size(), {},
-                                    {}, false,  0};
+  compiler<noting, slipping> reader{
+      c, places, slips, text.data(), text.data() + text.size(), nameTable(noting), {}, false, 0};
   scanText(text, reader);
-  if constexpr (noting) {
-    places->names.reserve(static_cast<std::size_t>(reader.ids.size()));
-    for (int a = 0; a < reader.ids.size(); ++a) places->names.push_back(reader.ids.nameOf(a));
-  }
+  if constexpr (noting) places->names = reader.ids.takeNames();
   finishCompiled(c, reader.ids.size());
   return c;
 }

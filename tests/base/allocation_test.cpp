@@ -1,7 +1,8 @@
 // Large blocks offered huge pages: the bytes of blocks on both sides of
 // the size from which they are advised stay as written, and on Linux with
 // huge pages on request the middle of a large block lies in a mapping
-// marked for them.
+// marked for them. Zeroed blocks on both sides of the size from which
+// they come from the system: zero, writable, handed back.
 #include "base/allocation.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,23 @@ TEST(Allocation, LargeBlocksOfferedHugePages) {
   const std::string flags = flagsOfMapping(large.get() + hugePageBlock);
   ASSERT_FALSE(flags.empty()) << "no mapping found in /proc/self/smaps";
   EXPECT_NE(flags.find(" hg "), std::string::npos) << flags;
+}
+
+TEST(Allocation, ZeroedBlocksOnBothSidesOfTheSystemsPages) {
+  for (const std::size_t size :
+       {std::size_t{1}, systemPagesBlock - 1, systemPagesBlock, 2 * hugePageBlock + 5}) {
+    auto* const block = static_cast<unsigned char*>(zeroedBlock(size));
+    for (std::size_t i = 0; i < size; i += 997) {
+      ASSERT_EQ(block[i], 0) << "size " << size << ", byte " << i;
+      block[i] = static_cast<unsigned char>(i | 1);
+    }
+    ASSERT_EQ(block[size - 1],
+              (size - 1) % 997 == 0 ? static_cast<unsigned char>((size - 1) | 1) : 0)
+        << "size " << size << ", last byte";
+    for (std::size_t i = 0; i < size; i += 997)
+      ASSERT_EQ(block[i], static_cast<unsigned char>(i | 1)) << "size " << size << ", byte " << i;
+    releaseZeroedBlock(block, size);
+  }
 }
 
 }  // namespace

@@ -13,15 +13,25 @@
 
 namespace {
 
-// Interns every name in order and checks each id against the map.
+// Interns every name in order and checks each id against the map, in a
+// table that keeps every name's view and in one that keeps only those of
+// the long names; the kept views are the names first given.
 void checkAgainstMap(const std::vector<std::string>& names) {
-  nameTable table;
-  std::map<std::string, int> model;
-  for (std::size_t k = 0; k < names.size(); ++k) {
-    const int expected = model.emplace(names[k], static_cast<int>(model.size())).first->second;
-    ASSERT_EQ(table.idOf(names[k]), expected) << "name " << k << " of length " << names[k].size();
+  for (const bool keeps : {true, false}) {
+    nameTable table(keeps);
+    std::map<std::string, int> model;
+    std::vector<std::string_view> first;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      const auto [it, added] = model.emplace(names[k], static_cast<int>(model.size()));
+      if (added) first.push_back(names[k]);
+      ASSERT_EQ(table.idOf(names[k]), it->second)
+          << "name " << k << " of length " << names[k].size() << (keeps ? ", kept" : "");
+    }
+    EXPECT_EQ(table.size(), static_cast<int>(model.size()));
+    if (keeps) {
+      EXPECT_EQ(table.takeNames(), first);
+    }
   }
-  EXPECT_EQ(table.size(), static_cast<int>(model.size()));
 }
 
 TEST(NameTable, NamesThatDifferInOneByteGetTheirOwnIds) {
@@ -57,6 +67,20 @@ TEST(NameTable, RandomNamesOverTwoLetters) {
     }
     checkAgainstMap(names);
   }
+}
+
+TEST(NameTable, TablesOfManyNamesInBlocksOfTheSystem) {
+  // 80,000 short and long names, some given twice: the table of 16-byte
+  // slots, at most half full, doubles to 4 MiB, past the size from which
+  // its blocks come from the system and are handed back
+  // (base/allocation.h).
+  std::vector<std::string> names;
+  for (int k = 0; k < 40000; ++k) {
+    names.push_back("n" + std::to_string(k));
+    names.push_back("a long name " + std::to_string(k * 7));
+    names.push_back("n" + std::to_string(k / 2));
+  }
+  checkAgainstMap(names);
 }
 
 TEST(NameTable, ViewsIntoOneTextKeepTheirIds) {
