@@ -13,6 +13,7 @@
 #include "engine/growth.h"
 #include "engine/single_names.h"
 #include "explain/deriver.h"
+#include "explain/outcomes_groups.h"
 
 namespace {
 
@@ -84,31 +85,27 @@ class teller {
   // later.
   void decided(singleNameCaches& caches, growth& z) {
     if constexpr (all) {
-      const std::vector<int>& from = out.servedBy;
-      std::vector<std::uint32_t> order(from.size());
-      for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-      std::stable_sort(order.begin(), order.end(),
-                       [&](std::uint32_t i, std::uint32_t j) { return from[i] < from[j]; });
+      groups.order();
       if constexpr (!laterBuiltIn) {
         deriver derivation(c, t, out);
-        deriveFrom(derivation, order, static_cast<std::size_t>(-1), 0, caches, z);
+        deriveFrom(derivation, static_cast<std::size_t>(-1), 0, caches, z);
       } else {
         const std::shared_ptr<deriver> kept = std::make_shared<deriver>(c, t, out);
         const std::size_t ids =
             c.schemas.items.size() + c.lefts.items.size() + c.rights.items.size();
         const std::size_t k =
-            deriveFrom(*kept, order, t.explainAheadBytes + t.explainAheadPerId * ids,
+            deriveFrom(*kept, t.explainAheadBytes + t.explainAheadPerId * ids,
                        t.explainAheadBytes + t.explainAllAheadPerId * ids, caches, z);
-        if (k < order.size()) {
-          makeLater(order, k);
+        if (k < groups.size()) {
+          makeLater(k);
+          groups = keptGroups();
           kept->forget();
           out.deriving = kept;
           return;
         }
       }
       // Every group is derived: nothing is left for later.
-      out.keptOf = idLists();
-      out.servedBy = std::vector<int>();
+      groups = keptGroups();
     }
   }
 
@@ -124,9 +121,7 @@ class teller {
     // all at once, once the groups are made, rather than up to twice what
     // it holds when grown by doubling (not in the page's build, whose
     // inputs are small).
-    if (laterBuiltIn && out.keptOf.items.capacity() == 0) out.keptOf.items.reserve(askedCount);
-    out.keptOf.items.insert(out.keptOf.items.end(), firstKept, lastKept);
-    out.keptOf.close();
+    if (laterBuiltIn && groups.size() == 0) groups.reserve(askedCount);
     const std::size_t x = at(*first);
     int from = noId;
     if (c.lefts.length(x) > 1)
@@ -136,45 +131,43 @@ class teller {
             std::all_of(want.begin(), want.end(), [&](int b) { return caches.rows().has(row, b); }))
           from = *a;
       }
-    out.servedBy.push_back(from);
+    groups.add(firstKept, lastKept, from);
   }
 
-  // Derives the groups of order while the derivations take at most
+  // Derives the groups in their order while the derivations take at most
   // ahead bytes, or allAhead once those made so far say that all of them
   // would take no more; returns where it stopped.
-  std::size_t deriveFrom(deriver& derivation, const std::vector<std::uint32_t>& order,
-                         std::size_t ahead, std::size_t allAhead, singleNameCaches& caches,
-                         growth& z) {
+  std::size_t deriveFrom(deriver& derivation, std::size_t ahead, std::size_t allAhead,
+                         singleNameCaches& caches, growth& z) {
     std::size_t k = 0, told = 0;
-    for (; k < order.size(); ++k) {
+    for (; k < groups.size(); ++k) {
       if (laterBuiltIn && out.packed.size() > ahead && told > 0) {
-        if (ahead < allAhead && out.packed.size() / told * out.keptOf.items.size() <= allAhead)
+        if (ahead < allAhead && out.packed.size() / told * groups.dependencies() <= allAhead)
           ahead = allAhead;
         if (out.packed.size() > ahead) break;
       }
-      const std::size_t i = order[k];
-      told += out.keptOf.length(i);
+      const int* const first = groups.begin(k);
+      const int* const last = groups.end(k);
+      told += static_cast<std::size_t>(last - first);
       // Every dependency of a group has its left side.
-      const std::size_t x = at(*out.keptOf.begin(i));
-      derivation.derive(c.lefts.begin(x), c.lefts.end(x), out.keptOf.begin(i), out.keptOf.end(i),
-                        out.servedBy[i], z, caches);
+      const std::size_t x = at(*first);
+      derivation.derive(c.lefts.begin(x), c.lefts.end(x), first, last, groups.from(k), z, caches);
     }
     return k;
   }
 
-  // The groups order[k] on are derived later: the lists of told become
-  // those of the later ones, all the groups served by one name in one list
-  // (they share its growth), ascending.
-  void makeLater(const std::vector<std::uint32_t>& order, std::size_t k) {
+  // The groups from k on are derived later: they become the lists of
+  // told, all the groups served by one name in one list (they share its
+  // growth), ascending.
+  void makeLater(std::size_t k) {
     idLists lists;
     std::vector<int> servedBy;
-    for (; k < order.size(); lists.close()) {
-      const int from = out.servedBy[order[k]];
+    for (; k < groups.size(); lists.close()) {
+      const int from = groups.from(k);
       const std::size_t begin = lists.items.size();
       do {
-        const std::size_t i = order[k];
-        lists.items.insert(lists.items.end(), out.keptOf.begin(i), out.keptOf.end(i));
-      } while (++k < order.size() && from != noId && out.servedBy[order[k]] == from);
+        lists.items.insert(lists.items.end(), groups.begin(k), groups.end(k));
+      } while (++k < groups.size() && from != noId && groups.from(k) == from);
       std::sort(lists.items.begin() + static_cast<std::ptrdiff_t>(begin), lists.items.end());
       for (std::size_t e = begin; e < lists.items.size(); ++e) {
         out.kinds[at(lists.items[e])] = outcomes::later;
@@ -199,6 +192,7 @@ class teller {
   const firstsOfEquals& firstDependency;
   const tuning& t;
   outcomes& out;
+  keptGroups groups;
   std::vector<int> reached, keptOnes;
   std::size_t askedCount = 0;
 };
