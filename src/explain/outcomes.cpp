@@ -37,7 +37,12 @@ class teller {
 
   teller(const compiled& source, const textPlaces& where, const firstsOfEquals& firsts,
          const tuning& settings, outcomes& told)
-      : c(source), places(where), firstDependency(firsts), t(settings), out(told) {}
+      : c(source),
+        places(where),
+        firstDependency(firsts),
+        t(settings),
+        out(told),
+        groups(told.keptOf, told.servedBy) {}
 
   // A repeated dependency is told once, on its first line.
   void asked(std::vector<int>& ds) {
@@ -98,14 +103,10 @@ class teller {
                        t.explainAheadBytes + t.explainAllAheadPerId * ids, caches, z);
         if (k < groups.size()) {
           makeLater(k);
-          groups = keptGroups();
           kept->forget();
           out.deriving = kept;
-          return;
         }
       }
-      // Every group is derived: nothing is left for later.
-      groups = keptGroups();
     }
   }
 

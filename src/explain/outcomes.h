@@ -201,6 +201,8 @@ struct outcomes {
   packedIds packed;
   // The later ones, ascending in lists: those of each list are of one
   // group (servedBy noId), or of every later group that one name serves.
+  // (The page's build, which derives none later, holds every kept group
+  // here while deciding: outcomes_groups.h.)
   idLists keptOf;
   std::vector<int> servedBy;
   // With later ones: what deriving them kept (the derivations of single

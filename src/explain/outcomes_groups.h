@@ -18,8 +18,42 @@
 #include "base/ids.h"
 #include "base/intrinsics.h"
 
+#ifdef __EMSCRIPTEN__
+// The page's build, whose inputs are small and whose code is kept small,
+// holds the groups as lists, in the order told, in the lists and serving
+// names given, and their order beside.
 class keptGroups {
  public:
+  keptGroups(idLists& groupLists, std::vector<int>& servingNames)
+      : lists(groupLists), servedBy(servingNames) {}
+  void reserve(std::size_t) {}
+  void add(const int* first, const int* last, int from) {
+    lists.items.insert(lists.items.end(), first, last);
+    lists.close();
+    servedBy.push_back(from);
+  }
+  void order() {
+    ordered.resize(servedBy.size());
+    for (std::size_t i = 0; i < ordered.size(); ++i) ordered[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&](std::uint32_t i, std::uint32_t j) { return servedBy[i] < servedBy[j]; });
+  }
+  std::size_t size() const { return servedBy.size(); }
+  std::size_t dependencies() const { return lists.items.size(); }
+  const int* begin(std::size_t k) const { return lists.begin(ordered[k]); }
+  const int* end(std::size_t k) const { return lists.end(ordered[k]); }
+  int from(std::size_t k) const { return servedBy[ordered[k]]; }
+
+ private:
+  idLists& lists;
+  std::vector<int>& servedBy;
+  std::vector<std::uint32_t> ordered;
+};
+#else
+class keptGroups {
+ public:
+  // (The lists given serve the page's build only.)
+  keptGroups(idLists&, std::vector<int>&) {}
   // Room for n dependencies in all.
   void reserve(std::size_t n) {
     items.reserve(n);
@@ -77,7 +111,8 @@ class keptGroups {
   std::vector<std::uint32_t> start;  // per group, where it starts in items
   std::vector<int> servedBy;         // per group, until order()
   // After order(): the first group of each run of equal serving names.
-  std::vector<std::pair<std::uint32_t, int>> runs;
+  std::vector<std::pair<std::uint32_t, int> > runs;
 };
+#endif
 
 #endif  // FDPRESERVE_OUTCOMES_GROUPS_H

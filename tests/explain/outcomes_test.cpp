@@ -1,7 +1,8 @@
 // The packed lists of the outcomes give back every number and list put
 // into them, in order, across the boundaries of their blocks, where a
 // number may start in a block's last bytes and end in the next one; the
-// details keep every number whole once one needs more than 32 bits.
+// details keep every number whole once one needs more than 32 bits; the
+// kept groups come back whole in the order of their derivation.
 #include "explain/outcomes.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,9 @@
 #include <cstdint>
 #include <random>
 #include <vector>
+
+#include "base/ids.h"
+#include "explain/outcomes_groups.h"
 
 namespace {
 
@@ -109,6 +113,40 @@ TEST(DetailNumbers, WidenOnceANumberNeedsMoreThan32Bits) {
   detail.zeros(2);
   EXPECT_FALSE(detail.isWide());
   EXPECT_EQ(detail[1], 0u);
+}
+
+// Against a plain model: the groups stably sorted by their serving names
+// (none first), each whole. Their lengths reach from one to several words
+// of end bits, so that ends lie at every place in a word, on a word's
+// last bit, and past words that hold no end.
+TEST(KeptGroups, GiveBackEachGroupInTheOrderOfDerivation) {
+  std::mt19937 rng(11);
+  idLists lists;
+  std::vector<int> servedBy;
+  keptGroups groups(lists, servedBy);
+  struct group {
+    std::vector<int> ids;
+    int from;
+  };
+  std::vector<group> model;
+  int next = 0;
+  for (int g = 0; g < 400; ++g) {
+    const std::size_t length = g % 50 == 7 ? 64 * (1 + rng() % 3) + rng() % 64 : 1 + rng() % 9;
+    group made{{}, rng() % 3 == 0 ? noId : static_cast<int>(rng() % 6)};
+    for (std::size_t k = 0; k < length; ++k) made.ids.push_back(next++);
+    if (g == 0) groups.reserve(100);
+    groups.add(made.ids.data(), made.ids.data() + made.ids.size(), made.from);
+    model.push_back(made);
+  }
+  std::stable_sort(model.begin(), model.end(),
+                   [](const group& a, const group& b) { return a.from < b.from; });
+  groups.order();
+  ASSERT_EQ(groups.size(), model.size());
+  EXPECT_EQ(groups.dependencies(), static_cast<std::size_t>(next));
+  for (std::size_t k = 0; k < model.size(); ++k) {
+    EXPECT_EQ(std::vector<int>(groups.begin(k), groups.end(k)), model[k].ids) << "group " << k;
+    EXPECT_EQ(groups.from(k), model[k].from) << "group " << k;
+  }
 }
 
 }  // namespace
