@@ -31,6 +31,9 @@ struct explained::decided {
       : name(inputName), all(everyOne), t(settings) {
     slipLines found;
     c = compileNoting(input, places, found);
+    for (writtenLists* l :
+         {&places.schemasAsWritten, &places.leftsAsWritten, &places.rightsAsWritten})
+      l->shrink();
     quoted = std::make_unique<inputQuotes>(input, places, std::move(found));
     if (inputRead) inputRead(*quoted);
     firstSchema = firstEqual(places.schemasAsWritten, c.schemas, std::move(places.schemaHashes));

@@ -40,6 +40,11 @@ void writtenLists::placeLast(const idLists& compiledLists) {
   start.push_back(static_cast<std::uint32_t>(places.size()));
 }
 
+void writtenLists::shrink() {
+  pending = std::vector<int>();
+  placeOf = std::vector<std::uint32_t>();
+}
+
 idSpan writtenLists::unpacked(const int* sorted, std::size_t i, std::vector<int>& buffer) const {
   const std::uint64_t below = (std::uint64_t{1} << (i % 64)) - 1;
   const std::size_t k = before[i / 64] + static_cast<std::size_t>(bitCount(bits[i / 64] & below));

@@ -30,6 +30,7 @@ class writtenLists {
   // Adds the list; false: there is nothing to place.
   bool add(const int* first, const int* last);
   void placeLast(const idLists&) {}
+  void shrink() {}
   idSpan of(const idLists&, std::size_t i, std::vector<int>&) const {
     return {lists.begin(i), lists.end(i)};
   }
@@ -53,6 +54,8 @@ class writtenLists {
   // Holds the last list added as the places of its ids in its compiled
   // list, the last of compiledLists.
   void placeLast(const idLists& compiledLists);
+  // Once every list is added: what placing them needed goes back.
+  void shrink();
   // List i as written, where compiledLists are the compiled lists: in
   // them, or made in buffer.
   idSpan of(const idLists& compiledLists, std::size_t i, std::vector<int>& buffer) const {
