@@ -37,19 +37,13 @@ class teller {
 
   teller(const compiled& source, const textPlaces& where, const firstsOfEquals& firsts,
          const tuning& settings, outcomes& told)
-      : c(source),
-        places(where),
-        firstDependency(firsts),
-        t(settings),
-        out(told),
-        groups(told.keptOf, told.servedBy) {}
+      : c(source), places(where), firstDependency(firsts), t(settings), out(told), groups(told) {}
 
   // A repeated dependency is told once, on its first line.
   void asked(std::vector<int>& ds) {
     ds.erase(std::remove_if(ds.begin(), ds.end(),
                             [&](int d) { return !firstDependency.isFirst(at(d)); }),
              ds.end());
-    if constexpr (laterBuiltIn) askedCount = ds.size();
   }
   void inside(int d, int schema) {
     out.kinds[at(d)] = outcomes::inside;
@@ -118,11 +112,6 @@ class teller {
   void later(const int* first, const int* firstKept, const int* lastKept,
              const std::vector<int>& want, const singleNameCaches& caches) {
     if (!all || firstKept == lastKept) return;
-    // The kept ones are some of those asked: their list takes room for
-    // all at once, once the groups are made, rather than up to twice what
-    // it holds when grown by doubling (not in the page's build, whose
-    // inputs are small).
-    if (laterBuiltIn && groups.size() == 0) groups.reserve(askedCount);
     const std::size_t x = at(*first);
     int from = noId;
     if (c.lefts.length(x) > 1)
@@ -147,12 +136,12 @@ class teller {
           ahead = allAhead;
         if (out.packed.size() > ahead) break;
       }
-      const int* const first = groups.begin(k);
-      const int* const last = groups.end(k);
-      told += static_cast<std::size_t>(last - first);
+      const idSpan group = groups.of(k);
+      told += static_cast<std::size_t>(group.last - group.first);
       // Every dependency of a group has its left side.
-      const std::size_t x = at(*first);
-      derivation.derive(c.lefts.begin(x), c.lefts.end(x), first, last, groups.from(k), z, caches);
+      const std::size_t x = at(*group.first);
+      derivation.derive(c.lefts.begin(x), c.lefts.end(x), group.first, group.last, groups.from(k),
+                        z, caches);
     }
     return k;
   }
@@ -167,7 +156,8 @@ class teller {
       const int from = groups.from(k);
       const std::size_t begin = lists.items.size();
       do {
-        lists.items.insert(lists.items.end(), groups.begin(k), groups.end(k));
+        const idSpan group = groups.of(k);
+        lists.items.insert(lists.items.end(), group.first, group.last);
       } while (++k < groups.size() && from != noId && groups.from(k) == from);
       std::sort(lists.items.begin() + static_cast<std::ptrdiff_t>(begin), lists.items.end());
       for (std::size_t e = begin; e < lists.items.size(); ++e) {
@@ -195,7 +185,6 @@ class teller {
   outcomes& out;
   keptGroups groups;
   std::vector<int> reached, keptOnes;
-  std::size_t askedCount = 0;
 };
 
 // Every kept dependency's derivation follows the closures kept while

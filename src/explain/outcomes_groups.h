@@ -1,10 +1,12 @@
 // The kept groups of --explain=all between their decision and their
-// derivation: the kept dependencies of each group back to back, a bit on
-// the last of each, and where each starts. Once every group is told, they
-// are put in the order in which they are derived (those without a serving
-// name first, then by that name, each in the order told); from then on
-// only the starts, 32 bits a group in that order, and the runs of equal
-// serving names lie beside the derivations.
+// derivation, held in no room per dependency: each group's first
+// dependency, and the details of its dependencies (outcomes.h), which
+// their derivations set later, linking each to the next. Once every group
+// is told, they are put in the order in which they are derived (those
+// without a serving name first, then by that name, each in the order
+// told); from then on only their first dependencies, 32 bits a group in
+// that order, and the runs of equal serving names lie beside the
+// derivations.
 #ifndef FDPRESERVE_OUTCOMES_GROUPS_H
 #define FDPRESERVE_OUTCOMES_GROUPS_H
 
@@ -16,17 +18,16 @@
 #include <vector>
 
 #include "base/ids.h"
-#include "base/intrinsics.h"
+#include "explain/outcomes.h"
+#include "text/text_places.h"
 
 #ifdef __EMSCRIPTEN__
 // The page's build, whose inputs are small and whose code is kept small,
-// holds the groups as lists, in the order told, in the lists and serving
-// names given, and their order beside.
+// holds the groups as lists, in the order told, in told's lists and
+// serving names, and their order beside.
 class keptGroups {
  public:
-  keptGroups(idLists& groupLists, std::vector<int>& servingNames)
-      : lists(groupLists), servedBy(servingNames) {}
-  void reserve(std::size_t) {}
+  explicit keptGroups(outcomes& told) : lists(told.keptOf), servedBy(told.servedBy) {}
   void add(const int* first, const int* last, int from) {
     lists.items.insert(lists.items.end(), first, last);
     lists.close();
@@ -40,8 +41,7 @@ class keptGroups {
   }
   std::size_t size() const { return servedBy.size(); }
   std::size_t dependencies() const { return lists.items.size(); }
-  const int* begin(std::size_t k) const { return lists.begin(ordered[k]); }
-  const int* end(std::size_t k) const { return lists.end(ordered[k]); }
+  idSpan of(std::size_t k) const { return {lists.begin(ordered[k]), lists.end(ordered[k])}; }
   int from(std::size_t k) const { return servedBy[ordered[k]]; }
 
  private:
@@ -52,50 +52,47 @@ class keptGroups {
 #else
 class keptGroups {
  public:
-  // (The lists given serve the page's build only.)
-  keptGroups(idLists&, std::vector<int>&) {}
-  // Room for n dependencies in all.
-  void reserve(std::size_t n) {
-    items.reserve(n);
-    ends.reserve(n / 64 + 1);
-  }
+  explicit keptGroups(outcomes& told) : links(told.detail) {}
   // A group of the dependencies [first, last), not empty, served by the
-  // kept Z of name from (or noId).
+  // kept Z of name from (or noId). Until their group is taken, the
+  // details of these dependencies link each to the next, the last to
+  // itself: they are not read before their derivation sets them.
   void add(const int* first, const int* last, int from) {
-    start.push_back(static_cast<std::uint32_t>(items.size()));
-    items.insert(items.end(), first, last);
-    ends.resize((items.size() + 63) / 64, 0);
-    const std::size_t e = items.size() - 1;
-    ends[e / 64] |= std::uint64_t{1} << (e % 64);
+    heads.push_back(static_cast<std::uint32_t>(*first));
+    for (const int* d = first; d + 1 != last; ++d) links.set(at(d[0]), at(d[1]));
+    links.set(at(last[-1]), at(last[-1]));
     servedBy.push_back(from);
+    count += static_cast<std::size_t>(last - first);
   }
-  // Puts the groups in the order of their derivation; begin, end and from
+  // Puts the groups in the order of their derivation; append and from
   // then number them in that order.
   void order() {
-    std::vector<std::uint32_t> order(start.size());
+    std::vector<std::uint32_t> order(heads.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
     std::stable_sort(order.begin(), order.end(),
                      [&](std::uint32_t i, std::uint32_t j) { return servedBy[i] < servedBy[j]; });
     for (std::size_t k = 0; k < order.size(); ++k)
       if (k == 0 || servedBy[order[k]] != servedBy[order[k - 1]])
         runs.emplace_back(static_cast<std::uint32_t>(k), servedBy[order[k]]);
-    for (std::uint32_t& k : order) k = start[k];
-    start = std::move(order);
+    for (std::uint32_t& k : order) k = heads[k];
+    heads = std::move(order);
     servedBy = std::vector<int>();
   }
 
-  std::size_t size() const { return start.size(); }
+  std::size_t size() const { return heads.size(); }
   // The dependencies of every group.
-  std::size_t dependencies() const { return items.size(); }
-  const int* begin(std::size_t k) const { return items.data() + start[k]; }
-  const int* end(std::size_t k) const {
-    std::size_t e = start[k];
-    std::uint64_t w = ends[e / 64] >> (e % 64);
-    while (w == 0) {
-      e = (e / 64 + 1) * 64;
-      w = ends[e / 64];
+  std::size_t dependencies() const { return count; }
+  // The dependencies of group k, in the order added, valid until the
+  // next call; from then on their details are free for their derivations.
+  idSpan of(std::size_t k) {
+    list.clear();
+    for (std::size_t d = heads[k];;) {
+      list.push_back(static_cast<int>(d));
+      const std::size_t next = links[d];
+      if (next == d) break;
+      d = next;
     }
-    return items.data() + e + static_cast<std::size_t>(lowestSetBit(w)) + 1;
+    return {list.data(), list.data() + list.size()};
   }
   // REQUIRES: order() was called.
   int from(std::size_t k) const {
@@ -106,12 +103,13 @@ class keptGroups {
   }
 
  private:
-  std::vector<int> items;
-  std::vector<std::uint64_t> ends;   // a bit per item: the last of its group
-  std::vector<std::uint32_t> start;  // per group, where it starts in items
+  detailNumbers& links;
+  std::vector<std::uint32_t> heads;  // per group, its first dependency
   std::vector<int> servedBy;         // per group, until order()
   // After order(): the first group of each run of equal serving names.
   std::vector<std::pair<std::uint32_t, int> > runs;
+  std::size_t count = 0;
+  std::vector<int> list;  // the group last asked for
 };
 #endif
 

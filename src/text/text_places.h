@@ -30,7 +30,6 @@ class writtenLists {
   // Adds the list; false: there is nothing to place.
   bool add(const int* first, const int* last);
   void placeLast(const idLists&) {}
-  void shrink() {}
   idSpan of(const idLists&, std::size_t i, std::vector<int>&) const {
     return {lists.begin(i), lists.end(i)};
   }

@@ -116,37 +116,44 @@ TEST(DetailNumbers, WidenOnceANumberNeedsMoreThan32Bits) {
 }
 
 // Against a plain model: the groups stably sorted by their serving names
-// (none first), each whole. Their lengths reach from one to several words
-// of end bits, so that ends lie at every place in a word, on a word's
-// last bit, and past words that hold no end.
+// (none first), each whole and in the order added, from details that they
+// link until their derivations set them. The groups' dependencies lie
+// among others whose details hold numbers that must stay as they are.
 TEST(KeptGroups, GiveBackEachGroupInTheOrderOfDerivation) {
   std::mt19937 rng(11);
-  idLists lists;
-  std::vector<int> servedBy;
-  keptGroups groups(lists, servedBy);
+  const std::size_t dependencies = 3000;
+  outcomes told;
+  told.detail.zeros(dependencies);
+  std::vector<int> unused(dependencies);
+  for (std::size_t d = 0; d < dependencies; ++d) unused[d] = static_cast<int>(d);
+  std::shuffle(unused.begin(), unused.end(), rng);
+  keptGroups groups(told);
   struct group {
     std::vector<int> ids;
     int from;
   };
   std::vector<group> model;
-  int next = 0;
-  for (int g = 0; g < 400; ++g) {
-    const std::size_t length = g % 50 == 7 ? 64 * (1 + rng() % 3) + rng() % 64 : 1 + rng() % 9;
+  while (unused.size() > 100) {
     group made{{}, rng() % 3 == 0 ? noId : static_cast<int>(rng() % 6)};
-    for (std::size_t k = 0; k < length; ++k) made.ids.push_back(next++);
-    if (g == 0) groups.reserve(100);
+    for (std::size_t k = 1 + rng() % (rng() % 10 == 0 ? 200 : 5); k > 0; --k) {
+      made.ids.push_back(unused.back());
+      unused.pop_back();
+    }
     groups.add(made.ids.data(), made.ids.data() + made.ids.size(), made.from);
     model.push_back(made);
   }
+  for (const int d : unused) told.detail.set(at(d), 7 * at(d) + 1);
   std::stable_sort(model.begin(), model.end(),
                    [](const group& a, const group& b) { return a.from < b.from; });
   groups.order();
   ASSERT_EQ(groups.size(), model.size());
-  EXPECT_EQ(groups.dependencies(), static_cast<std::size_t>(next));
+  EXPECT_EQ(groups.dependencies(), dependencies - unused.size());
   for (std::size_t k = 0; k < model.size(); ++k) {
-    EXPECT_EQ(std::vector<int>(groups.begin(k), groups.end(k)), model[k].ids) << "group " << k;
+    const idSpan group = groups.of(k);
+    EXPECT_EQ(std::vector<int>(group.first, group.last), model[k].ids) << "group " << k;
     EXPECT_EQ(groups.from(k), model[k].from) << "group " << k;
   }
+  for (const int d : unused) EXPECT_EQ(told.detail[at(d)], 7 * at(d) + 1) << "dependency " << d;
 }
 
 }  // namespace
