@@ -40,7 +40,14 @@ struct explained::decided {
     if (inputRead) inputRead(*quoted);
     firstSchema = firstEqual(places.schemasAsWritten, c.schemas, std::move(places.schemaHashes));
     firstDependency = firstEqualDependency(places, c, std::move(places.dependencyHashes));
+#ifdef __EMSCRIPTEN__
     verdict = decideOutcomes(c, places, firstDependency, all, settings, told);
+#else
+    // The decision reads no name: their views give their room to it.
+    quoted->setNamesAside(places.names);
+    verdict = decideOutcomes(c, places, firstDependency, all, settings, told);
+    quoted->takeNamesBack(places.names);
+#endif
     writtenStart.push_back(0);
     for (std::size_t a = 0; a < places.names.size(); ++a) {
       appendName(written, places.names[a]);
