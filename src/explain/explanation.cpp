@@ -31,11 +31,6 @@ struct explained::decided {
       : name(inputName), all(everyOne), t(settings) {
     slipLines found;
     c = compileNoting(input, places, found);
-#ifndef __EMSCRIPTEN__  // (the page holds its lists whole)
-    for (writtenLists* l :
-         {&places.schemasAsWritten, &places.leftsAsWritten, &places.rightsAsWritten})
-      l->shrink();
-#endif
     quoted = std::make_unique<inputQuotes>(input, places, std::move(found));
     if (inputRead) inputRead(*quoted);
     firstSchema = firstEqual(places.schemasAsWritten, c.schemas, std::move(places.schemaHashes));

@@ -1,7 +1,7 @@
 // writtenLists: a list is held unless it is sorted and distinct, which one
-// walk over it tells; the places in its compiled list are noted by id,
-// then read for its ids as written. The page's build holds each list
-// whole (text_places.h).
+// walk over it tells; the place of each of its ids is found in its
+// compiled list, where the ids are sorted (no array over every id). The
+// page's build holds each list whole (text_places.h).
 #include "text/text_places.h"
 
 #include <algorithm>
@@ -28,21 +28,12 @@ bool writtenLists::add(const int* first, const int* last) {
 void writtenLists::placeLast(const idLists& compiledLists) {
   const int* const sorted = compiledLists.begin(count - 1);
   const int* const sortedEnd = compiledLists.end(count - 1);
-  if (sorted != sortedEnd && placeOf.size() <= static_cast<std::size_t>(sortedEnd[-1]))
-    placeOf.resize(2 * static_cast<std::size_t>(sortedEnd[-1]) + 1);
-  for (const int* s = sorted; s != sortedEnd; ++s)
-    placeOf[static_cast<std::size_t>(*s)] = static_cast<std::uint32_t>(s - sorted);
   for (const int id : pending) {
-    std::size_t place = placeOf[static_cast<std::size_t>(id)];
+    std::size_t place = static_cast<std::size_t>(std::lower_bound(sorted, sortedEnd, id) - sorted);
     for (; place >= 0x80; place >>= 7) places.push_back(static_cast<std::uint8_t>(place | 0x80));
     places.push_back(static_cast<std::uint8_t>(place));
   }
   start.push_back(static_cast<std::uint32_t>(places.size()));
-}
-
-void writtenLists::shrink() {
-  pending = std::vector<int>();
-  placeOf = std::vector<std::uint32_t>();
 }
 
 idSpan writtenLists::unpacked(const int* sorted, std::size_t i, std::vector<int>& buffer) const {

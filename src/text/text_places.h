@@ -53,8 +53,6 @@ class writtenLists {
   // Holds the last list added as the places of its ids in its compiled
   // list, the last of compiledLists.
   void placeLast(const idLists& compiledLists);
-  // Once every list is added: what placing them needed goes back.
-  void shrink();
   // List i as written, where compiledLists are the compiled lists: in
   // them, or made in buffer.
   idSpan of(const idLists& compiledLists, std::size_t i, std::vector<int>& buffer) const {
@@ -70,8 +68,7 @@ class writtenLists {
   std::vector<std::uint32_t> before;    // the held lists before those of each word
   std::vector<std::uint32_t> start{0};  // where each held list's places start, and the end
   std::vector<std::uint8_t> places;
-  std::vector<int> pending;            // the last list added, until placed
-  std::vector<std::uint32_t> placeOf;  // by id, its place in the list being placed
+  std::vector<int> pending;  // the last list added, until placed
   std::size_t count = 0;
 };
 #endif
