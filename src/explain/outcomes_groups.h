@@ -84,15 +84,12 @@ class keptGroups {
   std::size_t dependencies() const { return count; }
   // The dependencies of group k, in the order added, valid until the
   // next call; from then on their details are free for their derivations.
+  // The links of a few groups are followed in turns, so that their
+  // reads, each to anywhere among the details, overlap.
   idSpan of(std::size_t k) {
-    list.clear();
-    for (std::size_t d = heads[k];;) {
-      list.push_back(static_cast<int>(d));
-      const std::size_t next = links[d];
-      if (next == d) break;
-      d = next;
-    }
-    return {list.data(), list.data() + list.size()};
+    if (k < firstTaken || k >= firstTaken + taken) take(k);
+    const std::vector<int>& l = lists[k - firstTaken];
+    return {l.data(), l.data() + l.size()};
   }
   // REQUIRES: order() was called.
   int from(std::size_t k) const {
@@ -109,7 +106,28 @@ class keptGroups {
   // After order(): the first group of each run of equal serving names.
   std::vector<std::pair<std::uint32_t, int> > runs;
   std::size_t count = 0;
-  std::vector<int> list;  // the group last asked for
+  // Groups [firstTaken, firstTaken + taken), each in a list of its own.
+  void take(std::size_t k) {
+    firstTaken = k;
+    taken = std::min(ahead, heads.size() - k);
+    std::size_t at[ahead], open = taken;
+    for (std::size_t i = 0; i < taken; ++i) {
+      lists[i].clear();
+      at[i] = heads[k + i];
+    }
+    while (open > 0)
+      for (std::size_t i = 0; i < taken; ++i) {
+        if (at[i] == done) continue;
+        lists[i].push_back(static_cast<int>(at[i]));
+        const std::size_t next = links[at[i]];
+        at[i] = next == at[i] ? done : next;
+        open -= at[i] == done ? 1 : 0;
+      }
+  }
+  static constexpr std::size_t ahead = 16;
+  static constexpr std::size_t done = ~std::size_t{0};
+  std::vector<int> lists[ahead];
+  std::size_t firstTaken = 0, taken = 0;
 };
 #endif
 
