@@ -110,22 +110,27 @@ class keptGroups {
   void take(std::size_t k) {
     firstTaken = k;
     taken = std::min(ahead, heads.size() - k);
-    std::size_t at[ahead], open = taken;
+    // The groups still open, each with the dependency it is at: a group
+    // that ends leaves the turns, so that a long one walks alone.
+    std::size_t at[ahead], group[ahead], open = taken;
     for (std::size_t i = 0; i < taken; ++i) {
       lists[i].clear();
       at[i] = heads[k + i];
+      group[i] = i;
     }
     while (open > 0)
-      for (std::size_t i = 0; i < taken; ++i) {
-        if (at[i] == done) continue;
-        lists[i].push_back(static_cast<int>(at[i]));
+      for (std::size_t i = 0; i < open;) {
+        lists[group[i]].push_back(static_cast<int>(at[i]));
         const std::size_t next = links[at[i]];
-        at[i] = next == at[i] ? done : next;
-        open -= at[i] == done ? 1 : 0;
+        if (next != at[i]) {
+          at[i++] = next;
+          continue;
+        }
+        --open;
+        at[i] = at[open], group[i] = group[open];
       }
   }
   static constexpr std::size_t ahead = 16;
-  static constexpr std::size_t done = ~std::size_t{0};
   std::vector<int> lists[ahead];
   std::size_t firstTaken = 0, taken = 0;
 };
