@@ -106,6 +106,8 @@ inline const setting settings[] = {
      [](tuning& t) { t.keptDerivationIds = 40, t.derivationSharedGroups = never; }},
     {"room for a few kept derivations, one grow even for one group",
      [](tuning& t) { t.keptDerivationIds = 40, t.derivationSharedGroups = 1; }},
+    {"room for a few kept derivations, three groups at most to a grow",
+     [](tuning& t) { t.keptDerivationIds = 40, t.derivationSharedRun = 3; }},
     {"every kept derivation replayed", [](tuning& t) { t.derivationBlockBytes = 0; }},
     {"one kept derivation read as a table at a time",
      [](tuning& t) { t.derivationBlockBytes = 1, t.keptDerivationIds = 1 << 12; }},

@@ -213,6 +213,9 @@ struct tuning {
   // each group. Not in the page's build, which keeps every Z it can.
 #ifndef __EMSCRIPTEN__
   std::size_t derivationSharedGroups = 2;
+  // At most this many groups share one grow: their lists are copied while
+  // they are derived, so a long run is cut into runs of this many.
+  std::size_t derivationSharedRun = 1024;
 #endif
 };
 

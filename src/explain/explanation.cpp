@@ -35,12 +35,16 @@ struct explained::decided {
     if (inputRead) inputRead(*quoted);
     firstSchema = firstEqual(places.schemasAsWritten, c.schemas, std::move(places.schemaHashes));
     firstDependency = firstEqualDependency(places, c, std::move(places.dependencyHashes));
+#ifdef __EMSCRIPTEN__
     verdict = decideOutcomes(c, places, firstDependency, all, settings, told);
+#else
+    quoted->setNamesAside(places.names);  // the decision reads no name
+    verdict = decideOutcomes(c, places, firstDependency, all, settings, told);
+    quoted->takeNamesBack(places.names);
+#endif
     writtenStart.push_back(0);
-    for (std::size_t a = 0; a < places.names.size(); ++a) {
-      appendName(written, places.names[a]);
-      writtenStart.push_back(written.size());
-    }
+    for (std::size_t a = 0; a < places.names.size(); ++a)
+      appendName(written, places.names[a]), writtenStart.push_back(written.size());
     written.append(textBuffer::padding, '\0');
   }
 
@@ -52,12 +56,8 @@ struct explained::decided {
 #ifndef __EMSCRIPTEN__  // (the page's inputs are small)
     // Room for all at once: " (line " and ')' around each number's digits.
     std::size_t bytes = textBuffer::padding;
-    for (std::size_t r = 0; r < c.schemas.size(); ++r)
-      for (std::size_t n = lineOfSchema(static_cast<int>(r)), digits = 1;; n /= 10, ++digits)
-        if (n < 10) {
-          bytes += 8 + digits;
-          break;
-        }
+    for (std::size_t r = 0; r < c.schemas.size(); ++r, bytes += 9)
+      for (std::size_t n = lineOfSchema(static_cast<int>(r)); n >= 10; n /= 10) ++bytes;
     lineText.reserve(bytes);
 #endif
     for (std::size_t r = 0; r < c.schemas.size(); ++r) {

@@ -2,6 +2,7 @@
 // reserved from its count (none in the page's build: input_quotes.h).
 #include "explain/input_quotes.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,27 @@ inputQuotes::inputQuotes(std::string_view text, [[maybe_unused]] textPlaces& pla
   }
 #endif
 }
+
+#ifndef __EMSCRIPTEN__
+void inputQuotes::setNamesAside(std::vector<std::string_view>& views) {
+  for (const std::string_view n : views)
+    if (n.size() > UINT32_MAX) return;  // (kept as they are)
+  lengths.reserve(views.size());
+  for (const std::string_view n : views) lengths.push_back(static_cast<std::uint32_t>(n.size()));
+  std::vector<std::string_view>().swap(views);
+}
+
+void inputQuotes::takeNamesBack(std::vector<std::string_view>& views) {
+  if (lengths.empty()) return;
+  views.reserve(lengths.size());
+  std::size_t from = 0;
+  for (const std::uint32_t n : lengths) {
+    views.push_back(std::string_view(names).substr(from, n));
+    from += n;
+  }
+  std::vector<std::uint32_t>().swap(lengths);
+}
+#endif
 
 std::unique_ptr<nameHints> hintsFromSchemas(const textPlaces& places, const compiled& c) {
   std::vector<std::string_view> inSchemas;

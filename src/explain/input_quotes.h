@@ -4,9 +4,11 @@
 #ifndef FDPRESERVE_INPUT_QUOTES_H
 #define FDPRESERVE_INPUT_QUOTES_H
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "explain/name_hints.h"
 #include "explain/slip_lines.h"
@@ -31,6 +33,11 @@ class inputQuotes {
   std::string_view text(const slipLines::line& l) const {
     return std::string_view(lineText).substr(l.begin, l.end - l.begin);
   }
+  // The views of the names that point here, emptied while nothing reads
+  // them (the decision), a 32-bit length each held instead; and made
+  // again. Not in the page's build, whose inputs are small.
+  void setNamesAside(std::vector<std::string_view>& views);
+  void takeNamesBack(std::vector<std::string_view>& views);
 
  private:
 #ifdef __EMSCRIPTEN__
@@ -40,6 +47,7 @@ class inputQuotes {
   std::string_view lineText;
 #else
   std::string names, lineText;
+  std::vector<std::uint32_t> lengths;  // of the names set aside
 #endif
   slipLines lines;  // begin and end in lineText
   bool mark = false, nothing = true;

@@ -13,6 +13,7 @@
 #include "engine/growth.h"
 #include "engine/single_names.h"
 #include "explain/deriver.h"
+#include "explain/outcomes_groups.h"
 
 namespace {
 
@@ -36,14 +37,13 @@ class teller {
 
   teller(const compiled& source, const textPlaces& where, const firstsOfEquals& firsts,
          const tuning& settings, outcomes& told)
-      : c(source), places(where), firstDependency(firsts), t(settings), out(told) {}
+      : c(source), places(where), firstDependency(firsts), t(settings), out(told), groups(told) {}
 
   // A repeated dependency is told once, on its first line.
   void asked(std::vector<int>& ds) {
     ds.erase(std::remove_if(ds.begin(), ds.end(),
                             [&](int d) { return !firstDependency.isFirst(at(d)); }),
              ds.end());
-    if constexpr (laterBuiltIn) askedCount = ds.size();
   }
   void inside(int d, int schema) {
     out.kinds[at(d)] = outcomes::inside;
@@ -84,31 +84,23 @@ class teller {
   // later.
   void decided(singleNameCaches& caches, growth& z) {
     if constexpr (all) {
-      const std::vector<int>& from = out.servedBy;
-      std::vector<std::uint32_t> order(from.size());
-      for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-      std::stable_sort(order.begin(), order.end(),
-                       [&](std::uint32_t i, std::uint32_t j) { return from[i] < from[j]; });
+      groups.order();
       if constexpr (!laterBuiltIn) {
         deriver derivation(c, t, out);
-        deriveFrom(derivation, order, static_cast<std::size_t>(-1), 0, caches, z);
+        deriveFrom(derivation, static_cast<std::size_t>(-1), 0, caches, z);
       } else {
         const std::shared_ptr<deriver> kept = std::make_shared<deriver>(c, t, out);
         const std::size_t ids =
             c.schemas.items.size() + c.lefts.items.size() + c.rights.items.size();
         const std::size_t k =
-            deriveFrom(*kept, order, t.explainAheadBytes + t.explainAheadPerId * ids,
+            deriveFrom(*kept, t.explainAheadBytes + t.explainAheadPerId * ids,
                        t.explainAheadBytes + t.explainAllAheadPerId * ids, caches, z);
-        if (k < order.size()) {
-          makeLater(order, k);
+        if (k < groups.size()) {
+          makeLater(k);
           kept->forget();
           out.deriving = kept;
-          return;
         }
       }
-      // Every group is derived: nothing is left for later.
-      out.keptOf = idLists();
-      out.servedBy = std::vector<int>();
     }
   }
 
@@ -120,13 +112,6 @@ class teller {
   void later(const int* first, const int* firstKept, const int* lastKept,
              const std::vector<int>& want, const singleNameCaches& caches) {
     if (!all || firstKept == lastKept) return;
-    // The kept ones are some of those asked: their list takes room for
-    // all at once, once the groups are made, rather than up to twice what
-    // it holds when grown by doubling (not in the page's build, whose
-    // inputs are small).
-    if (laterBuiltIn && out.keptOf.items.capacity() == 0) out.keptOf.items.reserve(askedCount);
-    out.keptOf.items.insert(out.keptOf.items.end(), firstKept, lastKept);
-    out.keptOf.close();
     const std::size_t x = at(*first);
     int from = noId;
     if (c.lefts.length(x) > 1)
@@ -136,56 +121,73 @@ class teller {
             std::all_of(want.begin(), want.end(), [&](int b) { return caches.rows().has(row, b); }))
           from = *a;
       }
-    out.servedBy.push_back(from);
+    groups.add(firstKept, lastKept, from);
   }
 
-  // Derives the groups of order while the derivations take at most
+  // Derives the groups in their order while the derivations take at most
   // ahead bytes, or allAhead once those made so far say that all of them
   // would take no more; returns where it stopped.
-  std::size_t deriveFrom(deriver& derivation, const std::vector<std::uint32_t>& order,
-                         std::size_t ahead, std::size_t allAhead, singleNameCaches& caches,
-                         growth& z) {
+  std::size_t deriveFrom(deriver& derivation, std::size_t ahead, std::size_t allAhead,
+                         singleNameCaches& caches, growth& z) {
     std::size_t k = 0, told = 0;
-    for (; k < order.size(); ++k) {
+    for (; k < groups.size(); ++k) {
       if (laterBuiltIn && out.packed.size() > ahead && told > 0) {
-        if (ahead < allAhead && out.packed.size() / told * out.keptOf.items.size() <= allAhead)
+        if (ahead < allAhead && out.packed.size() / told * groups.dependencies() <= allAhead)
           ahead = allAhead;
         if (out.packed.size() > ahead) break;
       }
-      const std::size_t i = order[k];
+      idSpan group = groups.of(k);
 #ifndef __EMSCRIPTEN__
-      // The groups that one name serves follow one another: they may share
-      // a grow of its Z (not in the page's build, which keeps every Z).
-      if (derivation.shares(out.servedBy[i]) &&
-          (k == 0 || out.servedBy[order[k - 1]] != out.servedBy[i])) {
-        std::vector<std::pair<const int*, const int*> > run;
-        for (std::size_t j = k; j < order.size() && out.servedBy[order[j]] == out.servedBy[i]; ++j)
-          run.emplace_back(out.keptOf.begin(order[j]), out.keptOf.end(order[j]));
-        derivation.share(out.servedBy[i], std::move(run));
-      }
+      group = shared(derivation, k, group);
 #endif
-      told += out.keptOf.length(i);
+      told += static_cast<std::size_t>(group.last - group.first);
       // Every dependency of a group has its left side.
-      const std::size_t x = at(*out.keptOf.begin(i));
-      derivation.derive(c.lefts.begin(x), c.lefts.end(x), out.keptOf.begin(i), out.keptOf.end(i),
-                        out.servedBy[i], z, caches);
+      const std::size_t x = at(*group.first);
+      derivation.derive(c.lefts.begin(x), c.lefts.end(x), group.first, group.last, groups.from(k),
+                        z, caches);
     }
     return k;
   }
 
-  // The groups order[k] on are derived later: the lists of told become
-  // those of the later ones, all the groups served by one name in one list
-  // (they share its growth), ascending.
-  void makeLater(const std::vector<std::uint32_t>& order, std::size_t k) {
+#ifndef __EMSCRIPTEN__
+  // Group k as derived: the groups that one name serves follow one
+  // another and may share a grow of its Z (not in the page's build, which
+  // keeps every Z). Their lists are copied here at the first of them, up
+  // to derivationSharedRun groups, since a group's own list lasts only
+  // until the next is taken and the derivations set their details.
+  idSpan shared(deriver& derivation, std::size_t k, idSpan group) {
+    const int from = groups.from(k);
+    if (k >= runFirst && k < runFirst + run.size())
+      return {run.begin(k - runFirst), run.end(k - runFirst)};
+    if (!derivation.shares(from)) return group;
+    run = idLists();
+    runFirst = k;
+    for (std::size_t j = k;
+         j < groups.size() && groups.from(j) == from && j - k < t.derivationSharedRun;
+         ++j, run.close()) {
+      const idSpan g = j == k ? group : groups.of(j);
+      run.items.insert(run.items.end(), g.first, g.last);
+    }
+    std::vector<std::pair<const int*, const int*> > spans;
+    for (std::size_t g = 0; g < run.size(); ++g) spans.emplace_back(run.begin(g), run.end(g));
+    derivation.share(from, std::move(spans));
+    return {run.begin(0), run.end(0)};
+  }
+#endif
+
+  // The groups from k on are derived later: they become the lists of
+  // told, all the groups served by one name in one list (they share its
+  // growth), ascending.
+  void makeLater(std::size_t k) {
     idLists lists;
     std::vector<int> servedBy;
-    for (; k < order.size(); lists.close()) {
-      const int from = out.servedBy[order[k]];
+    for (; k < groups.size(); lists.close()) {
+      const int from = groups.from(k);
       const std::size_t begin = lists.items.size();
       do {
-        const std::size_t i = order[k];
-        lists.items.insert(lists.items.end(), out.keptOf.begin(i), out.keptOf.end(i));
-      } while (++k < order.size() && from != noId && out.servedBy[order[k]] == from);
+        const idSpan group = groups.of(k);
+        lists.items.insert(lists.items.end(), group.first, group.last);
+      } while (++k < groups.size() && from != noId && groups.from(k) == from);
       std::sort(lists.items.begin() + static_cast<std::ptrdiff_t>(begin), lists.items.end());
       for (std::size_t e = begin; e < lists.items.size(); ++e) {
         out.kinds[at(lists.items[e])] = outcomes::later;
@@ -210,8 +212,12 @@ class teller {
   const firstsOfEquals& firstDependency;
   const tuning& t;
   outcomes& out;
+  keptGroups groups;
   std::vector<int> reached, keptOnes;
-  std::size_t askedCount = 0;
+#ifndef __EMSCRIPTEN__
+  idLists run;  // the groups of shared, from group runFirst on
+  std::size_t runFirst = 0;
+#endif
 };
 
 // Every kept dependency's derivation follows the closures kept while

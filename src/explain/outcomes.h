@@ -199,10 +199,10 @@ struct outcomes {
   std::vector<std::uint8_t> kinds;
   detailNumbers detail;
   packedIds packed;
-  // While deciding, the kept groups, whose derivations are made once
-  // every group is decided: their kept dependencies, ascending, the name
-  // whose Z serves them (or noId). Then the later ones: those of each list are of one group
-  // (servedBy noId), or of every later group that one name serves.
+  // The later ones, ascending in lists: those of each list are of one
+  // group (servedBy noId), or of every later group that one name serves.
+  // (The page's build, which derives none later, holds every kept group
+  // here while deciding: outcomes_groups.h.)
   idLists keptOf;
   std::vector<int> servedBy;
   // With later ones: what deriving them kept (the derivations of single

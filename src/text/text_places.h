@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/ids.h"
@@ -41,8 +42,9 @@ class writtenLists {
 // Lists of ids as written, numbered 0, 1, ... beside compiled lists of the
 // same numbers (sorted distinct ids). Most lists are written so: of those,
 // only a bit says so. Each of the others is held as the places of its ids
-// in its compiled list, 7 bits a byte, found by the bits and a count for
-// every 64 lists: a byte an id for lists of up to 128 names.
+// in its compiled list, 7 bits a byte, found by the bits, a count and a
+// start for every 64 lists, and the bytes of each held list (a byte each
+// below 255): a byte an id for lists of up to 128 names.
 class writtenLists {
  public:
   std::size_t size() const { return count; }
@@ -60,16 +62,21 @@ class writtenLists {
     return unpacked(compiledLists.begin(i), i, buffer);
   }
   // The lists held.
-  std::size_t held() const { return start.size() - 1; }
+  std::size_t held() const { return bytes.size(); }
+  // Held lists whose places take at least this many bytes have their
+  // size in a table of their own.
+  static constexpr std::size_t longList = 255;
 
  private:
   idSpan unpacked(const int* sorted, std::size_t i, std::vector<int>& buffer) const;
-  std::vector<std::uint64_t> bits;      // bit i % 64 of word i / 64: list i is held
-  std::vector<std::uint32_t> before;    // the held lists before those of each word
-  std::vector<std::uint32_t> start{0};  // where each held list's places start, and the end
+  std::size_t bytesOf(std::size_t k) const;  // of held list k
+  std::vector<std::uint64_t> bits;           // bit i % 64 of word i / 64: list i is held
+  std::vector<std::uint32_t> before;         // the held lists before those of each word
+  std::vector<std::uint32_t> wordStart;      // where the places of those of each word start
+  std::vector<std::uint8_t> bytes;           // per held list, the bytes of its places, or longList
+  std::vector<std::pair<std::uint32_t, std::uint32_t> > longBytes;  // (held list, bytes)
   std::vector<std::uint8_t> places;
-  std::vector<int> pending;            // the last list added, until placed
-  std::vector<std::uint32_t> placeOf;  // by id, its place in the list being placed
+  std::vector<int> pending;  // the last list added, until placed
   std::size_t count = 0;
 };
 #endif

@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/preservation.h"
@@ -732,14 +733,19 @@ TEST(Explanation, GroupsOfOneServingNameFromOneGrow) {
     return lines;
   };
   std::vector<setting> all(std::begin(settings), std::end(settings));
-  const std::pair<const char*, std::size_t> shares[] = {
-      {"room for two kept derivations, one grow for every run", 1},
-      {"room for two kept derivations", 2},
-      {"room for two kept derivations, a grow for each group", never}};
-  for (const auto& [name, shared] : shares)
-    all.push_back({name, [shared = shared](tuning& t) {
+  // c serves a run of four groups: cut into runs of three and one, and of
+  // two and two.
+  const std::tuple<const char*, std::size_t, std::size_t> shares[] = {
+      {"room for two kept derivations, one grow for every run", 1, 1024},
+      {"room for two kept derivations", 2, 1024},
+      {"room for two kept derivations, three groups at most to a grow", 2, 3},
+      {"room for two kept derivations, two groups at most to a grow", 2, 2},
+      {"room for two kept derivations, a grow for each group", never, 1024}};
+  for (const auto& [name, shared, run] : shares)
+    all.push_back({name, [shared = shared, run = run](tuning& t) {
                      t.keptDerivationIds = 24;
                      t.derivationSharedGroups = shared;
+                     t.derivationSharedRun = run;
                    }});
   for (const setting& s : all)
     EXPECT_EQ(derivedLines(explained(text, "t", true, make(s)).text()), expected) << s.name;

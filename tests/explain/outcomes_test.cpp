@@ -1,7 +1,8 @@
 // The packed lists of the outcomes give back every number and list put
 // into them, in order, across the boundaries of their blocks, where a
 // number may start in a block's last bytes and end in the next one; the
-// details keep every number whole once one needs more than 32 bits.
+// details keep every number whole once one needs more than 32 bits; the
+// kept groups come back whole in the order of their derivation.
 #include "explain/outcomes.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,9 @@
 #include <cstdint>
 #include <random>
 #include <vector>
+
+#include "base/ids.h"
+#include "explain/outcomes_groups.h"
 
 namespace {
 
@@ -109,6 +113,47 @@ TEST(DetailNumbers, WidenOnceANumberNeedsMoreThan32Bits) {
   detail.zeros(2);
   EXPECT_FALSE(detail.isWide());
   EXPECT_EQ(detail[1], 0u);
+}
+
+// Against a plain model: the groups stably sorted by their serving names
+// (none first), each whole and in the order added, from details that they
+// link until their derivations set them. The groups' dependencies lie
+// among others whose details hold numbers that must stay as they are.
+TEST(KeptGroups, GiveBackEachGroupInTheOrderOfDerivation) {
+  std::mt19937 rng(11);
+  const std::size_t dependencies = 3000;
+  outcomes told;
+  told.detail.zeros(dependencies);
+  std::vector<int> unused(dependencies);
+  for (std::size_t d = 0; d < dependencies; ++d) unused[d] = static_cast<int>(d);
+  std::shuffle(unused.begin(), unused.end(), rng);
+  keptGroups groups(told);
+  struct group {
+    std::vector<int> ids;
+    int from;
+  };
+  std::vector<group> model;
+  while (unused.size() > 100) {
+    group made{{}, rng() % 3 == 0 ? noId : static_cast<int>(rng() % 6)};
+    for (std::size_t k = 1 + rng() % (rng() % 10 == 0 ? 200 : 5); k > 0; --k) {
+      made.ids.push_back(unused.back());
+      unused.pop_back();
+    }
+    groups.add(made.ids.data(), made.ids.data() + made.ids.size(), made.from);
+    model.push_back(made);
+  }
+  for (const int d : unused) told.detail.set(at(d), 7 * at(d) + 1);
+  std::stable_sort(model.begin(), model.end(),
+                   [](const group& a, const group& b) { return a.from < b.from; });
+  groups.order();
+  ASSERT_EQ(groups.size(), model.size());
+  EXPECT_EQ(groups.dependencies(), dependencies - unused.size());
+  for (std::size_t k = 0; k < model.size(); ++k) {
+    const idSpan group = groups.of(k);
+    EXPECT_EQ(std::vector<int>(group.first, group.last), model[k].ids) << "group " << k;
+    EXPECT_EQ(groups.from(k), model[k].from) << "group " << k;
+  }
+  for (const int d : unused) EXPECT_EQ(told.detail[at(d)], 7 * at(d) + 1) << "dependency " << d;
 }
 
 }  // namespace

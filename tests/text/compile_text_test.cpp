@@ -250,6 +250,26 @@ TEST(CompileText, ManyNamesGrowTheTable) {
   expectAsRead(text.substr(0, text.size() - 1));
 }
 
+TEST(CompileText, HeldListsOfEveryLength) {
+  // Lists written backwards, so that each is held, mixed with lists in
+  // order within the same words of 64 lists: 191 names take 254 bytes of
+  // places, 192 take 256, past writtenLists::longList, and longer ones
+  // lie between short ones.
+  const std::size_t lengths[] = {2, 1, 191, 3, 192, 300, 2, 0, 254, 5, 1000, 4};
+  std::string text;
+  for (std::size_t line = 0; line < 300; ++line) {
+    const std::size_t n = lengths[line % std::size(lengths)] + line % 2;
+    std::string names;
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::size_t name = line % 5 == 0 ? k : n - k;
+      names += (k > 0 ? ", n" : "n") + std::to_string(name);
+    }
+    text += line % 3 == 0 ? "x, y\n" : "";
+    text += line % 4 == 1 ? names + " -> " + names + "\n" : names + ", z\n";
+  }
+  expectAsRead(text);
+}
+
 TEST(CompileText, RandomTexts) {
   std::mt19937 random(15);
   const char* const pieces[] = {"A",  "B",  " ", ",",        "->",        "-",    ">",
