@@ -93,6 +93,13 @@ class growth {
   bool grow(const int* first, const int* last, const std::vector<int>& want, bool full,
             recorder& r);
 
+  // While held, a closure that a visit would keep is not kept, and
+  // closureHeld() says that one was: a watched grow that stands for the
+  // grows of several wants must leave the closures as each of those grows
+  // found them.
+  void holdClosures(bool on) { holding = on, held = false; }
+  bool closureHeld() const { return held; }
+
   // For a recorder: adds b to Z, unless it is there, without queueing its
   // schemas.
   void join(int b);
@@ -107,6 +114,7 @@ class growth {
 
  private:
   // Who watches a growth: nobody (the test), or a recorder.
+  bool holding = false, held = false;  // holdClosures
   struct unwatched {
     static constexpr bool records = false;
   };

@@ -84,7 +84,10 @@ inline void growth::closeInside(int r, int base, bool forWatched) {
   }
   if (keeps && work > longer) {
     if (!finished) closing.run([](int) { return false; });
-    caches.keepClosure(w[0], v.base, closing.reached());
+    if (holding)
+      held = true;
+    else
+      caches.keepClosure(w[0], v.base, closing.reached());
   }
 }
 

@@ -37,6 +37,19 @@ bool derivations::takes(int a) {
 }
 
 void derivations::joined(int schema, std::size_t first, growth& z) {
+#ifndef __EMSCRIPTEN__
+  // The visit would have kept a closure: the wants still open end here,
+  // not exact, without it.
+  if (eachWants != nullptr && z.closureHeld()) {
+    pending.clear();
+    if (!eachOpen.empty()) {
+      for (const std::size_t i : eachOpen) (*eachEnds)[i].exact = false;
+      eachOpen.clear();
+      endAll(z);
+    }
+    return;
+  }
+#endif
   if (schema != noId && z.z().size() > first) visits.push_back({schema, first});
   for (; !pending.empty(); pending.pop_back()) {
 #ifndef __EMSCRIPTEN__

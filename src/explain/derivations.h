@@ -71,6 +71,10 @@ class derivations : private growth::recorder {
   struct ending {
     std::size_t steps = 0, size = 0;
     int in = noId;
+    // False where the grow that told this end would have kept a closure
+    // before it: then this want's own grow may differ, and so may every
+    // grow after it.
+    bool exact = true;
   };
   // One grow of Z({from}) for every want of wants: a grow for one want
   // is the start of it, since a visit does not depend on what is wanted,

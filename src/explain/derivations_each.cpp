@@ -17,16 +17,29 @@ void derivations::growEach(growth& z, int from, const std::vector<std::vector<in
     for (const int y : wants[i])
       if (inK.add(y)) eachWant.push_back(y);
   }
+  // Whatever way the grow ends, even by an exception, the next grow is
+  // not one for several wants.
+  struct done {
+    derivations& d;
+    growth& z;
+    ~done() {
+      d.eachOpen.clear();
+      d.eachWants = nullptr;
+      d.eachEnds = nullptr;
+      z.holdClosures(false);
+    }
+  } after{*this, z};
   eachWants = &wants;
   eachEnds = &ends;
   wanted = nullptr;
   endedIn = nullptr;
+  // A closure kept by the grow would be seen by the grows of the wants
+  // after the first open one: it is not kept, and those wants end there.
+  z.holdClosures(true);
   z.grow(&from, &from + 1, eachWant, false, *this);
   // The grow ran out of schemas or of names that can join: so would theirs.
-  for (const std::size_t i : eachOpen) ends[i] = {visits.size(), z.z().size(), noId};
-  eachOpen.clear();
-  eachWants = nullptr;
-  eachEnds = nullptr;
+  for (const std::size_t i : eachOpen)
+    ends[i] = {visits.size(), z.z().size(), noId, !z.closureHeld()};
 }
 
 // Z reached a, whose derivation is kept: the open wants that Z and Z({a})

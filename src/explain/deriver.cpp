@@ -213,6 +213,11 @@ const derivations::ending* deriver::sharedEnd(int from, const int* firstKept, co
     sharedIn = &z;
     lastShared = nullptr;
   }
+  // From the first group whose end is not exact on, each grows its own.
+  if (!shareEnds[shareNext].exact) {
+    shareFrom = noId;
+    return nullptr;
+  }
   return &shareEnds[shareNext++];
 }
 #endif

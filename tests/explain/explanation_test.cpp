@@ -751,4 +751,61 @@ TEST(Explanation, GroupsOfOneServingNameFromOneGrow) {
     EXPECT_EQ(derivedLines(explained(text, "t", true, make(s)).text()), expected) << s.name;
 }
 
+// One grow that stands for the grows of several groups keeps no closure
+// that a visit would keep: the grows after it would see it. Every way of
+// sharing gives the text of a grow for each group.
+TEST(Explanation, SharedGrowsKeepNoClosureOfTheirOwn) {
+  const std::string text =
+      "n0, n10, n1, n10\n"
+      "n9, n1, n5, n1\n"
+      "n4, n6\n"
+      "n4, n9, n9\n"
+      "n0, n4, n2\n"
+      "n2, n8, n10, n8\n"
+      "n3, n4, n8\n"
+      "n6, n1 -> n11\n"
+      "n4 -> n6\n"
+      "n6, n6 -> n0\n"
+      "n4, n12 -> n8\n"
+      "n1 -> n10, n5\n"
+      "n5, n10 -> n8\n"
+      "n0, n6 -> n8\n"
+      "n3 -> n8, n1\n"
+      "n8 -> n3, n12\n"
+      "n0, n7 -> n3, n9\n"
+      "n10 -> n4\n"
+      "n4, n5 -> n12\n"
+      "n0, n3 -> n10\n"
+      "n2 -> n4, n2\n"
+      "n10 -> n7\n"
+      "n3, n2 -> n3\n"
+      "n10 -> n7\n"
+      "n0 -> n2\n"
+      "n0 -> n3, n0\n"
+      "n12 -> n4, n7\n"
+      "n6, n10 -> n1, n6\n"
+      "n12 -> n12, n1\n"
+      "n1, n4 -> n7, n6\n"
+      "n0, n3 -> n0\n"
+      "n12 -> n7\n"
+      "n11, n8 -> n11\n"
+      "n1, n5 -> n3, n0\n"
+      "n2 -> n3, n3\n"
+      "n8 -> n2\n";
+  for (const std::size_t keptIds : {0, 8, 16, 24, 40}) {
+    const auto with = [keptIds](std::size_t shared, std::size_t run) {
+      tuning t;
+      t.keptDerivationIds = keptIds;
+      t.derivationSharedGroups = shared;
+      t.derivationSharedRun = run;
+      return t;
+    };
+    const std::string own = explained(text, "t", true, with(never, 1024)).text();
+    for (const auto& [shared, run] :
+         {std::pair<std::size_t, std::size_t>{1, 1024}, {2, 1024}, {2, 2}})
+      EXPECT_EQ(explained(text, "t", true, with(shared, run)).text(), own)
+          << keptIds << " ids, " << shared << " groups, " << run << " to a grow";
+  }
+}
+
 }  // namespace
