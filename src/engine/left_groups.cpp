@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "base/allocation.h"
@@ -34,6 +35,28 @@ std::uint64_t keyOf(const int* first, const int* last, unsigned width) {
 
 bool isPacked(std::uint64_t key) { return key >> 63 == 0; }
 
+// The page's build groups every left side in the table: its inputs are
+// small, and its code is kept small.
+#ifdef __EMSCRIPTEN__
+constexpr bool rowsByName = false;
+#else
+constexpr bool rowsByName = true;
+#endif
+
+// Rows by name where there are none: never read.
+struct noRows {
+  explicit noRows(std::size_t) {}
+  noRows() = default;
+  std::uint32_t& operator[](std::size_t) {
+    static std::uint32_t none = 0;
+    return none;
+  }
+};
+using nameRows = std::conditional_t<rowsByName, zeroedArray<std::uint32_t>, noRows>;
+
+// Whether the left side of d finds its group in the rows by name.
+bool byName(const idLists& lefts, std::size_t d) { return rowsByName && lefts.length(d) == 1; }
+
 }  // namespace
 
 std::vector<std::uint32_t> groupByLeft(const idLists& lefts, std::vector<int>& ds) {
@@ -56,7 +79,7 @@ std::vector<std::uint32_t> groupByLeft(const idLists& lefts, std::vector<int>& d
   for (int d : ds) {
     const int* first = lefts.begin(at(d));
     const int* last = lefts.end(at(d));
-    if (last - first == 1) singleNames = std::max(singleNames, at(*first) + 1);
+    if (byName(lefts, at(d))) singleNames = std::max(singleNames, at(*first) + 1);
     for (const int* a = first; a != last; ++a)
       while (static_cast<std::uint32_t>(*a) >> width != 0) ++width;
   }
@@ -65,7 +88,7 @@ std::vector<std::uint32_t> groupByLeft(const idLists& lefts, std::vector<int>& d
   // slot of the table takes twelve, and the table would hold its old and
   // new slots at once while it doubles. Pages of names that lead no group
   // are never taken.
-  zeroedArray<std::uint32_t> ofName(singleNames);
+  nameRows ofName(singleNames);
   // Sized by the groups, not by the dependencies: many dependencies share
   // few left sides, and a table that stays in the caches is walked without
   // misses. It is kept at most two thirds full.
@@ -92,7 +115,7 @@ std::vector<std::uint32_t> groupByLeft(const idLists& lefts, std::vector<int>& d
   std::uint64_t keys[ahead];
   const auto fetch = [&](std::size_t k) {
     const std::size_t d = at(ds[k]);
-    if (lefts.length(d) == 1) {
+    if (byName(lefts, d)) {
       prefetchForRead(&ofName[at(*lefts.begin(d))]);
       return;
     }
@@ -104,9 +127,9 @@ std::vector<std::uint32_t> groupByLeft(const idLists& lefts, std::vector<int>& d
     const std::size_t d = at(ds[k]);
     // The key was made when it was fetched: taken before the fetch ahead
     // writes over its place.
-    const std::uint64_t key = lefts.length(d) == 1 ? 0 : keys[k % ahead];
+    const std::uint64_t key = byName(lefts, d) ? 0 : keys[k % ahead];
     if (k + ahead < ds.size()) fetch(k + ahead);
-    if (lefts.length(d) == 1) {
+    if (byName(lefts, d)) {
       std::uint32_t& above = ofName[at(*lefts.begin(d))];
       if (above == 0) above = static_cast<std::uint32_t>(++groups);
       number[k] = static_cast<int>(above - 1);
@@ -135,7 +158,7 @@ std::vector<std::uint32_t> groupByLeft(const idLists& lefts, std::vector<int>& d
   // allocates.
   table = std::vector<slot>();
   sides = std::vector<side>();
-  ofName = zeroedArray<std::uint32_t>();
+  ofName = nameRows();
   idListsBuilder sorted(at(groups));
   for (int group : number) sorted.count(group);
   sorted.place();
