@@ -2,7 +2,6 @@
 // the table is made at: the pairs that questions will ask about, counted
 // in a sketch before the table is filled so that it is made once.
 #include <algorithm>
-#include <cmath>
 
 #include "base/intrinsics.h"
 #include "base/probe.h"
@@ -33,6 +32,20 @@ std::size_t tableSizeForPairs(std::size_t pairs) {
 // settings.pairSketchBits bits; the share of bits left clear gives the
 // count (n = -m ln(clear / m) for m bits). An estimate off either way only
 // costs room or a doubling.
+// ln(x) for 0 < x <= 1, to about 1e-12: x brought into [1/2, 1] by
+// doubling, then ln y = 2 atanh((y - 1) / (y + 1)) by its series. Written
+// here so that the tool does not link the mathematical library for one
+// call, which costs every run its loading.
+double logOfShare(double x) {
+  constexpr double ln2 = 0.69314718055994530942;
+  double halvings = 0;
+  while (x < 0.5) x *= 2, halvings += 1;
+  const double z = (x - 1) / (x + 1), z2 = z * z;
+  double sum = 0, power = z;
+  for (int k = 1; k < 40; k += 2, power *= z2) sum += power / k;
+  return 2 * sum - halvings * ln2;
+}
+
 template <typename Walk>
 std::size_t estimatePairs(Walk& walk, std::size_t most, const tuning& settings) {
   std::size_t bits = 64;
@@ -50,7 +63,7 @@ std::size_t estimatePairs(Walk& walk, std::size_t most, const tuning& settings) 
   });
   if (set == bits) return seen;
   const double m = static_cast<double>(bits);
-  const double n = -m * std::log((m - static_cast<double>(set)) / m);
+  const double n = -m * logOfShare((m - static_cast<double>(set)) / m);
   return std::min(seen, static_cast<std::size_t>(n + 0.5));
 }
 
