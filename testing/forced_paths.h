@@ -52,6 +52,16 @@ inline const setting settings[] = {
      [](tuning& t) { t.maskSchemas = 0, t.largeFirstPercent = 101; }},
     {"pairs in a table that probes",
      [](tuning& t) { t.maskSchemas = 0, t.densePairsPerId = 0, t.densePairsFixed = 0; }},
+    {"pairs in a table that probes, made too small and doubled as it fills",
+     [](tuning& t) {
+       t.maskSchemas = 0, t.densePairsPerId = 0, t.densePairsFixed = 0;
+       t.pairEstimatePercent = 0;
+     }},
+    {"pairs in a table that probes, counted in a sketch that fills, made too large",
+     [](tuning& t) {
+       t.maskSchemas = 0, t.densePairsPerId = 0, t.densePairsFixed = 0;
+       t.pairSketchBits = 0, t.pairEstimatePercent = 400;
+     }},
     {"a slot for every pair of names",
      [](tuning& t) { t.maskSchemas = 0, t.densePairsFixed = never; }},
     {"pairs, small schemas through their lists",

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
+#include "base/allocation.h"
 #include "base/intrinsics.h"
 #include "base/probe.h"
 
@@ -33,6 +35,28 @@ std::uint64_t keyOf(const int* first, const int* last, unsigned width) {
 
 bool isPacked(std::uint64_t key) { return key >> 63 == 0; }
 
+// The page's build groups every left side in the table: its inputs are
+// small, and its code is kept small.
+#ifdef __EMSCRIPTEN__
+constexpr bool rowsByName = false;
+#else
+constexpr bool rowsByName = true;
+#endif
+
+// Rows by name where there are none: never read.
+struct noRows {
+  explicit noRows(std::size_t) {}
+  noRows() = default;
+  std::uint32_t& operator[](std::size_t) {
+    static std::uint32_t none = 0;
+    return none;
+  }
+};
+using nameRows = std::conditional_t<rowsByName, zeroedArray<std::uint32_t>, noRows>;
+
+// Whether the left side of d finds its group in the rows by name.
+bool byName(const idLists& lefts, std::size_t d) { return rowsByName && lefts.length(d) == 1; }
+
 }  // namespace
 
 std::vector<std::uint32_t> groupByLeft(const idLists& lefts, std::vector<int>& ds) {
@@ -51,9 +75,20 @@ std::vector<std::uint32_t> groupByLeft(const idLists& lefts, std::vector<int>& d
     std::uint32_t begin, end;
   };
   unsigned width = 1;
-  for (int d : ds)
-    for (const int* a = lefts.begin(at(d)); a != lefts.end(at(d)); ++a)
+  std::size_t singleNames = 0;
+  for (int d : ds) {
+    const int* first = lefts.begin(at(d));
+    const int* last = lefts.end(at(d));
+    if (byName(lefts, at(d))) singleNames = std::max(singleNames, at(*first) + 1);
+    for (const int* a = first; a != last; ++a)
       while (static_cast<std::uint32_t>(*a) >> width != 0) ++width;
+  }
+  // A left side of one name finds its group in a row by that name, one
+  // above the group's number (zero: none yet): four bytes a name, where a
+  // slot of the table takes twelve, and the table would hold its old and
+  // new slots at once while it doubles. Pages of names that lead no group
+  // are never taken.
+  nameRows ofName(singleNames);
   // Sized by the groups, not by the dependencies: many dependencies share
   // few left sides, and a table that stays in the caches is walked without
   // misses. It is kept at most two thirds full.
@@ -64,6 +99,7 @@ std::vector<std::uint32_t> groupByLeft(const idLists& lefts, std::vector<int>& d
   };
   std::vector<side> sides;
   int groups = 0;
+  std::size_t inTable = 0;  // groups in the table
   std::vector<int> number(ds.size());
   const int* const items = lefts.items.data();
   const auto grow = [&] {
@@ -79,15 +115,27 @@ std::vector<std::uint32_t> groupByLeft(const idLists& lefts, std::vector<int>& d
   std::uint64_t keys[ahead];
   const auto fetch = [&](std::size_t k) {
     const std::size_t d = at(ds[k]);
+    if (byName(lefts, d)) {
+      prefetchForRead(&ofName[at(*lefts.begin(d))]);
+      return;
+    }
     keys[k % ahead] = keyOf(lefts.begin(d), lefts.end(d), width);
     prefetchForRead(&table[home(keys[k % ahead])]);
   };
   for (std::size_t k = 0; k < std::min(ahead, ds.size()); ++k) fetch(k);
   for (std::size_t k = 0; k < ds.size(); ++k) {
     const std::size_t d = at(ds[k]);
-    if (3 * at(groups + 1) > 2 * table.size()) grow();
-    const std::uint64_t key = keys[k % ahead];
+    // The key was made when it was fetched: taken before the fetch ahead
+    // writes over its place.
+    const std::uint64_t key = byName(lefts, d) ? 0 : keys[k % ahead];
     if (k + ahead < ds.size()) fetch(k + ahead);
+    if (byName(lefts, d)) {
+      std::uint32_t& above = ofName[at(*lefts.begin(d))];
+      if (above == 0) above = static_cast<std::uint32_t>(++groups);
+      number[k] = static_cast<int>(above - 1);
+      continue;
+    }
+    if (3 * (inTable + 1) > 2 * table.size()) grow();
     slot& s = table[probe(home(key), mask, [&](std::size_t i) {
       const slot& t = table[i];
       if (t.group == noId) return true;
@@ -98,6 +146,7 @@ std::vector<std::uint32_t> groupByLeft(const idLists& lefts, std::vector<int>& d
     })];
     if (s.group == noId) {
       s = {static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(key >> 32), groups++};
+      ++inTable;
       if (!isPacked(key)) {
         sides.resize(at(groups));
         sides[at(s.group)] = {lefts.start[d], lefts.start[d + 1]};
@@ -105,9 +154,11 @@ std::vector<std::uint32_t> groupByLeft(const idLists& lefts, std::vector<int>& d
     }
     number[k] = s.group;
   }
-  // The table and the sides are done with; the sort below allocates.
+  // The table, the sides and the rows are done with; the sort below
+  // allocates.
   table = std::vector<slot>();
   sides = std::vector<side>();
+  ofName = nameRows();
   idListsBuilder sorted(at(groups));
   for (int group : number) sorted.count(group);
   sorted.place();

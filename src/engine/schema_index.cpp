@@ -30,7 +30,7 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
   const std::vector<bool> large = largeOnesOf(c, settings);
   largeOnes = largeSchemas(c, large, settings);
   largeFirst = largeOnes.masked() && largeHoldMost(asked, settings);
-  const std::size_t declared = declarePairs(asked);
+  const std::size_t declared = declarePairs(asked, settings);
   placePairs(large, declared);
   fillNameBits(large);
   // A record costs a copy of its schema's names, which pays only where

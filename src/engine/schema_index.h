@@ -83,7 +83,8 @@ class schemaIndex {
   static std::vector<bool> largeOnesOf(const compiled& c, const tuning& settings);
   // Gives a slot to every pair that questions will be about (see the
   // constructor); returns how many there are.
-  std::size_t declarePairs(const std::vector<int>* asked);
+  std::size_t declarePairs(const std::vector<int>* asked, const tuning& settings);
+  std::size_t mostPairs(const std::vector<int>* asked) const;
   // Fills the slots with the schemas not in large that hold their pairs.
   void placePairs(const std::vector<bool>& large, std::size_t declared);
   // The bits of names (nameBit) of each schema not in large.

@@ -1,6 +1,7 @@
 // How the schema index is made from its pairs: which schemas are too large
-// for the pair table, the pairs that questions will be about, and the
-// small schemas that hold each of them, in one walk over their pairs.
+// for the pair table, and the small schemas that hold each pair that
+// questions will be about (schema_index_declare.cpp), in one walk over
+// their pairs.
 #include <algorithm>
 #include <deque>
 #include <iterator>
@@ -90,79 +91,6 @@ bool schemaIndex::largeHoldMost(const std::vector<int>* asked, const tuning& set
     held += largeOnes.firstHolding(both.data(), both.data() + both.size(), noId) != noId;
   }
   return 100 * held >= settings.largeFirstPercent * sample;
-}
-
-// The pairs that the analysis will ask about: the consecutive ids of the
-// names of every dependency asked about, and for a one-name dependency the
-// name with each right-side name. Only these get a slot in a table that
-// probes, so that it grows with the input, not with the pairs inside the
-// schemas.
-std::size_t schemaIndex::declarePairs(const std::vector<int>* asked) {
-  const std::size_t names = static_cast<std::size_t>(c.names);
-  // Dense, a bit per pair says which are declared: a few bits per name,
-  // which stay in the caches where the slots would not.
-  if (dense)
-    declaredBits.assign((names * (names - 1) / 2 + 63) / 64, 0);
-  else
-    table.assign(64, slot{});
-  mask = table.size() - 1;
-  std::size_t declared = 0;
-  const auto declare = [&](int a, int b) {
-    if (dense) {
-      const std::size_t i = pairPlace(a, b);
-      std::uint64_t& word = declaredBits[i / 64];
-      const std::uint64_t bit = std::uint64_t{1} << (i % 64);
-      declared += (word & bit) == 0;
-      word |= bit;
-      return;
-    }
-    const std::uint64_t key = pairKey(a, b);
-    const std::size_t i = find(key);
-    if (table[i].key == key) return;
-    table[i].key = key;
-    // At most two thirds full, so that probes stay short.
-    if (3 * ++declared <= 2 * table.size()) return;
-    mask = 2 * table.size() - 1;
-    doubleTable(
-        table, [](const slot& s) { return s.key == empty; },
-        [](const slot& s) { return mix(s.key); });
-  };
-  std::vector<int> both;
-  // Questions that holdsAll answers from the masks of the large schemas,
-  // where it asks them first, need no pair where only holdsAll will be
-  // asked (asked is given); firstHolding still answers them, by the lists.
-  const bool maskedFirst = asked != nullptr && largeFirst;
-  const auto heldByLarge = [&](const int* first, const int* last) {
-    return maskedFirst && largeOnes.firstHolding(first, last, noId) != noId;
-  };
-  const auto declareUnion = [&](std::size_t d) {
-    unionOf(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d), both);
-    if (heldByLarge(both.data(), both.data() + both.size())) return;
-    for (std::size_t k = 1; k < both.size(); ++k) declare(both[k - 1], both[k]);
-  };
-  const auto declareOneName = [&](std::size_t d) {
-    if (c.lefts.length(d) != 1) return;
-    const int a = *c.lefts.begin(d);
-    for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b) {
-      const int pair[2] = {std::min(a, *b), std::max(a, *b)};
-      if (*b != a && !heldByLarge(pair, pair + 2)) declare(pair[0], pair[1]);
-    }
-  };
-  for (std::size_t k = 0; k < (asked != nullptr ? asked->size() : c.lefts.size()); ++k) {
-    const std::size_t d = asked != nullptr ? at((*asked)[k]) : k;
-    declareUnion(d);
-    declareOneName(d);
-  }
-  if (dense) {
-    declaredBefore.resize(declaredBits.size());
-    std::uint32_t before = 0;
-    for (std::size_t w = 0; w < declaredBits.size(); ++w) {
-      declaredBefore[w] = before;
-      before += static_cast<std::uint32_t>(bitCount(declaredBits[w]));
-    }
-    table.assign(declared, slot{});
-  }
-  return declared;
 }
 
 void schemaIndex::fillNameBits(const std::vector<bool>& large) {

@@ -50,6 +50,13 @@ struct tuning {
   // every pair of every small schema.
   std::size_t densePairsPerId = 1;
   std::size_t densePairsFixed = std::size_t{1} << 16;
+  // A pair table that probes is made once at the size for
+  // pairEstimatePercent per cent of the pairs counted in a sketch of at
+  // most pairSketchBits bits before it is filled (and doubles when they
+  // outgrow it): made at the size for fewer, it doubles as it fills and
+  // holds its old and new slots at once.
+  std::size_t pairSketchBits = std::size_t{1} << 24;
+  std::size_t pairEstimatePercent = 100;
   // The small schemas of the pair table are also copied into records of
   // one width, the widest schema's rounded up to a power of two of bytes,
   // while that is at most schemaRecordBytes (two records a line of the
