@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 // Tarjan's algorithm with an explicit call stack, so that long paths do
@@ -10,7 +11,14 @@ std::vector<int> stronglyConnected(const idLists& edges) {
   using std::size_t;
   const size_t n = edges.size();
   std::vector<int> component(n, noId), index(n, noId), low(n, 0), stack;
-  std::vector<std::pair<int, size_t>> calls;
+  // A call is a node and the next of its edges (lists hold fewer than 2^32
+  // ids). Both stacks take room for every node at once: a path as long as
+  // the graph, which a chain listed out of order makes, then grows them
+  // without holding an old copy beside a new one; the pages that no call
+  // reaches are never touched.
+  std::vector<std::pair<int, std::uint32_t>> calls;
+  calls.reserve(n);
+  stack.reserve(n);
   int counter = 0, components = 0;
   for (size_t root = 0; root < n; ++root) {
     if (index[root] >= 0) continue;
