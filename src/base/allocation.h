@@ -11,6 +11,7 @@
 #define FDPRESERVE_ALLOCATION_H
 
 #include <cstddef>
+#include <new>
 #include <utility>
 
 #if defined(__linux__)
@@ -72,7 +73,7 @@ class zeroedArray {
  public:
   zeroedArray() = default;
   explicit zeroedArray(std::size_t size)
-      : values(static_cast<T*>(zeroedBlock(size * sizeof(T)))), count(size) {}
+      : values(static_cast<T*>(zeroedBlock(bytesOf(size)))), count(size) {}
   zeroedArray(zeroedArray&& other) noexcept { swap(other); }
   zeroedArray& operator=(zeroedArray&& other) noexcept {
     zeroedArray(std::move(other)).swap(*this);
@@ -92,6 +93,12 @@ class zeroedArray {
   std::size_t size() const { return count; }
 
  private:
+  // The bytes of size values; a size whose bytes would wrap is more than
+  // any memory holds.
+  static std::size_t bytesOf(std::size_t size) {
+    if (size > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+    return size * sizeof(T);
+  }
   T* values = nullptr;
   std::size_t count = 0;
 };

@@ -15,7 +15,7 @@ void add(idLists& lists, const set<std::string>& names, nameTable& ids) {
 
 compiled compile(const set<set<std::string>>& D, const set<dependancy>& F) {
   compiled c;
-  nameTable ids;
+  nameTable ids(false);  // nothing reads the names back
   for (const set<std::string>& schema : D) add(c.schemas, schema, ids);
   for (const dependancy& d : F) {
     add(c.lefts, d.left(), ids);

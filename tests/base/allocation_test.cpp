@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,6 +76,8 @@ TEST(Allocation, ZeroedBlocksOnBothSidesOfTheSystemsPages) {
       ASSERT_EQ(block[i], static_cast<unsigned char>(i | 1)) << "size " << size << ", byte " << i;
     releaseZeroedBlock(block, size);
   }
+  // A count whose bytes would wrap asks for more than any memory holds.
+  EXPECT_THROW(zeroedArray<std::uint64_t>(static_cast<std::size_t>(-1) / 4), std::bad_alloc);
 }
 
 }  // namespace
