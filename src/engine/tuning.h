@@ -213,6 +213,15 @@ struct tuning {
   // each group. Not in the page's build, which keeps every Z it can.
 #ifndef __EMSCRIPTEN__
   std::size_t derivationSharedGroups = 2;
+  // Once the packed details of --explain=all take more than
+  // explainSpillBytes, their whole blocks of 2^explainSpillBlockBits bytes
+  // go to a temporary file, and so does each block once it is full, read
+  // back through explainSpillPages pages of 256 bytes (where no file can
+  // be made or written, they stay in memory). Not in the page's build,
+  // whose inputs are small.
+  std::size_t explainSpillBytes = std::size_t{4} << 20;
+  unsigned explainSpillBlockBits = 20;
+  std::size_t explainSpillPages = std::size_t{1} << 14;
 #endif
 };
 
