@@ -19,13 +19,21 @@ std::unique_ptr<spilledBytes> spilledBytes::make(std::size_t pages) {
   // Whole blocks are written and single pages read: the stream's own
   // buffer would only copy them again.
   std::setvbuf(f, nullptr, _IONBF, 0);
-  std::size_t slots = 2;
-  while (slots < pages) slots <<= 1;
-  return std::unique_ptr<spilledBytes>(new spilledBytes(f, slots));
+  return std::unique_ptr<spilledBytes>(new spilledBytes(f, pages));
 }
 
-spilledBytes::spilledBytes(std::FILE* f, std::size_t slots)
-    : file(f), tags(slots, noPage), newer(slots / 2, 0), cache(slots << pageBits) {}
+spilledBytes::spilledBytes(std::FILE* f, std::size_t pages) : file(f), most(pages) {}
+
+// The pages read at once are those of every list that the text reads in
+// turn; a cache in proportion to what was written keeps a small spill from
+// taking more room than it gave.
+void spilledBytes::makeCache() {
+  std::size_t slots = 2;
+  while (slots < most && (slots << pageBits) * 16 < written) slots <<= 1;
+  tags.assign(slots, noPage);
+  newer.assign(slots / 2, 0);
+  cache.reset(new std::uint8_t[slots << pageBits]);
+}
 
 spilledBytes::~spilledBytes() { std::fclose(file); }
 

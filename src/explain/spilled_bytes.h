@@ -12,8 +12,9 @@
 
 class spilledBytes {
  public:
-  // A file of its own, read through pages pages (at least one); null
-  // where no temporary file can be made.
+  // A file of its own, read through at most pages pages: a sixteenth of
+  // what was written when the first byte is read, at least two; null where
+  // no temporary file can be made.
   static std::unique_ptr<spilledBytes> make(std::size_t pages);
   ~spilledBytes();
   spilledBytes(const spilledBytes&) = delete;
@@ -27,6 +28,7 @@ class spilledBytes {
   // Each page may lie in either slot of its pair; a page not there takes
   // the one of the pair used less recently.
   std::uint8_t at(std::size_t i) {
+    if (tags.empty()) makeCache();
     const std::size_t page = i >> pageBits, pair = (page << 1) & (tags.size() - 1);
     std::size_t slot = pair;
     if (tags[pair] == page) {
@@ -44,13 +46,15 @@ class spilledBytes {
  private:
   static constexpr unsigned pageBits = 8;
   static constexpr std::size_t pageSize = std::size_t{1} << pageBits;
-  spilledBytes(std::FILE* f, std::size_t slots);
+  spilledBytes(std::FILE* f, std::size_t pages);
+  void makeCache();
   void load(std::size_t page, std::size_t slot);
   std::FILE* file;
-  std::size_t written = 0;
+  std::size_t written = 0, most;
   std::vector<std::size_t> tags;
   std::vector<std::uint8_t> newer;  // per pair: the slot used last
-  std::vector<std::uint8_t> cache;
+  // Not set until read into: the pages never read take no memory.
+  std::unique_ptr<std::uint8_t[]> cache;
 };
 
 #endif  // FDPRESERVE_SPILLED_BYTES_H
