@@ -136,7 +136,8 @@ inline const setting settings[] = {
     {"every derivation made with the decision, spilled to a file in blocks of 64 bytes",
      [](tuning& t) {
        t.explainAheadBytes = never;
-       t.explainSpillBytes = 0, t.explainSpillBlockBits = 6, t.explainSpillPages = 2;
+       t.explainSpillBytes = t.explainSpillPerId = 0;
+       t.explainSpillBlockBits = 6, t.explainSpillPages = 2;
      }},
     {"every derivation made with the decision once a few say that all fit",
      [](tuning& t) {

@@ -234,8 +234,11 @@ bool decideOutcomes(const compiled& c, const textPlaces& places,
   if (all) out.detail.zeros(c.lefts.size());
 #ifndef __EMSCRIPTEN__
   if (all && out.packed.size() == 0)
-    out.packed.spillPast(settings.explainSpillBytes, settings.explainSpillBlockBits,
-                         settings.explainSpillPages);
+    out.packed.spillPast(
+        settings.explainSpillBytes +
+            settings.explainSpillPerId *
+                (c.schemas.items.size() + c.lefts.items.size() + c.rights.items.size()),
+        settings.explainSpillBlockBits, settings.explainSpillPages);
 #endif
   return all ? decideAs<true>(c, places, firstDependency, settings, out)
              : decideAs<false>(c, places, firstDependency, settings, out);
