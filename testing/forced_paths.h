@@ -145,6 +145,12 @@ inline const setting settings[] = {
        t.explainAheadBytes = t.explainAheadPerId = t.explainAllAheadPerId = 0;
        t.explainHeldBytes = never, t.explainCompactBytes = 0;
      }},
+    {"every derivation made with the decision, spilled to a file in blocks of 64 bytes",
+     [](tuning& t) {
+       t.explainAheadBytes = never;
+       t.explainSpillBytes = t.explainSpillPerId = 0;
+       t.explainSpillBlockBits = 6, t.explainSpillPages = 2;
+     }},
     {"every derivation made with the decision once a few say that all fit",
      [](tuning& t) {
        t.explainAheadBytes = 8, t.explainAheadPerId = 0, t.explainAllAheadPerId = 1 << 20;

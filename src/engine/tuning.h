@@ -223,6 +223,18 @@ struct tuning {
   // At most this many groups share one grow: their lists are copied while
   // they are derived, so a long run is cut into runs of this many.
   std::size_t derivationSharedRun = 1024;
+  // Once the packed details of --explain=all take more than
+  // explainSpillBytes plus explainSpillPerId for every id of the input
+  // (where they take little beside the input, reading them back costs
+  // more than the room is worth), their whole blocks of 2^explainSpillBlockBits bytes
+  // go to a temporary file, and so does each block once it is full, read
+  // back through explainSpillPages pages of 256 bytes (where no file can
+  // be made or written, they stay in memory). Not in the page's build,
+  // whose inputs are small.
+  std::size_t explainSpillBytes = std::size_t{4} << 20;
+  std::size_t explainSpillPerId = 2;
+  unsigned explainSpillBlockBits = 20;
+  std::size_t explainSpillPages = std::size_t{1} << 14;
 #endif
 };
 

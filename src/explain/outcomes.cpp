@@ -238,6 +238,14 @@ bool decideOutcomes(const compiled& c, const textPlaces& places,
                     outcomes& out) {
   out.kinds.assign(c.lefts.size(), outcomes::trivial);
   if (all) out.detail.zeros(c.lefts.size());
+#ifndef __EMSCRIPTEN__
+  if (all && out.packed.size() == 0)
+    out.packed.spillPast(
+        settings.explainSpillBytes +
+            settings.explainSpillPerId *
+                (c.schemas.items.size() + c.lefts.items.size() + c.rights.items.size()),
+        settings.explainSpillBlockBits, settings.explainSpillPages);
+#endif
   return all ? decideAs<true>(c, places, firstDependency, settings, out)
              : decideAs<false>(c, places, firstDependency, settings, out);
 }

@@ -14,6 +14,9 @@
 
 #include "engine/tuning.h"
 #include "explain/first_equal.h"
+#ifndef __EMSCRIPTEN__
+#include "explain/spilled_bytes.h"
+#endif
 #include "text/compiled.h"
 
 class deriver;
@@ -21,15 +24,26 @@ class deriver;
 // Ascending lists of ids, one after another in bytes: each a count, then
 // each id as the difference from the one before, 7 bits a byte. The bytes
 // lie in blocks of a fixed size, so that growing never copies them nor
-// holds them twice.
+// holds them twice; the blocks before the last few may be spilled to a
+// file (spillPast).
 class packedIds {
  public:
   std::size_t size() const { return used; }
+#ifndef __EMSCRIPTEN__
+  // Once more than keep bytes lie in memory, the whole blocks go to a
+  // temporary file, read back through pages pages, and so does each block
+  // from then on once it is full; the blocks take 2^bits bytes. Before
+  // anything is put.
+  void spillPast(std::size_t keep, unsigned bits, std::size_t pages) {
+    spillKeep = keep, blockBits = bits, spillPages = pages;
+  }
+  std::size_t spilled() const { return spilledBytes_; }
+#endif
   // Puts n; a number that the last block has room for is written there
   // at once, others a byte at a time.
   void put(std::size_t n) {
-    const std::size_t inBlock = used & (blockSize - 1);
-    if (inBlock == 0 || inBlock + longest > blockSize) return putAcross(n);
+    const std::size_t inBlock = used & (blockSize() - 1);
+    if (inBlock == 0 || inBlock + longest > blockSize()) return putAcross(n);
     std::uint8_t* const first = blocks.back().get() + inBlock;
     std::uint8_t* b = first;
     for (; n >= 0x80; n >>= 7) *b++ = static_cast<std::uint8_t>(n | 0x80);
@@ -49,8 +63,8 @@ class packedIds {
   // Reads from byte at on; at moves past what is read. A number lies
   // within one block unless it starts in the last bytes of one.
   std::size_t get(std::size_t& at) const {
-    const std::size_t inBlock = at & (blockSize - 1);
-    if (inBlock + longest > blockSize) return getAcross(at);
+    const std::size_t inBlock = at & (blockSize() - 1);
+    if (inBlock + longest > blockSize() || at < spilledBytes_) return getAcross(at);
     const std::uint8_t* const first = blocks[at >> blockBits].get() + inBlock;
     const std::uint8_t* b = first;
     std::size_t n = 0;
@@ -66,8 +80,8 @@ class packedIds {
   // all lie in one block, without a look at its end for each.
   template <typename Each>
   void getEach(std::size_t& at, std::size_t n, Each each) const {
-    const std::size_t inBlock = at & (blockSize - 1);
-    if (inBlock + n * longest > blockSize) {
+    const std::size_t inBlock = at & (blockSize() - 1);
+    if (inBlock + n * longest > blockSize() || at < spilledBytes_) {
       for (; n > 0; --n) each(get(at));
       return;
     }
@@ -85,10 +99,10 @@ class packedIds {
     at += static_cast<std::size_t>(b - first);
   }
   // Drops what lies from byte size on; the first block stays, for what
-  // is put next.
+  // is put next. Not for a store that spills.
   void truncate(std::size_t size) {
     used = size;
-    blocks.resize(std::max<std::size_t>((size + blockSize - 1) >> blockBits,
+    blocks.resize(std::max<std::size_t>((size + blockSize() - 1) >> blockBits,
                                         std::min<std::size_t>(blocks.size(), 1)));
   }
   // Calls each(id) for the ids of the list at at, in order.
@@ -102,13 +116,45 @@ class packedIds {
   }
 
  private:
+#ifdef __EMSCRIPTEN__
   static constexpr unsigned blockBits = 20;
-  static constexpr std::size_t blockSize = std::size_t{1} << blockBits;
+  static constexpr std::size_t spilledBytes_ = 0;
+  std::uint8_t byteAt(std::size_t at) const {
+    return blocks[at >> blockBits][at & (blockSize() - 1)];
+  }
+#else
+  unsigned blockBits = 20;
+  std::size_t spilledBytes_ = 0;
+  std::uint8_t byteAt(std::size_t at) const {
+    return at < spilledBytes_ ? spill->at(at) : blocks[at >> blockBits][at & (blockSize() - 1)];
+  }
+  // Before a block is added: once the blocks in memory take more than
+  // spillKeep bytes, every one of them goes to the file, then and at each
+  // new block, while the file takes them.
+  void spillBlocks() {
+    const std::size_t size = blockSize();
+    if ((blocks.size() - (spilledBytes_ >> blockBits)) * size <= spillKeep) return;
+    spillKeep = 0;
+    while ((spilledBytes_ >> blockBits) < blocks.size()) {
+      if (!spill) spill = spilledBytes::make(spillPages);
+      std::unique_ptr<std::uint8_t[]>& first = blocks[spilledBytes_ >> blockBits];
+      if (!spill || !spill->append(first.get(), size)) {
+        spillKeep = static_cast<std::size_t>(-1);
+        return;
+      }
+      first.reset();
+      spilledBytes_ += size;
+    }
+  }
+  std::size_t spillKeep = static_cast<std::size_t>(-1), spillPages = 1;
+  std::unique_ptr<spilledBytes> spill;
+#endif
+  std::size_t blockSize() const { return std::size_t{1} << blockBits; }
   static constexpr std::size_t longest = 10;  // bytes of a 64-bit number
   std::size_t getAcross(std::size_t& at) const {
     std::size_t n = 0;
     for (unsigned shift = 0;; shift += 7) {
-      const std::uint8_t b = blocks[at >> blockBits][at & (blockSize - 1)];
+      const std::uint8_t b = byteAt(at);
       ++at;
       n |= static_cast<std::size_t>(b & 0x7F) << shift;
       if (b < 0x80) return n;
@@ -119,8 +165,13 @@ class packedIds {
     push(static_cast<std::uint8_t>(n));
   }
   void push(std::uint8_t b) {
-    if ((used >> blockBits) == blocks.size()) blocks.emplace_back(new std::uint8_t[blockSize]);
-    blocks.back()[used & (blockSize - 1)] = b;
+    if ((used >> blockBits) == blocks.size()) {
+#ifndef __EMSCRIPTEN__
+      if (!blocks.empty()) spillBlocks();
+#endif
+      blocks.emplace_back(new std::uint8_t[blockSize()]);
+    }
+    blocks.back()[used & (blockSize() - 1)] = b;
     ++used;
   }
   std::vector<std::unique_ptr<std::uint8_t[]>> blocks;

@@ -1,6 +1,7 @@
 // The packed lists of the outcomes give back every number and list put
 // into them, in order, across the boundaries of their blocks, where a
-// number may start in a block's last bytes and end in the next one; the
+// number may start in a block's last bytes and end in the next one, held
+// in memory or spilled to a file and read back through a few pages; the
 // details keep every number whole once one needs more than 32 bits; the
 // kept groups come back whole in the order of their derivation.
 #include "explain/outcomes.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -18,9 +20,27 @@
 
 namespace {
 
-TEST(PackedIds, GivesBackNumbersAndListsAcrossBlocks) {
+// Where blocks lie: in memory, or spilled once past a block (their whole
+// blocks at once, then each once full) or from the first block of a few
+// bytes, read back through fewer pages than they take.
+struct store {
+  const char* name;
+  bool spills;
+  std::size_t keep;
+  unsigned bits;
+  std::size_t pages;
+};
+const store stores[] = {
+    {"in memory", false, 0, 20, 0},
+    {"spilled past a block, two pages", true, std::size_t{1} << 20, 20, 2},
+    {"blocks of 64 bytes spilled from the first, four pages", true, 0, 6, 4},
+};
+
+void checkGivesBack(const store& form) {
+  SCOPED_TRACE(form.name);
   std::mt19937 rng(7);
   packedIds packed;
+  if (form.spills) packed.spillPast(form.keep, form.bits, form.pages);
   // Each item: a number, or an ascending list of ids, with repeats.
   struct item {
     std::size_t place;
@@ -29,7 +49,7 @@ TEST(PackedIds, GivesBackNumbersAndListsAcrossBlocks) {
     std::vector<int> ids;
   };
   std::vector<item> items;
-  const std::size_t block = std::size_t{1} << 20;
+  const std::size_t block = std::size_t{1} << form.bits;
   // Numbers of 1 to 9 bytes and lists, until the bytes fill three blocks;
   // before the end of block b, zeros of one byte each up to 2b + 1 bytes
   // before it, where a number of 9 bytes follows.
@@ -90,6 +110,16 @@ TEST(PackedIds, GivesBackNumbersAndListsAcrossBlocks) {
     k += n;
   }
   EXPECT_EQ(at, packed.size());
+  // A store that spills holds in memory no more than its last block,
+  // wherever the system gives a temporary file.
+  if (std::FILE* const f = form.spills ? std::tmpfile() : nullptr) {
+    std::fclose(f);
+    EXPECT_GE(packed.spilled() + block, packed.size());
+  }
+}
+
+TEST(PackedIds, GivesBackNumbersAndListsAcrossBlocks) {
+  for (const store& form : stores) checkGivesBack(form);
 }
 
 // The details are 32 bits each until a number needs more: from then on
