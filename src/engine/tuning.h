@@ -231,7 +231,7 @@ struct tuning {
   // back through explainSpillPages pages of 256 bytes (where no file can
   // be made or written, they stay in memory). Not in the page's build,
   // whose inputs are small.
-  std::size_t explainSpillBytes = std::size_t{4} << 20;
+  std::size_t explainSpillBytes = std::size_t{16} << 20;
   std::size_t explainSpillPerId = 2;
   unsigned explainSpillBlockBits = 20;
   std::size_t explainSpillPages = std::size_t{1} << 14;
