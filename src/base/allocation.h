@@ -11,7 +11,6 @@
 #define FDPRESERVE_ALLOCATION_H
 
 #include <cstddef>
-#include <new>
 #include <utility>
 
 #if defined(__linux__)
@@ -93,11 +92,11 @@ class zeroedArray {
   std::size_t size() const { return count; }
 
  private:
-  // The bytes of size values; a size whose bytes would wrap is more than
-  // any memory holds.
+  // The bytes of size values; a size whose bytes would wrap asks for more
+  // than any memory holds, which zeroedBlock refuses.
   static std::size_t bytesOf(std::size_t size) {
-    if (size > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
-    return size * sizeof(T);
+    return size > static_cast<std::size_t>(-1) / sizeof(T) ? static_cast<std::size_t>(-1)
+                                                           : size * sizeof(T);
   }
   T* values = nullptr;
   std::size_t count = 0;

@@ -84,10 +84,14 @@ inline void growth::closeInside(int r, int base, bool forWatched) {
   }
   if (keeps && work > longer) {
     if (!finished) closing.run([](int) { return false; });
-    if (holding)
+#ifndef __EMSCRIPTEN__
+    // (The page's build shares no grow: it holds back none.)
+    if (holding) {
       held = true;
-    else
-      caches.keepClosure(w[0], v.base, closing.reached());
+      return;
+    }
+#endif
+    caches.keepClosure(w[0], v.base, closing.reached());
   }
 }
 
