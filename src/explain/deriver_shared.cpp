@@ -1,8 +1,8 @@
 // One grow for the groups that one name serves, one after another
 // (deriver::share): the end that each group's own grow would have.
-#include "explain/deriver.h"
-
 #include <utility>
+
+#include "explain/deriver.h"
 
 #ifndef __EMSCRIPTEN__
 // The end of the groups' grow that firstKept's group has, when share told
