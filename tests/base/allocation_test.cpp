@@ -15,33 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "base/memory_maps.h"
+
 namespace {
-
-// The VmFlags of the mapping that holds address, from /proc/self/smaps;
-// empty when there is none to read.
-std::string flagsOfMapping(const void* address) {
-  std::ifstream smaps("/proc/self/smaps");
-  const auto at = reinterpret_cast<std::uintptr_t>(address);
-  bool inside = false;
-  for (std::string line; std::getline(smaps, line);) {
-    std::uintptr_t first = 0, last = 0;
-    char dash = 0;
-    std::istringstream range(line);
-    if (range >> std::hex >> first >> dash >> last && dash == '-' && line.find(' ') != 0) {
-      inside = first <= at && at < last;
-    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
-      return line + " ";
-    }
-  }
-  return "";
-}
-
-// True when the system gives huge pages to memory that asks for them.
-bool hugePagesOnRequest() {
-  std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
-  std::string line;
-  return std::getline(setting, line) && line.find("[never]") == std::string::npos;
-}
 
 TEST(Allocation, LargeBlocksOfferedHugePages) {
   for (const std::size_t size : {hugePageBlock - 1, hugePageBlock, 3 * hugePageBlock + 123}) {
@@ -56,7 +32,7 @@ TEST(Allocation, LargeBlocksOfferedHugePages) {
   if (!largeBlocksAdvised || !hugePagesOnRequest())
     GTEST_SKIP() << "no huge pages on request in this build or on this system";
   const std::unique_ptr<char[]> large(new char[2 * hugePageBlock]);
-  const std::string flags = flagsOfMapping(large.get() + hugePageBlock);
+  const std::string flags = mappingOf(large.get() + hugePageBlock);
   ASSERT_FALSE(flags.empty()) << "no mapping found in /proc/self/smaps";
   EXPECT_NE(flags.find(" hg "), std::string::npos) << flags;
 }

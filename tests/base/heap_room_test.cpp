@@ -15,6 +15,7 @@
 #include <string>
 
 #include "base/allocation.h"
+#include "base/memory_maps.h"
 
 namespace {
 
@@ -37,31 +38,6 @@ TEST(HeapRoom, SizeForTheInput) {
     SCOPED_TRACE("input of " + std::to_string(c.input) + " bytes");
     EXPECT_EQ(heapRoomFor(c.input), c.room);
   }
-}
-
-// The first line (range and name) and the VmFlags of the mapping that
-// holds address, from /proc/self/smaps; empty when there is none to read.
-std::string mappingOf(const void* address) {
-  std::ifstream smaps("/proc/self/smaps");
-  const auto at = reinterpret_cast<std::uintptr_t>(address);
-  std::string found;
-  for (std::string line; std::getline(smaps, line);) {
-    std::uintptr_t first = 0, last = 0;
-    char dash = 0;
-    std::istringstream range(line);
-    if (range >> std::hex >> first >> dash >> last && dash == '-' && line.find(' ') != 0) {
-      found = first <= at && at < last ? line : "";
-    } else if (!found.empty() && line.rfind("VmFlags:", 0) == 0) {
-      return found + " " + line + " ";
-    }
-  }
-  return "";
-}
-
-bool hugePagesOnRequest() {
-  std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
-  std::string line;
-  return std::getline(setting, line) && line.find("[never]") == std::string::npos;
 }
 
 TEST(HeapRoom, OnHugePagesOfTheHeap) {
