@@ -163,11 +163,13 @@ inline const setting settings[] = {
      }},
 };
 
-inline tuning make(const setting& s) {
+// The default settings as change leaves them.
+inline tuning make(const std::function<void(tuning&)>& change) {
   tuning t;
-  s.change(t);
+  change(t);
   return t;
 }
+inline tuning make(const setting& s) { return make(s.change); }
 
 struct shape {
   const char* name;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "forced_paths.h"
 #include "interface/compile_sets.h"
 #include "test_util.h"
 #include "text/compiled.h"
@@ -68,23 +69,11 @@ TEST(SchemaIndex, AnswersLikeAScanAroundEveryLimit) {
       // The words of each name's mask that are not zero, as bits: of one
       // word, of eight, none, and of 33 words, folded into 32 bits.
       {"masks, a summary of one word", std::vector<int>(40, 3),
-       [] {
-         tuning t;
-         t.maskSummaryWords = 0;
-         return t;
-       }()},
+       make([](tuning& t) { t.maskSummaryWords = 0; })},
       {"512 schemas: masks without their summary", std::vector<int>(512, 2),
-       [] {
-         tuning t;
-         t.maskSummaryWords = std::size_t{1} << 40;
-         return t;
-       }()},
+       make([](tuning& t) { t.maskSummaryWords = std::size_t{1} << 40; })},
       {"2,100 schemas: masks of 33 words, their summary folded", std::vector<int>(2100, 2),
-       [] {
-         tuning t;
-         t.maskSchemas = 4096;
-         return t;
-       }()},
+       make([](tuning& t) { t.maskSchemas = 4096; })},
       {"510 small and three of 296 names, two of which fit the budget",
        [] {
          std::vector<int> s(510, 2);
@@ -93,106 +82,52 @@ TEST(SchemaIndex, AnswersLikeAScanAroundEveryLimit) {
        }(),
        tuning{}},
       {"many schemas of the size where the budget ends", std::vector<int>(300, 5),
-       [] {
-         tuning t;
-         t.maskSchemas = 0, t.pairsPerMember = 0, t.pairsFixed = 1000;
-         return t;
-       }()},
+       make([](tuning& t) { t.maskSchemas = 0, t.pairsPerMember = 0, t.pairsFixed = 1000; })},
       // Past the mask limit, with wide schemas whose pairs would fit:
       // taken into the masks of the large ones, widest first, as long as
       // they are few, else left to the table; the pairs of names (1,691
       // names) in a table that probes by default, or in a slot each.
       {"wide schemas through the masks of large ones", wideAndSmall(), tuning{}},
       {"the widest ones up to a few, the rest in the table", wideAndSmall(),
-       [] {
-         tuning t;
-         t.wideSchemas = 8;
-         return t;
-       }()},
+       make([](tuning& t) { t.wideSchemas = 8; })},
       {"the masks of the large schemas asked first", wideAndSmall(),
-       [] {
-         tuning t;
-         t.largeFirstPercent = 0;
-         return t;
-       }()},
+       make([](tuning& t) { t.largeFirstPercent = 0; })},
       {"the masks of the large schemas asked last", wideAndSmall(),
-       [] {
-         tuning t;
-         t.largeFirstPercent = 101;
-         return t;
-       }()},
+       make([](tuning& t) { t.largeFirstPercent = 101; })},
       {"no wide schema through the masks", wideAndSmall(),
-       [] {
-         tuning t;
-         t.wideSchemas = 0;
-         return t;
-       }()},
+       make([](tuning& t) { t.wideSchemas = 0; })},
       {"wide schemas, a slot for every pair of names", wideAndSmall(),
-       [] {
-         tuning t;
-         t.densePairsFixed = std::size_t{1} << 40;
-         return t;
-       }()},
+       make([](tuning& t) { t.densePairsFixed = std::size_t{1} << 40; })},
       {"a slot for every pair of names, no wide schema through the masks", wideAndSmall(),
-       [] {
-         tuning t;
-         t.wideSchemas = 0, t.densePairsFixed = std::size_t{1} << 40;
-         return t;
-       }()},
+       make([](tuning& t) { t.wideSchemas = 0, t.densePairsFixed = std::size_t{1} << 40; })},
       // Runs of five names moved on by one: a pair of names lies in up to
       // four schemas, more than the slot of a dense table holds itself.
       {"pairs in up to four schemas, a slot for every pair of names", std::vector<int>(1100, 5),
-       [] {
-         tuning t;
-         t.densePairsFixed = std::size_t{1} << 40;
-         return t;
-       }(),
-       4},
+       make([](tuning& t) { t.densePairsFixed = std::size_t{1} << 40; }), 4},
       {"pairs in up to four schemas, a table that probes", std::vector<int>(1100, 5), tuning{}, 4},
       // The small schemas' records, whatever the number of questions: each
       // schema as wide as its record, 16-bit ids; 32-bit ids with pairs in
       // up to four schemas; schemas too wide for a record, through lists.
       {"records as wide as their schemas", std::vector<int>(1100, 4),
-       [] {
-         tuning t;
-         t.recordQuestionsPerSchema = 0;
-         return t;
-       }()},
+       make([](tuning& t) { t.recordQuestionsPerSchema = 0; })},
       {"records of 32-bit ids, pairs in up to four schemas", std::vector<int>(1100, 5),
-       [] {
-         tuning t;
+       make([](tuning& t) {
          t.recordQuestionsPerSchema = 0, t.narrowRecordNames = 0;
          t.densePairsFixed = std::size_t{1} << 40;
-         return t;
-       }(),
+       }),
        4},
       {"small schemas too wide for records", wideAndSmall(),
-       [] {
-         tuning t;
-         t.recordQuestionsPerSchema = 0, t.wideSchemas = 0;
-         return t;
-       }()},
+       make([](tuning& t) { t.recordQuestionsPerSchema = 0, t.wideSchemas = 0; })},
       // One schema of nine names among many pairs: records as wide as it
       // would take more than twice the room of the lists, so there are
       // none; and the same records made all the same, mostly padding.
       {"records left out where they would outweigh the lists", pairsAndOneOfNine(),
-       [] {
-         tuning t;
-         t.recordQuestionsPerSchema = 0;
-         return t;
-       }()},
-      {"records mostly padding", pairsAndOneOfNine(),
-       [] {
-         tuning t;
+       make([](tuning& t) { t.recordQuestionsPerSchema = 0; })},
+      {"records mostly padding", pairsAndOneOfNine(), make([](tuning& t) {
          t.recordQuestionsPerSchema = 0, t.recordRoomPercent = std::size_t{1} << 40;
-         return t;
-       }()},
+       })},
       {"every schema too large for pairs", std::vector<int>(60, 4),
-       [] {
-         tuning t;
-         t.maskSchemas = 0, t.pairsPerMember = 0, t.pairsFixed = 0;
-         return t;
-       }()},
+       make([](tuning& t) { t.maskSchemas = 0, t.pairsPerMember = 0, t.pairsFixed = 0; })},
   };
   std::mt19937 rng(3);
   for (const auto& c : cases) {
