@@ -3,14 +3,15 @@
 //   fdpreserve_gen FAMILY M N S SEED
 //
 // FAMILY is one of chain, random, star, synthesis, shuffled, lost, bound,
-// padded, wide, skipchain, starchain, and the shapes of gen_orders.cpp:
-// forwardchain, shuffledchain, cycle, onebig, manylarge, longnames. M is
+// padded, wide, skipchain, starchain, and the shapes of gen_breakers.cpp:
+// forwardchain, shuffledchain, cycle, onebig, manylarge, longnames,
+// longlefts (500 names a left side), longrights (1,000 a right side). M is
 // the number of dependencies, N the number of attributes, S the number of
 // schemas (not every family uses all three; shuffled reads S as the pool
 // of one-name left sides, padded N and S as described at its generator,
 // wide S as where its wide schema goes, skipchain N as its links,
 // starchain N as its links and S as its star names, the chains of
-// gen_orders.cpp N as their links, longnames S as the length of a name).
+// gen_breakers.cpp N as their links, longnames S as the length of a name).
 // Attribute names are a1, a2, ... (the chain shapes name theirs as their
 // generators say and write lists without blanks).
 // The same arguments always give the same file. The families that draw
@@ -382,8 +383,10 @@ int main(int argc, char** argv) {
                  family.c_str(), family == "shuffled" ? "N" : "N / 2");
     return 2;
   }
-  if (family == "manylarge" && (n < 500 || s < 1)) {
-    std::fprintf(stderr, "fdpreserve_gen: manylarge needs N >= 500 and S >= 1\n");
+  if ((family == "manylarge" || family == "longlefts" || family == "longrights") &&
+      (n < 1000 || (family != "longrights" && s < 1))) {
+    std::fprintf(stderr, "fdpreserve_gen: %s needs N >= 1000%s\n", family.c_str(),
+                 family != "longrights" ? " and S >= 1" : "");
     return 2;
   }
   input in;
@@ -421,6 +424,10 @@ int main(int argc, char** argv) {
     in = manyLarge(m, n, s);
   else if (family == "longnames")
     in = longNames(n, s);
+  else if (family == "longlefts")
+    in = longLefts(m, n, s, 500);
+  else if (family == "longrights")
+    in = longRights(m, n, 1000);
   else {
     std::fprintf(stderr, "fdpreserve_gen: unknown family '%s'\n", family.c_str());
     return 2;

@@ -65,11 +65,13 @@ struct input {
   }
 };
 
-// Shapes made to defeat shortcuts that bet on the order of the lines or on
-// short names (gen_orders.cpp).
+// Shapes made to break shortcuts that bet on the order of the lines, on
+// small schemas, short lists or short names (gen_breakers.cpp).
 input forwardChain(int links);
 input shuffledChain(int links);
 input cycle(int names);
 input oneBig(int m, int names);
 input manyLarge(int m, int names, int schemas);
 input longNames(int links, int length);
+input longLefts(int m, int names, int schemas, int length);
+input longRights(int m, int names, int length);

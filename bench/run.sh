@@ -105,6 +105,8 @@ cycle 0 100000 0
 onebig 100000 100000 0
 manylarge 200000 100000 2000
 longnames 0 100000 200
+longlefts 2000 100000 50000
+longrights 1000 100000 0
 LIST
   if [ "${BIG:-0}" = 1 ]; then
     cat <<'LIST'

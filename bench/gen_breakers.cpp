@@ -1,8 +1,9 @@
-// Shapes made to defeat shortcuts that bet on the order of the lines, on
-// many small schemas or on short names: chains listed forwards and in
+// Shapes made to break shortcuts that bet on the order of the lines, on
+// small schemas, short lists or short names: chains listed forwards and in
 // shuffled order, a cycle, one schema over every name, many large schemas,
-// and a chain of long names. Each closes with a dependency that only the
-// whole chain gives, so that the verdict needs every link.
+// a chain of long names, long left sides and long right sides. Each chain
+// closes with a dependency that only the whole chain gives, so that the
+// verdict needs every link.
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -121,5 +122,26 @@ input longNames(int links, int length) {
   }
   chainOf(in, links);
   in.deps.push_back({{0}, {links}});
+  return in;
+}
+
+// `schemas` schemas of 3 names drawn from `names`, and m dependencies
+// whose left sides are `length` names drawn from all of them, with one name
+// on the right: no schema holds a left side, so each is lost.
+input longLefts(int m, int names, int schemas, int length) {
+  input in;
+  std::vector<char> taken(static_cast<std::size_t>(names), 0);
+  for (int s = 0; s < schemas; ++s) in.schemas.push_back(distinct(names, 3, taken));
+  for (int i = 0; i < m; ++i) in.deps.push_back({distinct(names, length, taken), {below(names)}});
+  return in;
+}
+
+// A chain of pair schemas over `names` names, and m one-name dependencies
+// whose right sides are `length` names drawn from all of them.
+input longRights(int m, int names, int length) {
+  input in;
+  std::vector<char> taken(static_cast<std::size_t>(names), 0);
+  for (int i = 0; i + 1 < names; ++i) in.schemas.push_back({i, i + 1});
+  for (int i = 0; i < m; ++i) in.deps.push_back({{below(names)}, distinct(names, length, taken)});
   return in;
 }
