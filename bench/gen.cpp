@@ -3,13 +3,17 @@
 //   fdpreserve_gen FAMILY M N S SEED
 //
 // FAMILY is one of chain, random, star, synthesis, shuffled, lost, bound,
-// padded, wide, skipchain, starchain; M is the number of dependencies, N
-// the number of attributes, S the number of schemas (not every family uses
-// all three; shuffled reads S as the pool of one-name left sides, padded N
-// and S as described at its generator, wide S as where its wide schema
-// goes, skipchain N as its links, starchain N as its links and S as its
-// star names). Attribute names are a1, a2, ... (the two chain shapes name
-// theirs as their generators say and write lists without blanks).
+// padded, wide, skipchain, starchain, and the shapes of gen_breakers.cpp:
+// forwardchain, shuffledchain, cycle, onebig, manylarge, longnames,
+// longlefts (500 names a left side), longrights (1,000 a right side). M is
+// the number of dependencies, N the number of attributes, S the number of
+// schemas (not every family uses all three; shuffled reads S as the pool
+// of one-name left sides, padded N and S as described at its generator,
+// wide S as where its wide schema goes, skipchain N as its links,
+// starchain N as its links and S as its star names, the chains of
+// gen_breakers.cpp N as their links, longnames S as the length of a name).
+// Attribute names are a1, a2, ... (the chain shapes name theirs as their
+// generators say and write lists without blanks).
 // The same arguments always give the same file. The families that draw
 // from pools of names refuse pools too small to draw from; they still
 // draw distinct dependencies until they have M, so an M larger than the
@@ -22,64 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "gen_input.h"
+
 namespace {
-
-using list = std::vector<int>;
-
-std::mt19937_64 rng;
-
-int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
-
-std::string name(int a) { return "a" + std::to_string(a + 1); }
-
-std::string join(const list& names) {
-  std::string out;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i) out += ", ";
-    out += name(names[i]);
-  }
-  return out;
-}
-
-struct input {
-  std::vector<list> schemas;
-  std::vector<std::pair<list, list>> deps;
-  // Names by id where they are not a1, a2, ...; compact lists are written
-  // without blanks ("n0,n1", "n0->n1").
-  std::vector<std::string> names;
-  bool compact = false;
-
-  std::string written(const list& ids) const {
-    if (names.empty() && !compact) return join(ids);
-    std::string out;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-      if (i) out += compact ? "," : ", ";
-      out += names.empty() ? name(ids[i]) : names[static_cast<std::size_t>(ids[i])];
-    }
-    return out;
-  }
-
-  // Written in pieces, so that an input of ten million dependencies is
-  // never held as one string beside its lists.
-  void print() const {
-    std::string out;
-    const auto flush = [&](std::size_t above) {
-      if (out.size() <= above) return;
-      std::fwrite(out.data(), 1, out.size(), stdout);
-      out.clear();
-    };
-    for (const list& s : schemas) {
-      out += written(s) + "\n";
-      flush(1 << 20);
-    }
-    const char* arrow = compact ? "->" : " -> ";
-    for (const auto& [x, y] : deps) {
-      out += written(x) + arrow + written(y) + "\n";
-      flush(1 << 20);
-    }
-    flush(0);
-  }
-};
 
 // Distinct dependencies, in the order they were first offered.
 class depCollector {
@@ -434,6 +383,12 @@ int main(int argc, char** argv) {
                  family.c_str(), family == "shuffled" ? "N" : "N / 2");
     return 2;
   }
+  if ((family == "manylarge" || family == "longlefts" || family == "longrights") &&
+      (n < 1000 || (family != "longrights" && s < 1))) {
+    std::fprintf(stderr, "fdpreserve_gen: %s needs N >= 1000%s\n", family.c_str(),
+                 family != "longrights" ? " and S >= 1" : "");
+    return 2;
+  }
   input in;
   if (family == "chain")
     in = chain(n);
@@ -457,6 +412,22 @@ int main(int argc, char** argv) {
     in = skipChain(n);
   else if (family == "starchain")
     in = starChain(n, s);
+  else if (family == "forwardchain")
+    in = forwardChain(n);
+  else if (family == "shuffledchain")
+    in = shuffledChain(n);
+  else if (family == "cycle")
+    in = cycle(std::max(2, n));
+  else if (family == "onebig")
+    in = oneBig(m, std::max(2, n));
+  else if (family == "manylarge")
+    in = manyLarge(m, n, s);
+  else if (family == "longnames")
+    in = longNames(n, s);
+  else if (family == "longlefts")
+    in = longLefts(m, n, s, 500);
+  else if (family == "longrights")
+    in = longRights(m, n, 1000);
   else {
     std::fprintf(stderr, "fdpreserve_gen: unknown family '%s'\n", family.c_str());
     return 2;

@@ -15,9 +15,9 @@
 # tool with the C++ runtime built in, which starts faster; OFF links it as
 # a plain build does), EXPLAIN (1 adds the columns explain_s and all_s: the
 # tool with --explain and with --explain=all, standard output discarded),
-# BIG (1 adds the chain shapes at a million names and the cases of ten
-# million dependencies, whose inputs of tens to hundreds of MB are made
-# only then, in the build directory).
+# BIG (1 adds the chain shapes and the one large schema at a million names
+# and the cases of ten million dependencies, whose inputs of tens to
+# hundreds of MB are made only then, in the build directory).
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -99,12 +99,24 @@ skipchain 0 10000 0
 skipchain 0 100000 0
 starchain 0 10000 10000
 starchain 0 100000 100000
+forwardchain 0 100000 0
+shuffledchain 0 100000 0
+cycle 0 100000 0
+onebig 100000 100000 0
+manylarge 200000 100000 2000
+longnames 0 100000 200
+longlefts 2000 100000 50000
+longrights 1000 100000 0
 LIST
   if [ "${BIG:-0}" = 1 ]; then
     cat <<'LIST'
 chain 1000000 1000000 0
 skipchain 0 1000000 0
 starchain 0 1000000 1000000
+forwardchain 0 1000000 0
+shuffledchain 0 1000000 0
+cycle 0 1000000 0
+onebig 1000000 1000000 0
 star 10000000 1000 100
 synthesis 10000000 1000 0
 LIST

@@ -5,6 +5,15 @@
 
 namespace {
 
+// Keeps Z({a}) as z grew it, where a row pays.
+int keepGrown(int a, singleNameCaches& caches, const growth& z) {
+  if (!caches.rowPays(z.zCount(), [&]() -> const std::vector<int>& { return z.z(); })) {
+    caches.passReached(a);
+    return noRowLeft;
+  }
+  return caches.keepReached(a, z.zWords(), z.zCount(), z.zJoinable());
+}
+
 // Grows and keeps Z of every shared name that a reaches in the reached
 // graph and that reaches further, descendants before ancestors: each
 // growth then absorbs the kept Z of the shared names after it instead of
@@ -34,7 +43,7 @@ void keepSharedBelow(int a, singleNameCaches& caches, growth& z) {
         caches.worthSharing(name) && caches.reachedOf(name) == noId) {
       caches.beginReached(name);
       z.grow(&name, &name + 1, {}, true);
-      caches.keepReached(name, z.zWords(), z.zCount(), z.zJoinable());
+      keepGrown(name, caches, z);
     }
   }
 }
@@ -59,7 +68,7 @@ int reachedRow(int a, singleNameCaches& caches, growth& z) {
   if (caches.reachedOf(a) != noId) return caches.reachedOf(a);  // a cycle back to a
   caches.beginReached(a);
   z.grow(&a, &a + 1, {}, true);
-  return caches.keepReached(a, z.zWords(), z.zCount(), z.zJoinable());
+  return keepGrown(a, caches, z);
 }
 
 bool reaches(const int* first, const int* last, const std::vector<int>& want,

@@ -89,6 +89,8 @@ std::size_t rowWords(const compiled& c, const tuning& t) {
 singleNameCaches::singleNameCaches(const compiled& c, const schemaIndex& index,
                                    const tuning& settings, const std::vector<int>* notHeld)
     : t(settings),
+      schemasOf(c.schemasOf),
+      schemaLengths(c.schemas),
       kept(c.names, rowWords(c, settings)),
       words((static_cast<std::size_t>(c.names) + 63) / 64) {
   singleNameGraphs graphs = singleNameEdges(c, index, notHeld);

@@ -88,6 +88,25 @@ class singleNameCaches {
   // is the same set. joinable: z is every name that can join a Z
   // (growth::zJoinable), a set shared without a look at its words.
   int keepReached(int a, const std::uint64_t* z, std::size_t size, bool joinable);
+  // Whether Z({a}) of size ids is worth a row: visiting the schemas of its
+  // names, which listed() gives only when size is small, costs at least
+  // tuning::reachedRowPerWord times a row's words (their names summed over
+  // every schema that holds one). Without one, passReached(a) marks it, so
+  // that reachedOf(a) says noRowLeft and growths gain a through its
+  // schemas.
+  template <typename Listed>
+  bool rowPays(std::size_t size, Listed listed) const {
+    const std::size_t rowWords = words > 0 ? words : 1;
+    const std::size_t most =
+        t.reachedRowPerWord > SIZE_MAX / rowWords ? SIZE_MAX : t.reachedRowPerWord * rowWords;
+    if (size >= most) return true;
+    std::size_t visits = 0;
+    for (int b : listed())
+      for (const int* r = schemasOf.begin(at(b)); r != schemasOf.end(at(b)); ++r)
+        if ((visits += schemaLengths.length(at(*r))) >= most) return true;
+    return false;
+  }
+  void passReached(int a) { beginReached(a); }
   // The number of ids of a kept Z's row.
   std::size_t reachedSize(int row) const { return rowSize[at(row)]; }
 
@@ -111,6 +130,7 @@ class singleNameCaches {
 
  private:
   const tuning& t;
+  const idLists &schemasOf, &schemaLengths;  // the compiled input's schemasOf and schemas
   // Per name, its component in the closure graph and, where they differ,
   // in the reached graph; componentOfReached is the data of one of them.
   std::vector<int> closureComponent, reachedComponent;
@@ -138,6 +158,7 @@ class singleNameCaches {
   std::size_t hashedRows = 0;
   std::size_t words = 0;
   int rowOfWords(const std::uint64_t* z, std::size_t size);
+
   int joinableRow = noId;  // the row of every name that can join a Z, once kept
 };
 

@@ -136,6 +136,14 @@ struct tuning {
   // instead of each walking on through what it reaches (a chain entered
   // from many names took time quadratic in its length).
   std::size_t shareWhenReachedBy = 2;
+  // A shared Z({a}) gets a row only where visiting the schemas of its
+  // names costs at least this many times a row's words (names / 64; the
+  // cost is their names, summed over every schema that holds a name of
+  // Z): a growth that gains a then visits those schemas for less than
+  // absorbing the row costs (a pass over the row's words and over Z, for
+  // each such name of a left side), and the row is not made. The names
+  // of long left sides over many names are often such names.
+  std::size_t reachedRowPerWord = 1;
   // The dependencies left after the first step are taken in parts, the
   // first of this many, each next one twice as large: a dependency lost
   // near the start ends the test before the reached sets of every shared

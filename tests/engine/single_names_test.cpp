@@ -1,6 +1,7 @@
 // The single-name caches: which names share a kept set, against plain
-// reachability over the one-name dependencies; the budget; and the count
-// of left sides that decides whether Z of a name is worth sharing.
+// reachability over the one-name dependencies; the budget; the count of
+// left sides that decides whether Z of a name is worth sharing; and the
+// cost of visits that decides whether it is worth a row.
 #include "engine/single_names.h"
 
 #include <gtest/gtest.h>
@@ -261,6 +262,43 @@ TEST(SingleNameCaches, ShareZOfNamesThatSeveralLeftSidesHold) {
     keepZ(caches, c, f, {f});
     EXPECT_TRUE(caches.worthSharing(f));
   }
+}
+
+TEST(SingleNameCaches, RowOnlyForZWhoseVisitsCostMoreThanItsWords) {
+  // Six names: a row of one word. Every schema has two names: visiting
+  // those of a costs 6, of b and c 4 each, of d 2, of x and y nothing.
+  const std::string text = "a,b\na,c\na,d\nb,c\nx->y\n";
+  const compiled c = compile(CreateDecomposition(text), CreateDepset(text));
+  const int a = 0, b = 1, cc = 2, d = 3, x = 4, y = 5;
+  static const struct {
+    std::vector<int> z;
+    std::size_t perWord;
+    bool pays, listed;  // listed: the names were looked at
+  } cases[] = {
+      {{d}, 2, true, true},          {{d}, 3, false, true},        {{a}, 6, true, true},
+      {{a}, 7, false, true},         {{a, b}, 10, true, true},     {{a, b}, 11, false, true},
+      {{x}, 1, true, false},         {{x}, 2, false, true},        {{x, y}, 2, true, false},
+      {{b, cc, d}, 11, false, true}, {{a, cc, d}, 0, true, false},
+  };
+  for (const auto& k : cases) {
+    tuning t;
+    t.reachedRowPerWord = k.perWord;
+    const schemaIndex index(c, t);
+    singleNameCaches caches(c, index, t);
+    bool listed = false;
+    const bool pays = caches.rowPays(k.z.size(), [&]() -> const std::vector<int>& {
+      listed = true;
+      return k.z;
+    });
+    EXPECT_EQ(pays, k.pays) << k.z.size() << " names, " << k.perWord << " a word";
+    EXPECT_EQ(listed, k.listed) << k.z.size() << " names, " << k.perWord << " a word";
+  }
+  // A Z passed over says there is no row for it, and is not grown again.
+  tuning t;
+  const schemaIndex index(c, t);
+  singleNameCaches caches(c, index, t);
+  caches.passReached(d);
+  EXPECT_EQ(caches.reachedOf(d), noRowLeft);
 }
 
 }  // namespace
