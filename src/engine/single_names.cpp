@@ -8,12 +8,6 @@
 #include "base/intrinsics.h"
 #include "base/probe.h"
 
-namespace {
-
-struct singleNameGraphs {
-  idLists closure, reached;
-};
-
 // The edges a -> b of the one-name dependencies a -> ...b..., in the order
 // of the dependencies: every one, and those whose two names lie in one
 // schema. Counted first and then filled in place, where a list per name
@@ -55,6 +49,8 @@ singleNameGraphs singleNameEdges(const compiled& c, const schemaIndex& index,
   return {closure.take(), reached.take()};
 }
 
+namespace {
+
 // The page's build walks the reached graph for its components in every
 // case: its inputs are small, and its code is kept small.
 #ifdef __EMSCRIPTEN__
@@ -86,16 +82,16 @@ std::size_t rowWords(const compiled& c, const tuning& t) {
 
 }  // namespace
 
-singleNameCaches::singleNameCaches(const compiled& c, const schemaIndex& index,
-                                   const tuning& settings, const std::vector<int>* notHeld)
+singleNameCaches::singleNameCaches(const compiled& c, singleNameGraphs graphs,
+                                   const tuning& settings)
     : t(settings),
       kept(c.names, rowWords(c, settings)),
       words((static_cast<std::size_t>(c.names) + 63) / 64) {
-  singleNameGraphs graphs = singleNameEdges(c, index, notHeld);
   closureComponent = stronglyConnected(graphs.closure);
+  const bool same = componentsShared && sameComponents(graphs, closureComponent);
+  graphs.closure = idLists();  // not asked again: freed before the next walk
+  if (!same) reachedComponent = stronglyConnected(graphs.reached);
   const std::size_t n = static_cast<std::size_t>(c.names);
-  if (!componentsShared || !sameComponents(graphs, closureComponent))
-    reachedComponent = stronglyConnected(graphs.reached);
   // Shared rather than copied where they are the same: a copy takes 4
   // bytes a name.
   componentOfReached = reachedComponent.empty() ? closureComponent.data() : reachedComponent.data();

@@ -48,14 +48,27 @@ class rowNumbers {
   zeroedArray<int> aboveByOne;
 };
 
+// The closure graph and the reached graph of the one-name dependencies of
+// c, the only part of the caches that asks the schema index: made first,
+// so that the index can go before the rest is made.
+struct singleNameGraphs {
+  idLists closure, reached;
+};
+// REQUIRES: index answers for the schemas of c. When notHeld is given, it
+// lists, ascending, every dependency that may lie in no schema: a one-name
+// dependency outside it lies in one (or is trivial), and so do the pairs
+// of its names, which the index is then not asked about.
+singleNameGraphs singleNameEdges(const compiled& c, const schemaIndex& index,
+                                 const std::vector<int>* notHeld = nullptr);
+
 class singleNameCaches {
  public:
-  // REQUIRES: index answers for the schemas of c. When notHeld is given,
-  // it lists, ascending, every dependency that may lie in no schema: a
-  // one-name dependency outside it lies in one (or is trivial), and so do
-  // the pairs of its names, which the index is then not asked about.
+  // graphs: singleNameEdges(c, ...).
+  singleNameCaches(const compiled& c, singleNameGraphs graphs, const tuning& settings);
+  // The same with the graphs made here (see singleNameEdges).
   singleNameCaches(const compiled& c, const schemaIndex& index, const tuning& settings,
-                   const std::vector<int>* notHeld = nullptr);
+                   const std::vector<int>* notHeld = nullptr)
+      : singleNameCaches(c, singleNameEdges(c, index, notHeld), settings) {}
   // Not copyable: the rows are large.
   singleNameCaches(const singleNameCaches&) = delete;
   singleNameCaches& operator=(const singleNameCaches&) = delete;
