@@ -149,12 +149,8 @@ bool decide(const compiled& c, const tuning& settings, R& r) {
 
   // The names worth sharing are counted over all the dependencies left,
   // before any grouping.
-  // The index is asked for the edges alone: it goes back before their
-  // components are found (which may take a stack as deep as the names)
-  // and before the growths.
-  singleNameGraphs graphs = singleNameEdges(c, *index, &rest);
-  index.reset();
-  singleNameCaches caches(c, std::move(graphs), settings);
+  // The caches reset the index once they have asked it: not asked again.
+  singleNameCaches caches(c, index, settings, &rest);
   r.asked(rest);
   // When every one is told, they are grouped once, here, and the groups
   // kept for step 3: grouping them again there would hash them again

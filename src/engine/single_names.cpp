@@ -8,6 +8,12 @@
 #include "base/intrinsics.h"
 #include "base/probe.h"
 
+namespace {
+
+struct singleNameGraphs {
+  idLists closure, reached;
+};
+
 // The edges a -> b of the one-name dependencies a -> ...b..., in the order
 // of the dependencies: every one, and those whose two names lie in one
 // schema. Counted first and then filled in place, where a list per name
@@ -49,8 +55,6 @@ singleNameGraphs singleNameEdges(const compiled& c, const schemaIndex& index,
   return {closure.take(), reached.take()};
 }
 
-namespace {
-
 // The page's build walks the reached graph for its components in every
 // case: its inputs are small, and its code is kept small.
 #ifdef __EMSCRIPTEN__
@@ -82,14 +86,18 @@ std::size_t rowWords(const compiled& c, const tuning& t) {
 
 }  // namespace
 
-singleNameCaches::singleNameCaches(const compiled& c, singleNameGraphs graphs,
-                                   const tuning& settings)
+singleNameCaches::singleNameCaches(const compiled& c, std::optional<schemaIndex>& index,
+                                   const tuning& settings, const std::vector<int>* notHeld)
     : t(settings),
       kept(c.names, rowWords(c, settings)),
       words((static_cast<std::size_t>(c.names) + 63) / 64) {
+  singleNameGraphs graphs = singleNameEdges(c, *index, notHeld);
+  index.reset();
   closureComponent = stronglyConnected(graphs.closure);
   const bool same = componentsShared && sameComponents(graphs, closureComponent);
-  graphs.closure = idLists();  // not asked again: freed before the next walk
+  // Not asked again: freed before the next walk (the page's inputs are
+  // small, and its code is kept small).
+  if constexpr (componentsShared) graphs.closure = idLists();
   if (!same) reachedComponent = stronglyConnected(graphs.reached);
   const std::size_t n = static_cast<std::size_t>(c.names);
   // Shared rather than copied where they are the same: a copy takes 4

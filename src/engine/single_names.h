@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "base/allocation.h"
@@ -48,27 +49,17 @@ class rowNumbers {
   zeroedArray<int> aboveByOne;
 };
 
-// The closure graph and the reached graph of the one-name dependencies of
-// c, the only part of the caches that asks the schema index: made first,
-// so that the index can go before the rest is made.
-struct singleNameGraphs {
-  idLists closure, reached;
-};
-// REQUIRES: index answers for the schemas of c. When notHeld is given, it
-// lists, ascending, every dependency that may lie in no schema: a one-name
-// dependency outside it lies in one (or is trivial), and so do the pairs
-// of its names, which the index is then not asked about.
-singleNameGraphs singleNameEdges(const compiled& c, const schemaIndex& index,
-                                 const std::vector<int>* notHeld = nullptr);
-
 class singleNameCaches {
  public:
-  // graphs: singleNameEdges(c, ...).
-  singleNameCaches(const compiled& c, singleNameGraphs graphs, const tuning& settings);
-  // The same with the graphs made here (see singleNameEdges).
-  singleNameCaches(const compiled& c, const schemaIndex& index, const tuning& settings,
-                   const std::vector<int>* notHeld = nullptr)
-      : singleNameCaches(c, singleNameEdges(c, index, notHeld), settings) {}
+  // REQUIRES: index answers for the schemas of c. When notHeld is given,
+  // it lists, ascending, every dependency that may lie in no schema: a
+  // one-name dependency outside it lies in one (or is trivial), and so do
+  // the pairs of its names, which the index is then not asked about. The
+  // index is asked only for the graphs' edges and reset once they are
+  // made: it goes back before their components are found (which may take
+  // a stack as deep as the names) and before the growths.
+  singleNameCaches(const compiled& c, std::optional<schemaIndex>& index, const tuning& settings,
+                   const std::vector<int>* notHeld = nullptr);
   // Not copyable: the rows are large.
   singleNameCaches(const singleNameCaches&) = delete;
   singleNameCaches& operator=(const singleNameCaches&) = delete;
