@@ -104,7 +104,7 @@ class closer {
   std::vector<std::vector<int>> watchers;
   bool watching = false;
   bool watchingRun = false;  // this closure watches
-  stampSet seen;             // ids reached in this closure
+  narrowStampSet seen;       // ids reached in this closure
   stampedCounts missing;     // per dependency, its left-side ids not reached yet
   const std::uint64_t* base = nullptr;
   std::vector<int> order;

@@ -92,7 +92,7 @@ void tellInside(const compiled& c, const schemaIndex& index, const std::vector<i
 // holds the bounds of its groups (taken).
 template <typename R>
 bool keptByGroups(const compiled& c, std::vector<int>& ds, singleNameCaches& caches, growth& z,
-                  stampSet& wanted, std::vector<int>& want, R& r,
+                  narrowStampSet& wanted, std::vector<int>& want, R& r,
                   std::vector<std::uint32_t>& grouped) {
   std::vector<std::uint32_t> bounds;
   if constexpr (R::tellsKept)
@@ -149,8 +149,8 @@ bool decide(const compiled& c, const tuning& settings, R& r) {
 
   // The names worth sharing are counted over all the dependencies left,
   // before any grouping.
-  singleNameCaches caches(c, *index, settings, &rest);
-  index.reset();  // not asked again: freed before the growths
+  // The caches reset the index once they have asked it: not asked again.
+  singleNameCaches caches(c, index, settings, &rest);
   r.asked(rest);
   // When every one is told, they are grouped once, here, and the groups
   // kept for step 3: grouping them again there would hash them again
@@ -162,7 +162,7 @@ bool decide(const compiled& c, const tuning& settings, R& r) {
   // closures need.
   const idLists waiting = invert(c.lefts, c.names);
   growth z(c, waiting, settings, caches);
-  stampSet wanted(static_cast<std::size_t>(c.names));
+  narrowStampSet wanted(static_cast<std::size_t>(c.names));
   std::vector<int> want, part;
   bool all = true;
   // 2 and 3, a part of the dependencies at a time, each part twice the size

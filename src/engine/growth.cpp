@@ -88,7 +88,7 @@ bool growth::run(const int* first, const int* last, const std::vector<int>& want
       startIn.insert(startIn.end(), c.schemasOf.begin(at(*a)), c.schemasOf.end(at(*a)));
   startMarked = startIn.size() > t.startSchemasListed;
   if (startMarked) {
-    if (startMarks.size() == 0) startMarks = stampSet(c.schemas.size());
+    if (startMarks.size() == 0) startMarks = narrowStampSet(c.schemas.size());
     startMarks.clear();
     for (int r : startIn) startMarks.add(r);
   } else {
@@ -191,7 +191,7 @@ void growth::follow(int a) {
 // True when schema r, wider than tuning::residentWidth, was visited before
 // in this growth; marks it visited. The marks are made at the first need.
 bool growth::visitedWide(int r) {
-  if (visited.size() == 0) visited = stampSet(c.schemas.size());
+  if (visited.size() == 0) visited = narrowStampSet(c.schemas.size());
   return !visited.add(r);
 }
 

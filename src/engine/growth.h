@@ -190,13 +190,13 @@ class growth {
     word |= bit;
     return true;
   }
-  stampSet needed, inSchema;
-  stampSet queued;  // schemas queued, or being visited
+  narrowStampSet needed, inSchema;
+  narrowStampSet queued;  // schemas queued, or being visited
   // The schemas that hold a start id on no right side: a sorted list, or,
   // when there are more than tuning::startSchemasListed, marks (made at
   // the first need).
   std::vector<int> startIn;
-  stampSet startMarks;
+  narrowStampSet startMarks;
   bool startMarked = false;
   std::vector<int> inOrder, w, open, covered, queue;
   std::vector<int> following;                 // names whose reached edges are to be followed
@@ -214,7 +214,7 @@ class growth {
     resident(const closer& like, const tuning& settings, int names)
         : closing(like, settings), members(static_cast<std::size_t>(names)) {}
     closer closing;
-    stampSet members;  // the names of the schema
+    narrowStampSet members;  // the names of the schema
     int schema = noId;
     std::size_t fed = 0;    // ids of inOrder handed to the closure
     std::size_t taken = 0;  // ids of closing.reached() looked at
@@ -222,7 +222,7 @@ class growth {
   };
   // Schemas wider than residentWidth visited in this growth (visitedWide);
   // both are sized at the first need, most inputs having no such schema.
-  stampSet visited;
+  narrowStampSet visited;
   std::vector<int> residentOf;
   bool visitedWide(int r);
   std::vector<std::unique_ptr<resident>> residents;

@@ -86,18 +86,22 @@ std::size_t rowWords(const compiled& c, const tuning& t) {
 
 }  // namespace
 
-singleNameCaches::singleNameCaches(const compiled& c, const schemaIndex& index,
+singleNameCaches::singleNameCaches(const compiled& c, std::optional<schemaIndex>& index,
                                    const tuning& settings, const std::vector<int>* notHeld)
     : t(settings),
       schemasOf(c.schemasOf),
       schemaLengths(c.schemas),
       kept(c.names, rowWords(c, settings)),
       words((static_cast<std::size_t>(c.names) + 63) / 64) {
-  singleNameGraphs graphs = singleNameEdges(c, index, notHeld);
+  singleNameGraphs graphs = singleNameEdges(c, *index, notHeld);
+  index.reset();
   closureComponent = stronglyConnected(graphs.closure);
+  const bool same = componentsShared && sameComponents(graphs, closureComponent);
+  // Not asked again: freed before the next walk (the page's inputs are
+  // small, and its code is kept small).
+  if constexpr (componentsShared) graphs.closure = idLists();
+  if (!same) reachedComponent = stronglyConnected(graphs.reached);
   const std::size_t n = static_cast<std::size_t>(c.names);
-  if (!componentsShared || !sameComponents(graphs, closureComponent))
-    reachedComponent = stronglyConnected(graphs.reached);
   // Shared rather than copied where they are the same: a copy takes 4
   // bytes a name.
   componentOfReached = reachedComponent.empty() ? closureComponent.data() : reachedComponent.data();

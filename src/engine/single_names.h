@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "base/allocation.h"
@@ -53,8 +54,11 @@ class singleNameCaches {
   // REQUIRES: index answers for the schemas of c. When notHeld is given,
   // it lists, ascending, every dependency that may lie in no schema: a
   // one-name dependency outside it lies in one (or is trivial), and so do
-  // the pairs of its names, which the index is then not asked about.
-  singleNameCaches(const compiled& c, const schemaIndex& index, const tuning& settings,
+  // the pairs of its names, which the index is then not asked about. The
+  // index is asked only for the graphs' edges and reset once they are
+  // made: it goes back before their components are found (which may take
+  // a stack as deep as the names) and before the growths.
+  singleNameCaches(const compiled& c, std::optional<schemaIndex>& index, const tuning& settings,
                    const std::vector<int>* notHeld = nullptr);
   // Not copyable: the rows are large.
   singleNameCaches(const singleNameCaches&) = delete;

@@ -11,6 +11,21 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/ids.h"
+
+// The sets that a growth or a closure clears once per call, per name or per
+// schema: two bytes a member where four took twice the room on inputs of
+// millions of names. Their stamps wrap every 65,535 clears, and the reset
+// then costs two bytes a member: amortised, a thirty-thousandth of a byte
+// a member per clear. The page's build keeps the four-byte sets that the
+// rest of its code instantiates: its inputs are small, and its code is
+// kept small.
+#ifdef __EMSCRIPTEN__
+using narrowStampSet = stampSet;
+#else
+using narrowStampSet = basicStampSet<std::uint16_t>;
+#endif
+
 template <typename Stamp>
 class basicStampedCounts {
  public:

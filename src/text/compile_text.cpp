@@ -258,11 +258,17 @@ compiled compileLines(std::string_view text, textPlaces* places,
     places->schemaHashes.resize(count.schemas);
     places->dependencyHashes.resize(count.dependencies);
   }
-  compiler<noting, slipping> reader{
-      c, places, slips, text.data(), text.data() + text.size(), nameTable(noting), {}, false, 0};
-  scanText(text, reader);
-  if constexpr (noting) places->names = reader.ids.takeNames();
-  finishCompiled(c, reader.ids.size());
+  int names = 0;
+  {
+    // The name table goes back before the lists are inverted: on an input
+    // of millions of names the two would otherwise lie side by side.
+    compiler<noting, slipping> reader{
+        c, places, slips, text.data(), text.data() + text.size(), nameTable(noting), {}, false, 0};
+    scanText(text, reader);
+    if constexpr (noting) places->names = reader.ids.takeNames();
+    names = reader.ids.size();
+  }
+  finishCompiled(c, names);
   return c;
 }
 

@@ -17,7 +17,8 @@ namespace {
 
 // Random add, remove, has and clear against std::set. With 8-bit stamps
 // the stamps wrap every 255 clears, so the run crosses the wrap many
-// times: an id added before a wrap must not come back after it.
+// times: an id added before a wrap must not come back after it. The
+// 16-bit stamps of the engine's per-call sets wrap once in the longer run.
 template <typename Stamp>
 void checkStampSetAgainstModel(unsigned seed, int operations) {
   std::mt19937 rng(seed);
@@ -51,6 +52,7 @@ void checkStampSetAgainstModel(unsigned seed, int operations) {
 
 TEST(StampSet, MatchesModelAcrossTheWrap) {
   checkStampSetAgainstModel<std::uint8_t>(1, 20000);
+  checkStampSetAgainstModel<std::uint16_t>(3, 400000);
   checkStampSetAgainstModel<std::uint32_t>(2, 5000);
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -53,11 +54,11 @@ inline const struct {
 // What a growth of Z stands on, made for one compiled input.
 struct grower {
   grower(const compiled& c, const tuning& t)
-      : index(c, t),
+      : index(std::in_place, c, t),
         caches(c, index, t),
         waiting(invert(c.lefts, c.names)),
         z(c, waiting, t, caches) {}
-  const schemaIndex index;
+  std::optional<schemaIndex> index;  // reset by the caches once asked
   singleNameCaches caches;
   const idLists waiting;
   growth z;

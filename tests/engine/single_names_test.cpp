@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -109,7 +110,7 @@ TEST(SingleNameCaches, NamesShareAKeptSetExactlyWhenTheyReachEachOther) {
     SCOPED_TRACE(dump(in.D) + "with " + dump(in.F));
     const compiled c = compile(in.D, in.F);
     const tuning t;
-    const schemaIndex index(c, t);
+    std::optional<schemaIndex> index(std::in_place, c, t);
     singleNameCaches caches(c, index, t);
     const std::vector<int> names = shuffledNames(c, order);
     for (int a : names) {
@@ -150,7 +151,7 @@ TEST(SingleNameCaches, UpperBoundIsTheSmallestKeptClosureHoldingTheName) {
     SCOPED_TRACE(dump(in.D) + "with " + dump(in.F));
     const compiled c = compile(in.D, in.F);
     const tuning t;
-    const schemaIndex index(c, t);
+    std::optional<schemaIndex> index(std::in_place, c, t);
     singleNameCaches caches(c, index, t);
     const std::vector<int> names = shuffledNames(c, order);
     std::vector<std::vector<int>> closures;  // the kept closures, their ids
@@ -186,7 +187,7 @@ TEST(SingleNameCaches, KeptClosureJoinsItsBase) {
   const std::string text = "a,b,c,d\na->b\nc->d\n";
   const compiled c = compile(CreateDecomposition(text), CreateDepset(text));
   const tuning t;
-  const schemaIndex index(c, t);
+  std::optional<schemaIndex> index(std::in_place, c, t);
   singleNameCaches caches(c, index, t);
   // Ids in order of first appearance: a 0, b 1, c 2, d 3.
   caches.keepClosure(2, noId, {2, 3});
@@ -210,7 +211,7 @@ TEST(SingleNameCaches, StopKeepingAtTheBudget) {
     tuning t;
     t.rowWordsBudget = budget;
     t.rowWordsPerId = 0;
-    const schemaIndex index(c, t);
+    std::optional<schemaIndex> index(std::in_place, c, t);
     singleNameCaches caches(c, index, t);
     std::size_t kept = 0;
     for (int a = 0; a < c.names; ++a) {
@@ -249,7 +250,7 @@ TEST(SingleNameCaches, ShareZOfNamesThatSeveralLeftSidesHold) {
   for (const auto& k : cases) {
     tuning t;
     t.shareWhenHeldBy = k.shareWhenHeldBy;
-    const schemaIndex index(c, t);
+    std::optional<schemaIndex> index(std::in_place, c, t);
     singleNameCaches caches(c, index, t);
     caches.countHolders(c.lefts, k.groups.data(), k.groups.data() + k.groups.size());
     std::vector<int> worth;
