@@ -284,7 +284,7 @@ TEST(SingleNameCaches, RowOnlyForZWhoseVisitsCostMoreThanItsWords) {
   for (const auto& k : cases) {
     tuning t;
     t.reachedRowPerWord = k.perWord;
-    const schemaIndex index(c, t);
+    std::optional<schemaIndex> index(std::in_place, c, t);
     singleNameCaches caches(c, index, t);
     bool listed = false;
     const bool pays = caches.rowPays(k.z.size(), [&]() -> const std::vector<int>& {
@@ -296,7 +296,7 @@ TEST(SingleNameCaches, RowOnlyForZWhoseVisitsCostMoreThanItsWords) {
   }
   // A Z passed over says there is no row for it, and is not grown again.
   tuning t;
-  const schemaIndex index(c, t);
+  std::optional<schemaIndex> index(std::in_place, c, t);
   singleNameCaches caches(c, index, t);
   caches.passReached(d);
   EXPECT_EQ(caches.reachedOf(d), noRowLeft);
