@@ -5,12 +5,21 @@
 
 namespace {
 
+// The page's inputs are small, and its code is kept small: there every
+// shared Z keeps its row.
+#ifdef __EMSCRIPTEN__
+constexpr bool rowsWeighed = false;
+#else
+constexpr bool rowsWeighed = true;
+#endif
+
 // Keeps Z({a}) as z grew it, where a row pays.
 int keepGrown(int a, singleNameCaches& caches, const growth& z) {
-  if (!caches.rowPays(z.zCount(), [&]() -> const std::vector<int>& { return z.z(); })) {
-    caches.passReached(a);
-    return noRowLeft;
-  }
+  if constexpr (rowsWeighed)
+    if (!caches.rowPays(z.zCount(), [&]() -> const std::vector<int>& { return z.z(); })) {
+      caches.passReached(a);
+      return noRowLeft;
+    }
   return caches.keepReached(a, z.zWords(), z.zCount(), z.zJoinable());
 }
 
