@@ -61,6 +61,9 @@ deriver::deriver(const compiled& source, const tuning& settings, outcomes& told)
       placeOf(at(source.names), 0),
       marked(at(source.names)),
       inLeft(at(source.names)) {
+#ifndef __EMSCRIPTEN__
+  leftSchemasMost = settings.derivationLeftSchemas;
+#endif
 }
 
 void deriver::derive(const int* first, const int* last, const int* firstKept, const int* lastKept,
@@ -80,6 +83,7 @@ void deriver::derive(const int* first, const int* last, const int* firstKept, co
   closures = &caches;
   inLeft.clear();
   leftFirst = first, leftLast = last;
+  markLeftSchemas(true);
   for (const int* a = first; a != last; ++a) {
     if (rowsBuiltIn && withRows && stepOfName(*a) > 0) leftPlaces.push_back(placeOf[at(*a)]);
     saved.push_back(stepOf[at(*a)]);
@@ -99,6 +103,7 @@ void deriver::derive(const int* first, const int* last, const int* firstKept, co
     tell(at(*kept));
   }
   for (std::size_t i = 0; i < saved.size(); ++i) stepOf[at(first[i])] = saved[i];
+  markLeftSchemas(false);
 }
 
 void deriver::grow(const int* first, const int* last, const int* firstKept, const int* lastKept,
