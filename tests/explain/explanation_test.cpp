@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -810,7 +811,7 @@ TEST(Explanation, SharedGrowsKeepNoClosureOfTheirOwn) {
       "n1, n5 -> n3, n0\n"
       "n2 -> n3, n3\n"
       "n8 -> n2\n";
-  for (const std::size_t keptIds : {0, 8, 16, 24, 40}) {
+  for (const std::size_t keptIds : std::initializer_list<std::size_t>{0, 8, 16, 24, 40}) {
     const auto with = [keptIds](std::size_t shared, std::size_t run) {
       tuning t;
       t.keptDerivationIds = keptIds;
