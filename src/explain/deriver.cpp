@@ -56,14 +56,12 @@ deriver::deriver(const compiled& source, const tuning& settings, outcomes& told)
       premiseSteps(settings.derivationPremiseSteps),
 #ifndef __EMSCRIPTEN__
       sharedGroups(settings.derivationSharedGroups),
+      leftSchemasMost(settings.derivationLeftSchemas),
 #endif
       stepOf(at(source.names), 0),
       placeOf(at(source.names), 0),
       marked(at(source.names)),
       inLeft(at(source.names)) {
-#ifndef __EMSCRIPTEN__
-  leftSchemasMost = settings.derivationLeftSchemas;
-#endif
 }
 
 void deriver::derive(const int* first, const int* last, const int* firstKept, const int* lastKept,

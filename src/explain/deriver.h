@@ -121,7 +121,8 @@ class deriver {
   std::size_t rowWordsPerName, rowWordsBudget;
   std::size_t premiseSteps;
 #ifndef __EMSCRIPTEN__
-  std::size_t sharedGroups;  // tuning::derivationSharedGroups
+  std::size_t sharedGroups;     // tuning::derivationSharedGroups
+  std::size_t leftSchemasMost;  // tuning::derivationLeftSchemas
 #endif
   // stepOf[b]: the number of the growth, then 1 + the step in which b
   // joined Z, in the low 32 bits (0 for the start); an entry of an
@@ -201,7 +202,6 @@ class deriver {
   void markLeftSchemas(bool) {}
   static constexpr bool mayHoldLeft(int) { return true; }
 #else
-  std::size_t leftSchemasMost;  // tuning::derivationLeftSchemas
   std::vector<std::uint64_t> leftSchemas;
   bool leftSchemasMarked = false;
   // Sets the bits of the left side's schemas (set, with premises, where
