@@ -115,6 +115,8 @@ inline const setting settings[] = {
      [](tuning& t) { t.derivationPremiseSteps = 0, t.keepPerName = 0, t.keepFixed = 0; }},
     {"every derivation through every name of its steps' schemas",
      [](tuning& t) { t.derivationPremiseSteps = never; }},
+    {"every derivation through what each needed name asks, the left side looked up in each schema",
+     [](tuning& t) { t.derivationPremiseSteps = 0, t.derivationLeftSchemas = 0; }},
     {"room for a few kept derivations", [](tuning& t) { t.keptDerivationIds = 40; }},
     {"room for a few kept derivations, each group's own grow",
      [](tuning& t) { t.keptDerivationIds = 40, t.derivationSharedGroups = never; }},

@@ -188,6 +188,14 @@ struct tuning {
   // schema that Z held: where closures reach most names, that rule makes
   // most steps needed. Shorter growths keep the rule of every name.
   std::size_t derivationPremiseSteps = 64;
+  // There, a needed name asks the names of the left side only where its
+  // step's schema holds one: found through a bit for each schema of the
+  // left side, set while it is told, where its names stand in at most
+  // derivationLeftSchemas schemas in all; else (and in the page's build)
+  // looked up in each schema.
+#ifndef __EMSCRIPTEN__
+  std::size_t derivationLeftSchemas = 256;
+#endif
   // --explain=all derives the kept groups once every group is decided,
   // while their packed derivations take at most explainAheadBytes plus
   // explainAheadPerId for every id of the input, or explainAllAheadPerId

@@ -56,6 +56,7 @@ deriver::deriver(const compiled& source, const tuning& settings, outcomes& told)
       premiseSteps(settings.derivationPremiseSteps),
 #ifndef __EMSCRIPTEN__
       sharedGroups(settings.derivationSharedGroups),
+      leftSchemasMost(settings.derivationLeftSchemas),
 #endif
       stepOf(at(source.names), 0),
       placeOf(at(source.names), 0),
@@ -80,6 +81,7 @@ void deriver::derive(const int* first, const int* last, const int* firstKept, co
   closures = &caches;
   inLeft.clear();
   leftFirst = first, leftLast = last;
+  markLeftSchemas(true);
   for (const int* a = first; a != last; ++a) {
     if (rowsBuiltIn && withRows && stepOfName(*a) > 0) leftPlaces.push_back(placeOf[at(*a)]);
     saved.push_back(stepOf[at(*a)]);
@@ -99,6 +101,7 @@ void deriver::derive(const int* first, const int* last, const int* firstKept, co
     tell(at(*kept));
   }
   for (std::size_t i = 0; i < saved.size(); ++i) stepOf[at(first[i])] = saved[i];
+  markLeftSchemas(false);
 }
 
 void deriver::grow(const int* first, const int* last, const int* firstKept, const int* lastKept,

@@ -121,7 +121,8 @@ class deriver {
   std::size_t rowWordsPerName, rowWordsBudget;
   std::size_t premiseSteps;
 #ifndef __EMSCRIPTEN__
-  std::size_t sharedGroups;  // tuning::derivationSharedGroups
+  std::size_t sharedGroups;     // tuning::derivationSharedGroups
+  std::size_t leftSchemasMost;  // tuning::derivationLeftSchemas
 #endif
   // stepOf[b]: the number of the growth, then 1 + the step in which b
   // joined Z, in the low 32 bits (0 for the start); an entry of an
@@ -193,6 +194,45 @@ class deriver {
   std::vector<std::uint32_t> heldStart, heldEnd;
   std::vector<int> heldNames;
   const singleNameCaches* closures = nullptr;
+  // A bit for each schema that holds a name of the left side, while its
+  // dependencies are told with premises: a needed name's step whose
+  // schema holds none asks no name of the left side. Not in the page's
+  // build, which looks for each.
+#ifdef __EMSCRIPTEN__
+  void markLeftSchemas(bool) {}
+  static constexpr bool mayHoldLeft(int) { return true; }
+#else
+  std::vector<std::uint64_t> leftSchemas;
+  bool leftSchemasMarked = false;
+  // Sets the bits of the left side's schemas (set, with premises, where
+  // they are at most leftSchemasMost), or clears those set. A bit left
+  // set (a throw between) only costs a look.
+  void markLeftSchemas(bool set) {
+    if (set ? !withPremises : !leftSchemasMarked) return;
+    if (set) {
+      std::size_t n = 0;
+      for (const int* a = leftFirst; a != leftLast; ++a) n += c.schemasOf.length(at(*a));
+      if (n > leftSchemasMost) {
+        everyLeftSchema = true;
+        return;
+      }
+      everyLeftSchema = false;
+    }
+    if (leftSchemas.size() < c.schemas.size() / 64 + 1)
+      leftSchemas.assign(c.schemas.size() / 64 + 1, 0);
+    leftSchemasMarked = set;
+    for (const int* a = leftFirst; a != leftLast; ++a)
+      for (const int* r = c.schemasOf.begin(at(*a)); r != c.schemasOf.end(at(*a)); ++r) {
+        const std::uint64_t bit = std::uint64_t{1} << (at(*r) % 64);
+        leftSchemas[at(*r) / 64] =
+            set ? leftSchemas[at(*r) / 64] | bit : leftSchemas[at(*r) / 64] & ~bit;
+      }
+  }
+  bool everyLeftSchema = false;  // the bits are not set: every schema may hold one
+  bool mayHoldLeft(int r) const {
+    return everyLeftSchema || ((leftSchemas[at(r) / 64] >> (at(r) % 64)) & 1);
+  }
+#endif
   std::vector<std::uint64_t> waiting;  // (step << 32 | name), a heap
 };
 

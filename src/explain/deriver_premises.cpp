@@ -103,8 +103,9 @@ void deriver::markThroughNames(std::size_t d) {
       const int row = closures->closureOf(a);
       return row >= 0 && kept.has(row, b);
     };
-    for (const int* a = leftFirst; a != leftLast && least > 0; ++a)
-      if (std::binary_search(inR, endR, *a) && ask(*a)) least = 0, byName = *a;
+    if (mayHoldLeft(static_cast<int>(r)))
+      for (const int* a = leftFirst; a != leftLast && least > 0; ++a)
+        if (std::binary_search(inR, endR, *a) && ask(*a)) least = 0, byName = *a;
     for (const int* a = held.first; a != held.second && least > 0; ++a)
       if (const std::uint64_t n = cost(*a); n < least && ask(*a)) least = n, byName = *a;
     if (byName != noId && (least == 0 || (least >> 32) < every)) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -685,6 +686,24 @@ TEST(Explanation, DerivationsAlikeThroughRowsAndThroughSchemas) {
       }
     }
   }
+}
+
+// In a long growth a needed name asks the least it can: B, gained
+// through line 3 once line 4 gave A, needs nothing more, since C of the
+// left side stands in line 3 and its kept closure holds B. A short growth
+// asks every name that Z held in line 3.
+TEST(Explanation, NeededNameOfALongGrowthAsksTheLeftSideInItsSchema) {
+  const std::string text = "C,E -> B\nC -> C,A,E\nC,B,A, C \nC,A\n";
+  const auto kept = [&](std::size_t premiseSteps) {
+    tuning t;
+    t.derivationPremiseSteps = premiseSteps;
+    t.keepPerName = 0, t.keepFixed = 0;
+    const std::string all = explained(text, "t", true, t).text();
+    const std::size_t at = all.find("t:1: kept: ");
+    return at == std::string::npos ? all : all.substr(at, all.find('\n', at) - at);
+  };
+  EXPECT_EQ(kept(0), "t:1: kept: C, E -> B: +B (line 3)");
+  EXPECT_EQ(kept(never), "t:1: kept: C, E -> B: +A (line 4); +B (line 3)");
 }
 
 // A name of the left side that Z({A}) gains in a step is no reason for
