@@ -13,6 +13,7 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
   const std::size_t names = static_cast<std::size_t>(c.names);
   const std::size_t maskWords = (schemas + 63) / 64;
   if (schemas == 0) return;
+  for (std::size_t r = 0; r < schemas; ++r) widest = std::max(widest, c.schemas.length(r));
   if (schemas <= settings.maskSchemas && names * maskWords <= settings.maskWordsBudget) {
     fillMasks(maskWords, settings);
     return;
@@ -116,6 +117,7 @@ std::size_t schemaIndex::find(std::uint64_t key) const {
 
 int schemaIndex::anyHoldingUnion(const int* a, const int* aEnd, const int* b, const int* bEnd,
                                  std::vector<int>& both) const {
+  if (wider(std::max(aEnd - a, bEnd - b))) return noId;
   if (words > 0 && (aEnd - a) + (bEnd - b) >= 2)
     return !maskSummaryBuiltIn || wordsOf.empty() ? leastInMasks<false, false>(a, aEnd, b, bEnd)
                                                   : leastInMasks<true, false>(a, aEnd, b, bEnd);
@@ -124,7 +126,7 @@ int schemaIndex::anyHoldingUnion(const int* a, const int* aEnd, const int* b, co
 }
 
 int schemaIndex::firstHolding(const int* first, const int* last) const {
-  if (c.schemas.size() == 0) return noId;
+  if (c.schemas.size() == 0 || wider(last - first)) return noId;
   if (first == last) return 0;
   if (last - first == 1)
     return c.schemasOf.length(static_cast<std::size_t>(*first)) > 0
@@ -147,7 +149,7 @@ int schemaIndex::firstHolding(const int* first, const int* last) const {
 // masks, a few words per name, are asked before the slot of a pair, whose
 // schemas miss the caches.
 int schemaIndex::anyHolding(const int* first, const int* last) const {
-  if (c.schemas.size() == 0) return noId;
+  if (c.schemas.size() == 0 || wider(last - first)) return noId;
   if (words > 0 || last - first < 2) return firstHolding(first, last);
   if (largeFirst) {
     const int large = largeOnes.firstHolding(first, last, noId);

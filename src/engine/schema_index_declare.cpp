@@ -103,13 +103,14 @@ std::size_t schemaIndex::declarePairs(const std::vector<int>* asked, const tunin
     for (std::size_t k = 0; k < questions; ++k) {
       const std::size_t d = asked != nullptr ? at((*asked)[k]) : k;
       unionOf(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d), both);
-      if (!heldByLarge(both.data(), both.data() + both.size()))
+      if (!wider(static_cast<std::ptrdiff_t>(both.size())) &&
+          !heldByLarge(both.data(), both.data() + both.size()))
         for (std::size_t i = 1; i < both.size(); ++i) declare(both[i - 1], both[i]);
       if (c.lefts.length(d) != 1) continue;
       const int a = *c.lefts.begin(d);
       for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b) {
         const int pair[2] = {std::min(a, *b), std::max(a, *b)};
-        if (*b != a && !heldByLarge(pair, pair + 2)) declare(pair[0], pair[1]);
+        if (*b != a && !wider(2) && !heldByLarge(pair, pair + 2)) declare(pair[0], pair[1]);
       }
     }
   };
