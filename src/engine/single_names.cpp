@@ -129,13 +129,6 @@ void singleNameCaches::keepClosure(int a, int base, const std::vector<int>& more
 }
 
 int singleNameCaches::keepReached(int a, const std::uint64_t* z, std::size_t size, bool joinable) {
-  // Z({a}) = {a}: a row would hold one id in names / 64 words, and a
-  // growth from a alone costs no more than the visits of a's schemas.
-  // --explain=all derives from the Z kept as they always were.
-  if (size == 1 && t.shortClosures) {
-    reachedRow.set(at(componentOfReached[at(a)]), onlyItself);
-    return onlyItself;
-  }
   int row = joinable ? joinableRow : noId;
   if (row == noId) row = rowOfWords(z, size);
   if (joinable && row >= 0) joinableRow = row;
@@ -214,8 +207,6 @@ void singleNameCaches::countHolders(const idLists& lefts, const int* first, cons
 
 bool singleNameCaches::worthSharing(int a) const {
   const std::size_t component = at(componentOfReached[at(a)]);
-  const int row = reachedRow[component];
-  if (row == onlyItself) return false;
-  return row != noId || holders[component] >= t.shareWhenHeldBy ||
+  return reachedRow[component] != noId || holders[component] >= t.shareWhenHeldBy ||
          reachedBy[component] >= t.shareWhenReachedBy;
 }

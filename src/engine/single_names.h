@@ -76,17 +76,14 @@ class singleNameCaches {
 
   // The component of a in the reached graph.
   int reachedComponentOf(int a) const { return componentOfReached[at(a)]; }
-  // Z({a}) that is a alone takes no row: it is not worth sharing.
-  static constexpr int onlyItself = -3;
   // The row of Z({a}), or a negative id (noId: not computed yet,
-  // noRowLeft: being computed, or no room for it, onlyItself).
+  // noRowLeft: being computed, or no room for it).
   int reachedOf(int a) const { return reachedRow[at(componentOfReached[at(a)])]; }
   // Marks Z({a}) as being computed, so that reachedOf(a) says noRowLeft.
   void beginReached(int a) { reachedRow.set(at(componentOfReached[at(a)]), noRowLeft); }
   // Keeps Z({a}), given as words of bits (bit i % 64 of word i / 64 is
   // id i), as many as a row has, and the number of its ids; returns its
-  // row, or noRowLeft when there is no room, or onlyItself when z is
-  // {a} (except without tuning::shortClosures). A Z equal to one kept before
+  // row, or noRowLeft when there is no room. A Z equal to one kept before
   // shares its row: where most names reach most names, the Z of most names
   // is the same set. joinable: z is every name that can join a Z
   // (growth::zJoinable), a set shared without a look at its words.
@@ -100,7 +97,7 @@ class singleNameCaches {
   // a dependency with the same left side as the one before it in
   // [first, last) is not counted again (equal left sides elsewhere are).
   void countHolders(const idLists& lefts, const int* first, const int* last);
-  // True when Z({a}) is kept, or worth computing (and not onlyItself): at least
+  // True when Z({a}) is kept, or worth computing: at least
   // tuning::shareWhenHeldBy of the counted left sides hold a's component,
   // or at least tuning::shareWhenReachedBy counted edges enter it.
   bool worthSharing(int a) const;

@@ -99,64 +99,45 @@ std::vector<input> wholeZCases() {
 // Every name's kept set is its own closure or Z. Two names share a closure
 // row exactly when each reaches the other in the closure graph, and a Z
 // row exactly when each reaches the other in the reached graph or their Z
-// are equal (among them those that hold every name of a schema). A Z of
-// the name alone takes no row, except where --explain=all keeps every Z
-// (no shortcuts of closures).
+// are equal (among them those that hold every name of a schema).
 TEST(SingleNameCaches, NamesShareAKeptSetExactlyWhenTheyReachEachOther) {
   std::mt19937 order(17);
   std::vector<input> cases = randomCases(23, 300);
   for (const input& in : wholeZCases()) cases.push_back(in);
-  for (const bool shortClosures : {true, false})
-    for (const input& in : cases) {
-      SCOPED_TRACE(dump(in.D) + "with " + dump(in.F) +
-                   (shortClosures ? "" : ", closures without their shortcuts"));
-      const compiled c = compile(in.D, in.F);
-      tuning t;
-      t.shortClosures = shortClosures;
-      const schemaIndex index(c, t);
-      singleNameCaches caches(c, index, t);
-      const std::vector<int> names = shuffledNames(c, order);
-      const auto alone = [&](int a) {
-        return shortClosures && idsIn(modelZOf(c, {a})).size() == 1;
-      };
-      for (int a : names) {
-        if (caches.closureOf(a) == noId) caches.keepClosure(a, noId, idsIn(modelClosureOf(c, {a})));
-        if (caches.reachedOf(a) == noId) {
-          caches.beginReached(a);
-          ASSERT_EQ(caches.reachedOf(a), noRowLeft);
-          const int row = keepZ(caches, c, a, idsIn(modelZOf(c, {a})));
-          if (alone(a))
-            ASSERT_EQ(row, singleNameCaches::onlyItself) << a;
-          else
-            ASSERT_GE(row, 0) << a;
-        }
-      }
-      const auto closureReach = modelReach(c, false), reachedReach = modelReach(c, true);
-      for (int a = 0; a < c.names; ++a) {
-        ASSERT_GE(caches.closureOf(a), 0) << a;
-        EXPECT_EQ(rowIds(caches.rows(), caches.closureOf(a)), idsIn(modelClosureOf(c, {a}))) << a;
-        if (alone(a)) {
-          EXPECT_EQ(caches.reachedOf(a), singleNameCaches::onlyItself) << a;
-          EXPECT_FALSE(caches.worthSharing(a)) << a;
-        } else {
-          ASSERT_GE(caches.reachedOf(a), 0) << a;
-          EXPECT_EQ(rowIds(caches.rows(), caches.reachedOf(a)), idsIn(modelZOf(c, {a}))) << a;
-        }
-        for (int b = 0; b < c.names; ++b) {
-          EXPECT_EQ(caches.closureOf(a) == caches.closureOf(b),
-                    closureReach[at(a)][at(b)] && closureReach[at(b)][at(a)])
-              << "closures of " << a << " and " << b;
-          const bool oneComponent = reachedReach[at(a)][at(b)] && reachedReach[at(b)][at(a)];
-          if (!alone(a) && !alone(b)) {
-            EXPECT_EQ(caches.reachedOf(a) == caches.reachedOf(b),
-                      oneComponent || modelZOf(c, {a}) == modelZOf(c, {b}))
-                << "Z of " << a << " and " << b;
-          }
-          EXPECT_EQ(caches.reachedComponentOf(a) == caches.reachedComponentOf(b), oneComponent)
-              << "components of " << a << " and " << b;
-        }
+  for (const input& in : cases) {
+    SCOPED_TRACE(dump(in.D) + "with " + dump(in.F));
+    const compiled c = compile(in.D, in.F);
+    const tuning t;
+    const schemaIndex index(c, t);
+    singleNameCaches caches(c, index, t);
+    const std::vector<int> names = shuffledNames(c, order);
+    for (int a : names) {
+      if (caches.closureOf(a) == noId) caches.keepClosure(a, noId, idsIn(modelClosureOf(c, {a})));
+      if (caches.reachedOf(a) == noId) {
+        caches.beginReached(a);
+        ASSERT_EQ(caches.reachedOf(a), noRowLeft);
+        ASSERT_GE(keepZ(caches, c, a, idsIn(modelZOf(c, {a}))), 0);
       }
     }
+    const auto closureReach = modelReach(c, false), reachedReach = modelReach(c, true);
+    for (int a = 0; a < c.names; ++a) {
+      ASSERT_GE(caches.closureOf(a), 0) << a;
+      ASSERT_GE(caches.reachedOf(a), 0) << a;
+      EXPECT_EQ(rowIds(caches.rows(), caches.closureOf(a)), idsIn(modelClosureOf(c, {a}))) << a;
+      EXPECT_EQ(rowIds(caches.rows(), caches.reachedOf(a)), idsIn(modelZOf(c, {a}))) << a;
+      for (int b = 0; b < c.names; ++b) {
+        EXPECT_EQ(caches.closureOf(a) == caches.closureOf(b),
+                  closureReach[at(a)][at(b)] && closureReach[at(b)][at(a)])
+            << "closures of " << a << " and " << b;
+        const bool oneComponent = reachedReach[at(a)][at(b)] && reachedReach[at(b)][at(a)];
+        EXPECT_EQ(caches.reachedOf(a) == caches.reachedOf(b),
+                  oneComponent || modelZOf(c, {a}) == modelZOf(c, {b}))
+            << "Z of " << a << " and " << b;
+        EXPECT_EQ(caches.reachedComponentOf(a) == caches.reachedComponentOf(b), oneComponent)
+            << "components of " << a << " and " << b;
+      }
+    }
+  }
 }
 
 // As closures are kept in a random order, with Z rows among them, each
@@ -241,7 +222,7 @@ TEST(SingleNameCaches, StopKeepingAtTheBudget) {
       kept += fits;
     }
     caches.beginReached(0);
-    EXPECT_EQ(keepZ(caches, c, 0, {0, 1}) >= 0, kept < budget);
+    EXPECT_EQ(keepZ(caches, c, 0, {0}) >= 0, kept < budget);
   }
 }
 
@@ -275,14 +256,10 @@ TEST(SingleNameCaches, ShareZOfNamesThatSeveralLeftSidesHold) {
       if (caches.worthSharing(x)) worth.push_back(x);
     EXPECT_EQ(worth, k.worth) << "shared when held by " << k.shareWhenHeldBy << ", "
                               << k.groups.size() << " dependencies, " << k.groups[1] << " second";
-    // Once Z of a name is kept, it is always worth using; a Z of the name
-    // alone never is, as it takes no row.
+    // Once Z of a name is kept, it is always worth using.
     caches.beginReached(f);
-    keepZ(caches, c, f, {d, f});
+    keepZ(caches, c, f, {f});
     EXPECT_TRUE(caches.worthSharing(f));
-    caches.beginReached(e);
-    EXPECT_EQ(keepZ(caches, c, e, {e}), singleNameCaches::onlyItself);
-    EXPECT_FALSE(caches.worthSharing(e));
   }
 }
 
