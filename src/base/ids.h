@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/allocation.h"
 #include "base/hash.h"
 #include "base/intrinsics.h"
 
@@ -115,29 +116,24 @@ idLists invert(const idLists& source, int bound);
 
 // Sets of ids below a bound as rows of bits, allocated on demand within a
 // fixed budget of 64-bit words for all rows together. Rows are numbered
-// 0, 1, ... in the order they are added and are never removed.
+// 0, 1, ... in the order they are added and are never removed. They lie in
+// zeroed blocks, each of twice the rows of the one before (and no more
+// than the budget has left): a row never moves, and a block is never
+// copied into a larger one, so that the rows cost no more than they hold
+// and the last block's room, never twice what they hold while they grow
+// (the page's build, whose inputs are small, keeps them in one vector).
 class bitRows {
  public:
   bitRows(int bound, std::size_t budgetWords)
       : words((static_cast<std::size_t>(bound) + 63) / 64), budget(budgetWords) {}
   // The number of a new empty row, or noRowLeft when it would not fit.
-  int add() {
-    if ((rows + 1) * words > budget) return noRowLeft;
-    bits.resize((++rows) * words, 0);
-    return static_cast<int>(rows - 1);
-  }
-  void set(int row, int id) {
-    bits[at(row) * words + at(id) / 64] |= std::uint64_t{1} << (at(id) % 64);
-  }
+  int add();
+  void set(int row, int id) { rowAt(row)[at(id) / 64] |= std::uint64_t{1} << (at(id) % 64); }
   // Makes the row's words those of from, as many as a row has.
-  void setWords(int row, const std::uint64_t* from) {
-    std::copy(from, from + words, bits.begin() + static_cast<std::ptrdiff_t>(at(row) * words));
-  }
-  bool has(int row, int id) const {
-    return (bits[at(row) * words + at(id) / 64] >> (at(id) % 64)) & 1;
-  }
+  void setWords(int row, const std::uint64_t* from) { std::copy(from, from + words, rowAt(row)); }
+  bool has(int row, int id) const { return (rowAt(row)[at(id) / 64] >> (at(id) % 64)) & 1; }
   // The row's words: bit i % 64 of word i / 64 is id i.
-  const std::uint64_t* bitsOf(int row) const { return bits.data() + at(row) * words; }
+  const std::uint64_t* bitsOf(int row) const { return rowAt(row); }
   // Calls f(id) for every id of the row, ascending.
   template <typename F>
   void forEach(int row, F f) const {
@@ -149,8 +145,20 @@ class bitRows {
  private:
   std::size_t words;   // per row
   std::size_t budget;  // words in all rows together
-  std::size_t rows = 0;
+#ifdef __EMSCRIPTEN__
+  // The page's inputs are small: its rows lie in one vector, which keeps
+  // its code small.
   std::vector<std::uint64_t> bits;
+  std::size_t rows = 0;
+  std::uint64_t* rowAt(int row) { return bits.data() + at(row) * words; }
+  const std::uint64_t* rowAt(int row) const { return bits.data() + at(row) * words; }
+#else
+  std::vector<std::uint64_t*> start;  // per row, its first word
+  std::vector<zeroedArray<std::uint64_t> > blocks;
+  std::size_t blockRows = 0;  // the rows of the last block
+  std::size_t freeRows = 0;   // those of them not added yet
+  std::uint64_t* rowAt(int row) const { return start[at(row)]; }
+#endif
 };
 
 #endif  // FDPRESERVE_IDS_H

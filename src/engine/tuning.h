@@ -101,7 +101,8 @@ struct tuning {
   // names / 64 words, so a fixed budget holds ever fewer rows as inputs
   // grow, and a closure that is not kept is run again on every visit; 64
   // words per id leave room for at least 2,048 rows at any size of input
-  // (every name is at least one id).
+  // (every name is at least one id). Rows take memory as they are added
+  // (bitRows), and a Z of a name alone takes none.
   std::size_t rowWordsBudget = std::size_t{1} << 20;
   std::size_t rowWordsPerId = 64;
   // A closure of a single name inside a schema of s names is finished and

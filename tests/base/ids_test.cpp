@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -174,6 +176,43 @@ TEST(BitRows, MatchModelSets) {
             << "bound " << bound << ", row " << row << ", id " << id;
       const std::uint64_t* bits = rows.bitsOf(static_cast<int>(row));
       for (int id : expected) ASSERT_TRUE((bits[id / 64] >> (id % 64)) & 1) << id;
+    }
+  }
+}
+
+// Rows of many words lie in blocks of 1, 2, 4, ... rows, the last one cut
+// to what the budget has left: every row keeps its place and its bits
+// while later blocks are added, and the budget still ends them.
+TEST(BitRows, KeepTheirPlaceAcrossBlocks) {
+  static const struct {
+    int bound;
+    std::size_t budgetRows;
+  } cases[] = {{64 * 600, 12}, {64 * 600 - 5, 7}, {64 * 9, 300}, {64 * 513, 1}};
+  for (const auto& c : cases) {
+    const std::size_t words = (static_cast<std::size_t>(c.bound) + 63) / 64;
+    bitRows rows(c.bound, c.budgetRows * words);
+    std::vector<const std::uint64_t*> placed;
+    for (std::size_t r = 0; r < c.budgetRows; ++r) {
+      ASSERT_EQ(rows.add(), static_cast<int>(r)) << c.bound;
+      const int id = static_cast<int>((r * 7919) % static_cast<std::size_t>(c.bound));
+      rows.set(static_cast<int>(r), id);
+      rows.set(static_cast<int>(r), c.bound - 1);
+      placed.push_back(rows.bitsOf(static_cast<int>(r)));
+    }
+    EXPECT_EQ(rows.add(), noRowLeft) << c.bound;
+    for (std::size_t r = 0; r < c.budgetRows; ++r) {
+      const int row = static_cast<int>(r);
+      ASSERT_EQ(rows.bitsOf(row), placed[r]) << c.bound << ", row " << r;
+      const int id = static_cast<int>((r * 7919) % static_cast<std::size_t>(c.bound));
+      std::vector<int> expected{id, c.bound - 1};
+      expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+      std::vector<int> listed;
+      rows.forEach(row, [&](int b) { listed.push_back(b); });
+      EXPECT_EQ(listed, expected) << c.bound << ", row " << r;
+      for (std::size_t other = r + 1; other < c.budgetRows; ++other)
+        EXPECT_TRUE(!std::less<>()(placed[other], placed[r] + words) ||
+                    !std::less<>()(placed[r], placed[other] + words))
+            << c.bound << ": rows " << r << " and " << other << " overlap";
     }
   }
 }
