@@ -33,14 +33,22 @@ struct explained::decided {
     c = compileNoting(input, places, found);
     quoted = std::make_unique<inputQuotes>(input, places, std::move(found));
     if (inputRead) inputRead(*quoted);
-    firstSchema = firstEqual(places.schemasAsWritten, c.schemas, std::move(places.schemaHashes));
+    {
+      // Each schema's line becomes that of the first schema equal to it,
+      // which comes no later.
+      const std::vector<int> firstSchema =
+          firstEqual(places.schemasAsWritten, c.schemas, std::move(places.schemaHashes));
+      for (std::size_t s = 0; s < firstSchema.size(); ++s)
+        places.schemaLines.set(s, places.schemaLines[at(firstSchema[s])]);
+    }
     firstDependency = firstEqualDependency(places, c, std::move(places.dependencyHashes));
 #ifdef __EMSCRIPTEN__
     verdict = decideOutcomes(c, places, firstDependency, all, settings, told);
 #else
-    quoted->setNamesAside(places.names);  // the decision reads no name
+    // The decision reads no name and no schema's line.
+    quoted->setAside(places.names, places.schemaLines, settings.explainAsideBytes);
     verdict = decideOutcomes(c, places, firstDependency, all, settings, told);
-    quoted->takeNamesBack(places.names);
+    quoted->takeBack(places.names, places.schemaLines);
 #endif
     writtenStart.push_back(0);
     for (std::size_t a = 0; a < places.names.size(); ++a)
@@ -67,7 +75,8 @@ struct explained::decided {
     lineText.append(textBuffer::padding, '\0');
   }
 
-  std::size_t lineOfSchema(int s) const { return places.schemaLines[at(firstSchema[at(s)])]; }
+  // The line of the first schema equal to schema s.
+  std::size_t lineOfSchema(int s) const { return places.schemaLines[at(s)]; }
   void appendWritten(textBuffer& out, int id) const {
     const std::size_t a = at(id);
     out.putPadded(written.data() + writtenStart[a], writtenStart[a + 1] - writtenStart[a]);
@@ -96,7 +105,6 @@ struct explained::decided {
   const tuning t;
   textPlaces places;
   compiled c;
-  std::vector<int> firstSchema;
   firstsOfEquals firstDependency;
   mutable outcomes told;  // the later derivations come and go as they are written
   bool verdict = true;

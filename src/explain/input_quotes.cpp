@@ -3,6 +3,9 @@
 #include "explain/input_quotes.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -27,6 +30,11 @@ inputQuotes::inputQuotes(std::string_view text, [[maybe_unused]] textPlaces& pla
     l.begin = begin;
     l.end = lineText.size();
   }
+  if (places.names.empty()) {  // the names as the compile copied them
+    names = std::move(places.nameBytes);
+    lengths = std::move(places.nameLengths);
+    return;
+  }
   bytes = 0;
   for (const std::string_view n : places.names) bytes += n.size();
   names.reserve(bytes);
@@ -40,19 +48,69 @@ inputQuotes::inputQuotes(std::string_view text, [[maybe_unused]] textPlaces& pla
 }
 
 #ifndef __EMSCRIPTEN__
-void inputQuotes::setNamesAside(std::vector<std::string_view>& views) {
-  for (const std::string_view n : views)
-    if (n.size() > UINT32_MAX) return;  // (kept as they are)
-  lengths.reserve(views.size());
-  for (const std::string_view n : views) lengths.push_back(static_cast<std::uint32_t>(n.size()));
-  std::vector<std::string_view>().swap(views);
+namespace {
+
+bool put(std::FILE* f, const void* bytes, std::size_t n) {
+  return n == 0 || std::fwrite(bytes, 1, n, f) == n;
 }
 
-void inputQuotes::takeNamesBack(std::vector<std::string_view>& views) {
-  if (lengths.empty()) return;
+void get(std::FILE* f, void* bytes, std::size_t n) {
+  if (n != 0 && std::fread(bytes, 1, n, f) != n)
+    throw std::runtime_error("cannot read back the names set aside");
+}
+
+}  // namespace
+
+// The names' bytes, their lengths, then the lines' bytes, in one file read
+// back whole; the memory goes only once all is written.
+bool inputQuotes::toFile(lineNumbers& schemaLines) {
+  aside.reset(std::tmpfile());
+  if (!aside) return false;
+  if (!put(aside.get(), names.data(), names.size()) ||
+      !put(aside.get(), lengths.data(), lengths.size() * sizeof(std::uint32_t)) ||
+      !put(aside.get(), schemaLines.bytes(), schemaLines.byteCount()) ||
+      std::fflush(aside.get()) != 0) {
+    aside.reset();
+    return false;
+  }
+  namesAside = lengths.size();
+  namesBytes = names.size();
+  std::string().swap(names);
+  std::vector<std::uint32_t>().swap(lengths);
+  schemaLines.release();
+  return true;
+}
+
+void inputQuotes::setAside(std::vector<std::string_view>& views, lineNumbers& schemaLines,
+                           std::size_t fileBytes) {
+  if (!views.empty()) {
+    for (const std::string_view n : views)
+      if (n.size() > UINT32_MAX) return;  // (kept as they are)
+    lengths.reserve(views.size());
+    for (const std::string_view n : views) lengths.push_back(static_cast<std::uint32_t>(n.size()));
+    std::vector<std::string_view>().swap(views);
+  }
+  const std::size_t bytes =
+      names.size() + lengths.size() * sizeof(std::uint32_t) + schemaLines.byteCount();
+  if (bytes >= fileBytes) toFile(schemaLines);
+}
+
+void inputQuotes::takeBack(std::vector<std::string_view>& views, lineNumbers& schemaLines) {
+  if (aside) {
+    std::FILE* const f = aside.get();
+    std::rewind(f);
+    names.resize(namesBytes);
+    get(f, &names[0], names.size());
+    lengths.resize(namesAside);
+    get(f, lengths.data(), lengths.size() * sizeof(std::uint32_t));
+    schemaLines.restore();
+    get(f, schemaLines.bytes(), schemaLines.byteCount());
+    aside.reset();
+  }
   views.reserve(lengths.size());
   std::size_t from = 0;
   for (const std::uint32_t n : lengths) {
+    if (n > names.size() - from) throw std::runtime_error("cannot read back the names set aside");
     views.push_back(std::string_view(names).substr(from, n));
     from += n;
   }

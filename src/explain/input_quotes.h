@@ -5,6 +5,7 @@
 #define FDPRESERVE_INPUT_QUOTES_H
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,11 +34,16 @@ class inputQuotes {
   std::string_view text(const slipLines::line& l) const {
     return std::string_view(lineText).substr(l.begin, l.end - l.begin);
   }
-  // The views of the names that point here, emptied while nothing reads
-  // them (the decision), a 32-bit length each held instead; and made
-  // again. Not in the page's build, whose inputs are small.
-  void setNamesAside(std::vector<std::string_view>& views);
-  void takeNamesBack(std::vector<std::string_view>& views);
+  // The names held here with the views that point into them, and the
+  // schemas' lines, set aside while nothing reads them (the decision): in
+  // a temporary file once they take at least fileBytes (where one can be
+  // made and written), else the views alone, a 32-bit length each held
+  // instead; and taken back. takeBack throws std::runtime_error where the
+  // file cannot be read back. Not in the page's build, whose inputs are
+  // small.
+  void setAside(std::vector<std::string_view>& views, lineNumbers& schemaLines,
+                std::size_t fileBytes);
+  void takeBack(std::vector<std::string_view>& views, lineNumbers& schemaLines);
 
  private:
 #ifdef __EMSCRIPTEN__
@@ -46,8 +52,11 @@ class inputQuotes {
   // the names still point.
   std::string_view lineText;
 #else
+  bool toFile(lineNumbers& schemaLines);
   std::string names, lineText;
-  std::vector<std::uint32_t> lengths;  // of the names set aside
+  std::vector<std::uint32_t> lengths;  // of the names, while no view points here
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> aside{nullptr, &std::fclose};  // what is there
+  std::size_t namesAside = 0, namesBytes = 0;                                    // the names there, and their bytes
 #endif
   slipLines lines;  // begin and end in lineText
   bool mark = false, nothing = true;

@@ -258,10 +258,24 @@ compiled compileLines(std::string_view text, textPlaces* places,
     places->schemaHashes.resize(count.schemas);
     places->dependencyHashes.resize(count.dependencies);
   }
+  // The names are copied from the table's slots once all are in, where
+  // their lengths fit in 32 bits, rather than a view of each kept while
+  // they come (16 bytes a name, and a copy while the views double).
+#ifdef __EMSCRIPTEN__
+  const bool viewsKept = true;  // (the page's names keep their views)
+#else
+  const bool viewsKept = text.size() > UINT32_MAX;
+#endif
   compiler<noting, slipping> reader{
-      c, places, slips, text.data(), text.data() + text.size(), nameTable(noting), {}, false, 0};
+      c,  places, slips, text.data(), text.data() + text.size(), nameTable(noting && viewsKept),
+      {}, false,  0};
   scanText(text, reader);
-  if constexpr (noting) places->names = reader.ids.takeNames();
+  if constexpr (noting) {
+#ifndef __EMSCRIPTEN__
+    if (!viewsKept) reader.ids.copyNames(places->nameBytes, places->nameLengths);
+#endif
+    if (viewsKept) places->names = reader.ids.takeNames();
+  }
   finishCompiled(c, reader.ids.size());
   return c;
 }

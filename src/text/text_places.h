@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -127,9 +128,34 @@ class lineNumbers {
   // A text of fewer bytes has fewer lines than 32 bits count.
   static constexpr std::size_t narrowLimit = 0xFFFFFFFFu;
 
+  // The numbers' bytes, for holding them elsewhere a while: release()
+  // hands back their room, restore() takes it again for the same count,
+  // as wide as before, into which the bytes are to be put back.
+  unsigned char* bytes() {
+    return wide.empty() ? reinterpret_cast<unsigned char*>(narrow.data())
+                        : reinterpret_cast<unsigned char*>(wide.data());
+  }
+  std::size_t byteCount() const {
+    return wide.empty() ? narrow.size() * sizeof(std::uint32_t) : wide.size() * sizeof(std::size_t);
+  }
+  void release() {
+    released = size();
+    releasedWide = !wide.empty();
+    std::vector<std::uint32_t>().swap(narrow);
+    std::vector<std::size_t>().swap(wide);
+  }
+  void restore() {
+    if (releasedWide)
+      wide.resize(released);
+    else
+      narrow.resize(released);
+  }
+
  private:
   std::vector<std::uint32_t> narrow;
   std::vector<std::size_t> wide;
+  std::size_t released = 0;
+  bool releasedWide = false;
 };
 
 // Line numbers by list number, counted from 1, set and read in order:
@@ -181,14 +207,24 @@ class lineSequence {
 // The views point into the text (or wherever they are moved).
 struct textPlaces {
   std::vector<std::string_view> names;  // each id's name as it stands, trimmed
-  lineNumbers schemaLines;              // each schema's line
-  lineSequence dependencyLines;         // each dependency's line, read in order
+#ifndef __EMSCRIPTEN__
+  // Or, where the compile keeps no view of each name (a text of fewer than
+  // 2^32 bytes), names empty and the names one after another in nameBytes,
+  // the length of each in nameLengths.
+  std::string nameBytes;
+  std::vector<std::uint32_t> nameLengths;
+#endif
+  lineNumbers schemaLines;       // each schema's line
+  lineSequence dependencyLines;  // each dependency's line, read in order
   // The ids of each list in the order written, repeats included.
   writtenLists schemasAsWritten, leftsAsWritten, rightsAsWritten;
   // A hash of each schema's ids as written, and of each dependency's
   // (both sides): lines equal as written hash alike.
   std::vector<std::uint32_t> schemaHashes, dependencyHashes;
 };
+
+// Each id's name, trimmed: places.names, or views of nameBytes.
+std::vector<std::string_view> nameViews(const textPlaces& places);
 
 // List i as written, from asWritten (one of textPlaces' lists) and the
 // compiled lists of the same lines, made in buffer where it is held.

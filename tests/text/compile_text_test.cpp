@@ -113,7 +113,8 @@ void expectAsRead(const std::string& text) {
   textPlaces places;
   const compiled noted = compileText(text, &places);
   const compiled plain = compileText(text);
-  ASSERT_EQ(std::vector<std::string>(places.names.begin(), places.names.end()), e.names);
+  const std::vector<std::string_view> names = nameViews(places);
+  ASSERT_EQ(std::vector<std::string>(names.begin(), names.end()), e.names);
   ASSERT_EQ(writtenOf(places.schemasAsWritten, noted.schemas), e.schemas);
   ASSERT_EQ(writtenOf(places.leftsAsWritten, noted.lefts), e.lefts);
   ASSERT_EQ(writtenOf(places.rightsAsWritten, noted.rights), e.rights);
