@@ -276,7 +276,10 @@ compiled compileLines(std::string_view text, textPlaces* places,
 #endif
     if (viewsKept) places->names = reader.ids.takeNames();
   }
-  finishCompiled(c, reader.ids.size());
+  // The table's slots go back before the indexes are made.
+  const int names = reader.ids.size();
+  reader.ids = nameTable(false);
+  finishCompiled(c, names);
   return c;
 }
 
