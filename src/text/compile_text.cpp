@@ -276,9 +276,11 @@ compiled compileLines(std::string_view text, textPlaces* places,
 #endif
     if (viewsKept) places->names = reader.ids.takeNames();
   }
-  // The table's slots go back before the indexes are made.
   const int names = reader.ids.size();
+#ifndef __EMSCRIPTEN__  // (the page's inputs are small)
+  // The table's slots go back before the indexes are made.
   reader.ids = nameTable(false);
+#endif
   finishCompiled(c, names);
   return c;
 }
