@@ -45,10 +45,10 @@ struct explained::decided {
 #ifdef __EMSCRIPTEN__
     verdict = decideOutcomes(c, places, firstDependency, all, settings, told);
 #else
-    // The decision reads no name and no schema's line.
-    quoted->setAside(places.names, places.schemaLines, settings.explainAsideBytes);
+    // The decision reads no name, line or list as written.
+    quoted->setAside(places, settings.explainAsideBytes);
     verdict = decideOutcomes(c, places, firstDependency, all, settings, told);
-    quoted->takeBack(places.names, places.schemaLines);
+    quoted->takeBack(places);
 #endif
     writtenStart.push_back(0);
     for (std::size_t a = 0; a < places.names.size(); ++a)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -59,17 +60,32 @@ void get(std::FILE* f, void* bytes, std::size_t n) {
     throw std::runtime_error("cannot read back the names set aside");
 }
 
+// Calls each(v) for every vector of the places that nothing reads while
+// deciding: the lines and the lists as written.
+template <typename Each>
+void eachVectorAside(textPlaces& places, Each each) {
+  places.schemaLines.eachVector(each);
+  places.dependencyLines.eachVector(each);
+  places.schemasAsWritten.eachVector(each);
+  places.leftsAsWritten.eachVector(each);
+  places.rightsAsWritten.eachVector(each);
+}
+
 }  // namespace
 
-// The names' bytes, their lengths, then the lines' bytes, in one file read
-// back whole; the memory goes only once all is written.
-bool inputQuotes::toFile(lineNumbers& schemaLines) {
+// The names' bytes, their lengths, then each vector's count and bytes, in
+// one file read back whole; the memory goes only once all is written.
+bool inputQuotes::toFile(textPlaces& places) {
   aside.reset(std::tmpfile());
   if (!aside) return false;
-  if (!put(aside.get(), names.data(), names.size()) ||
-      !put(aside.get(), lengths.data(), lengths.size() * sizeof(std::uint32_t)) ||
-      !put(aside.get(), schemaLines.bytes(), schemaLines.byteCount()) ||
-      std::fflush(aside.get()) != 0) {
+  std::FILE* const f = aside.get();
+  bool written = put(f, names.data(), names.size()) &&
+                 put(f, lengths.data(), lengths.size() * sizeof(std::uint32_t));
+  eachVectorAside(places, [&](auto& v) {
+    const std::size_t n = v.size();
+    written = written && put(f, &n, sizeof n) && put(f, v.data(), n * sizeof v[0]);
+  });
+  if (!written || std::fflush(f) != 0) {
     aside.reset();
     return false;
   }
@@ -77,12 +93,12 @@ bool inputQuotes::toFile(lineNumbers& schemaLines) {
   namesBytes = names.size();
   std::string().swap(names);
   std::vector<std::uint32_t>().swap(lengths);
-  schemaLines.release();
+  eachVectorAside(places, [](auto& v) { std::decay_t<decltype(v)>().swap(v); });
   return true;
 }
 
-void inputQuotes::setAside(std::vector<std::string_view>& views, lineNumbers& schemaLines,
-                           std::size_t fileBytes) {
+void inputQuotes::setAside(textPlaces& places, std::size_t fileBytes) {
+  std::vector<std::string_view>& views = places.names;
   if (!views.empty()) {
     for (const std::string_view n : views)
       if (n.size() > UINT32_MAX) return;  // (kept as they are)
@@ -90,12 +106,12 @@ void inputQuotes::setAside(std::vector<std::string_view>& views, lineNumbers& sc
     for (const std::string_view n : views) lengths.push_back(static_cast<std::uint32_t>(n.size()));
     std::vector<std::string_view>().swap(views);
   }
-  const std::size_t bytes =
-      names.size() + lengths.size() * sizeof(std::uint32_t) + schemaLines.byteCount();
-  if (bytes >= fileBytes) toFile(schemaLines);
+  std::size_t bytes = names.size() + lengths.size() * sizeof(std::uint32_t);
+  eachVectorAside(places, [&](const auto& v) { bytes += v.size() * sizeof v[0]; });
+  if (bytes >= fileBytes) toFile(places);
 }
 
-void inputQuotes::takeBack(std::vector<std::string_view>& views, lineNumbers& schemaLines) {
+void inputQuotes::takeBack(textPlaces& places) {
   if (aside) {
     std::FILE* const f = aside.get();
     std::rewind(f);
@@ -103,10 +119,15 @@ void inputQuotes::takeBack(std::vector<std::string_view>& views, lineNumbers& sc
     get(f, &names[0], names.size());
     lengths.resize(namesAside);
     get(f, lengths.data(), lengths.size() * sizeof(std::uint32_t));
-    schemaLines.restore();
-    get(f, schemaLines.bytes(), schemaLines.byteCount());
+    eachVectorAside(places, [&](auto& v) {
+      std::size_t n = 0;
+      get(f, &n, sizeof n);
+      v.resize(n);
+      get(f, v.data(), n * sizeof v[0]);
+    });
     aside.reset();
   }
+  std::vector<std::string_view>& views = places.names;
   views.reserve(lengths.size());
   std::size_t from = 0;
   for (const std::uint32_t n : lengths) {

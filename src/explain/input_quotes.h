@@ -34,16 +34,15 @@ class inputQuotes {
   std::string_view text(const slipLines::line& l) const {
     return std::string_view(lineText).substr(l.begin, l.end - l.begin);
   }
-  // The names held here with the views that point into them, and the
-  // schemas' lines, set aside while nothing reads them (the decision): in
-  // a temporary file once they take at least fileBytes (where one can be
-  // made and written), else the views alone, a 32-bit length each held
-  // instead; and taken back. takeBack throws std::runtime_error where the
-  // file cannot be read back. Not in the page's build, whose inputs are
-  // small.
-  void setAside(std::vector<std::string_view>& views, lineNumbers& schemaLines,
-                std::size_t fileBytes);
-  void takeBack(std::vector<std::string_view>& views, lineNumbers& schemaLines);
+  // The names held here with the views that point into them (places'
+  // names), and the places that nothing reads while deciding (the lines,
+  // the lists as written), set aside meanwhile: in a temporary file once
+  // they take at least fileBytes (where one can be made and written), else
+  // the views alone, a 32-bit length each held instead; and taken back.
+  // takeBack throws std::runtime_error where the file cannot be read back.
+  // Not in the page's build, whose inputs are small.
+  void setAside(textPlaces& places, std::size_t fileBytes);
+  void takeBack(textPlaces& places);
 
  private:
 #ifdef __EMSCRIPTEN__
@@ -52,7 +51,7 @@ class inputQuotes {
   // the names still point.
   std::string_view lineText;
 #else
-  bool toFile(lineNumbers& schemaLines);
+  bool toFile(textPlaces& places);
   std::string names, lineText;
   std::vector<std::uint32_t> lengths;  // of the names, while no view points here
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> aside{nullptr, &std::fclose};  // what is there

@@ -67,6 +67,11 @@ class writtenLists {
   // Held lists whose places take at least this many bytes have their
   // size in a table of their own.
   static constexpr std::size_t longList = 255;
+  // Calls each(v) for every vector that holds the lists (lineNumbers).
+  template <typename Each>
+  void eachVector(Each each) {
+    each(bits), each(before), each(wordStart), each(bytes), each(longBytes), each(places);
+  }
 
  private:
   idSpan unpacked(const int* sorted, std::size_t i, std::vector<int>& buffer) const;
@@ -128,34 +133,16 @@ class lineNumbers {
   // A text of fewer bytes has fewer lines than 32 bits count.
   static constexpr std::size_t narrowLimit = 0xFFFFFFFFu;
 
-  // The numbers' bytes, for holding them elsewhere a while: release()
-  // hands back their room, restore() takes it again for the same count,
-  // as wide as before, into which the bytes are to be put back.
-  unsigned char* bytes() {
-    return wide.empty() ? reinterpret_cast<unsigned char*>(narrow.data())
-                        : reinterpret_cast<unsigned char*>(wide.data());
-  }
-  std::size_t byteCount() const {
-    return wide.empty() ? narrow.size() * sizeof(std::uint32_t) : wide.size() * sizeof(std::size_t);
-  }
-  void release() {
-    released = size();
-    releasedWide = !wide.empty();
-    std::vector<std::uint32_t>().swap(narrow);
-    std::vector<std::size_t>().swap(wide);
-  }
-  void restore() {
-    if (releasedWide)
-      wide.resize(released);
-    else
-      narrow.resize(released);
+  // Calls each(v) for every vector that holds the numbers, so that they
+  // may be held elsewhere a while and put back.
+  template <typename Each>
+  void eachVector(Each each) {
+    each(narrow), each(wide);
   }
 
  private:
   std::vector<std::uint32_t> narrow;
   std::vector<std::size_t> wide;
-  std::size_t released = 0;
-  bool releasedWide = false;
 };
 
 // Line numbers by list number, counted from 1, set and read in order:
@@ -179,6 +166,11 @@ class lineSequence {
     ++count;
   }
   std::size_t size() const { return count; }
+  // Calls each(v) for every vector that holds the numbers (lineNumbers).
+  template <typename Each>
+  void eachVector(Each each) {
+    each(steps);
+  }
   // The numbers in order, one at a time.
   class reader {
    public:
