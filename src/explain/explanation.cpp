@@ -50,9 +50,16 @@ struct explained::decided {
     verdict = decideOutcomes(c, places, firstDependency, all, settings, told);
     quoted->takeBack(places);
 #endif
-    writtenStart.push_back(0);
-    for (std::size_t a = 0; a < places.names.size(); ++a)
-      appendName(written, places.names[a]), writtenStart.push_back(written.size());
+    writtenStart.zeros(at(c.names) + 1);
+    std::size_t a = 0;
+    const auto addWritten = [&](std::string_view n) {
+      appendName(written, n), writtenStart.set(++a, written.size());
+    };
+#ifdef __EMSCRIPTEN__
+    for (const std::string_view n : places.names) addWritten(n);
+#else
+    quoted->eachName(places.names, addWritten);
+#endif
     written.append(textBuffer::padding, '\0');
   }
 
@@ -103,13 +110,14 @@ struct explained::decided {
   const std::string name;
   bool all;
   const tuning t;
-  textPlaces places;
+  // (mutable: the views of the names are made once a note asks for them)
+  mutable textPlaces places;
   compiled c;
   firstsOfEquals firstDependency;
   mutable outcomes told;  // the later derivations come and go as they are written
   bool verdict = true;
-  std::string written;                    // the written form of every id, one after another, padded
-  std::vector<std::size_t> writtenStart;  // and the end of the last
+  std::string written;         // the written form of every id, one after another, padded
+  detailNumbers writtenStart;  // and the end of the last, 32 bits each while they fit
   // " (line N)" for each schema, with N the line of the first schema equal
   // to it, one after another, and padding bytes after the last; with all
   // only, and once the text is asked for.
@@ -197,6 +205,9 @@ void explained::decided::writeLines(const std::function<void(std::string_view)>&
     const bool onText = next < flagged.lines.size() && flagged.lines[next].number == number;
     next += onText ? 1 : 0;
     if (onText || anyOutside) {
+#ifndef __EMSCRIPTEN__
+      quoted->makeViews(places.names);
+#endif
       names.clear();
       outside.clear();
       seen.clear();

@@ -106,9 +106,9 @@ void inputQuotes::setAside(textPlaces& places, std::size_t fileBytes) {
     for (const std::string_view n : views) lengths.push_back(static_cast<std::uint32_t>(n.size()));
     std::vector<std::string_view>().swap(views);
   }
-  std::size_t bytes = names.size() + lengths.size() * sizeof(std::uint32_t);
-  eachVectorAside(places, [&](const auto& v) { bytes += v.size() * sizeof v[0]; });
-  if (bytes >= fileBytes) toFile(places);
+  // What the decision holds grows with the names: where they are few,
+  // its peak stays below the compile's, and the file would only cost.
+  if (names.size() + lengths.size() * sizeof(std::uint32_t) >= fileBytes) toFile(places);
 }
 
 void inputQuotes::takeBack(textPlaces& places) {
@@ -127,7 +127,10 @@ void inputQuotes::takeBack(textPlaces& places) {
     });
     aside.reset();
   }
-  std::vector<std::string_view>& views = places.names;
+}
+
+void inputQuotes::makeViews(std::vector<std::string_view>& views) {
+  if (!views.empty()) return;
   views.reserve(lengths.size());
   std::size_t from = 0;
   for (const std::uint32_t n : lengths) {

@@ -37,12 +37,27 @@ class inputQuotes {
   // The names held here with the views that point into them (places'
   // names), and the places that nothing reads while deciding (the lines,
   // the lists as written), set aside meanwhile: in a temporary file once
-  // they take at least fileBytes (where one can be made and written), else
+  // the names take at least fileBytes (where one can be made and written), else
   // the views alone, a 32-bit length each held instead; and taken back.
   // takeBack throws std::runtime_error where the file cannot be read back.
   // Not in the page's build, whose inputs are small.
   void setAside(textPlaces& places, std::size_t fileBytes);
+  // Takes back what setAside set aside but the names' views, which
+  // makeViews makes once they are asked for; until then eachName walks
+  // the names.
   void takeBack(textPlaces& places);
+  void makeViews(std::vector<std::string_view>& views);
+  // Calls f(name) for the name of each id in turn, views being those of
+  // the places.
+  template <typename F>
+  void eachName(const std::vector<std::string_view>& views, F f) const {
+    if (!views.empty() || lengths.empty()) {
+      for (const std::string_view n : views) f(n);
+      return;
+    }
+    std::size_t from = 0;
+    for (const std::uint32_t n : lengths) f(std::string_view(names).substr(from, n)), from += n;
+  }
 
  private:
 #ifdef __EMSCRIPTEN__
