@@ -50,15 +50,16 @@ struct explained::decided {
     verdict = decideOutcomes(c, places, firstDependency, all, settings, told);
     quoted->takeBack(places);
 #endif
+#ifdef __EMSCRIPTEN__
+    writtenStart.push_back(0);
+    for (std::size_t a = 0; a < places.names.size(); ++a)
+      appendName(written, places.names[a]), writtenStart.push_back(written.size());
+#else
     writtenStart.zeros(at(c.names) + 1);
     std::size_t a = 0;
-    const auto addWritten = [&](std::string_view n) {
+    quoted->eachName(places.names, [&](std::string_view n) {
       appendName(written, n), writtenStart.set(++a, written.size());
-    };
-#ifdef __EMSCRIPTEN__
-    for (const std::string_view n : places.names) addWritten(n);
-#else
-    quoted->eachName(places.names, addWritten);
+    });
 #endif
     written.append(textBuffer::padding, '\0');
   }
@@ -116,14 +117,19 @@ struct explained::decided {
   firstsOfEquals firstDependency;
   mutable outcomes told;  // the later derivations come and go as they are written
   bool verdict = true;
-  std::string written;         // the written form of every id, one after another, padded
-  detailNumbers writtenStart;  // and the end of the last, 32 bits each while they fit
+  std::string written;  // the written form of every id, one after another, padded
+  // and the end of the last (32 bits each while they fit: the page's are few)
+#ifdef __EMSCRIPTEN__
+  std::vector<std::size_t> writtenStart;
+#else
+  detailNumbers writtenStart;
+#endif
   // " (line N)" for each schema, with N the line of the first schema equal
   // to it, one after another, and padding bytes after the last; with all
   // only, and once the text is asked for.
   mutable std::string lineText;
   mutable detailNumbers lineStart;                   // 32 bits each while they fit
-  std::unique_ptr<inputQuotes> quoted;               // places.names point into it
+  std::unique_ptr<inputQuotes> quoted;               // places.names (once made) point into it
   mutable std::vector<int> leftBuffer, rightBuffer;  // for the sides as written
 };
 

@@ -47,6 +47,7 @@ class inputQuotes {
   // the names.
   void takeBack(textPlaces& places);
   void makeViews(std::vector<std::string_view>& views);
+#ifndef __EMSCRIPTEN__
   // Calls f(name) for the name of each id in turn, views being those of
   // the places.
   template <typename F>
@@ -58,6 +59,7 @@ class inputQuotes {
     std::size_t from = 0;
     for (const std::uint32_t n : lengths) f(std::string_view(names).substr(from, n)), from += n;
   }
+#endif
 
  private:
 #ifdef __EMSCRIPTEN__
