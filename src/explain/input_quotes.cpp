@@ -1,5 +1,6 @@
 // The copies of the names and of the flagged lines, each in one string
-// reserved from its count (none in the page's build: input_quotes.h).
+// reserved from its count (none in the page's build: input_quotes.h), and
+// the temporary file that holds them and the places while deciding.
 #include "explain/input_quotes.h"
 
 #include <cstdint>

@@ -18,8 +18,9 @@
 class inputQuotes {
  public:
   // From text, the places of its compile, whose names then point into
-  // the copy held here, and the lines of its body that may have notes
-  // (every line that findSlipLines(body, true) flags, perhaps more).
+  // the copy held here (or whose names' bytes and lengths move here, the
+  // views made by makeViews), and the lines of its body that may have
+  // notes (every line that findSlipLines(body, true) flags, perhaps more).
   inputQuotes(std::string_view text, textPlaces& places, slipLines flagged);
   inputQuotes(const inputQuotes&) = delete;
   inputQuotes& operator=(const inputQuotes&) = delete;
