@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "base/hash.h"
@@ -35,6 +37,15 @@ namespace {
 constexpr bool boundsBuiltIn = false;
 #else
 constexpr bool boundsBuiltIn = true;
+#endif
+
+// The explanation's compile copies the names from the text once all are
+// in, where a 32-bit start and length each fit (not in the page's build,
+// whose names keep their views into the text).
+#ifdef __EMSCRIPTEN__
+constexpr bool copiesNames = false;
+#else
+constexpr bool copiesNames = true;
 #endif
 
 // Lists up to this long are sorted by insertion whatever their order.
@@ -139,6 +150,10 @@ struct compiler {
   std::vector<int> front;  // the ids of the line's names before its arrow
   bool right = false;      // past the line's arrow
   std::size_t number = 0;  // the lines so far
+  // While copying, each new name's start, from which the names are copied
+  // once all are in; its length goes to the places.
+  bool copying = false;
+  std::vector<std::uint32_t> nameStarts;
 
   // One place per line as long as they come in the order of the lines,
   // which holds within a block: a line full of slips takes one entry.
@@ -159,7 +174,13 @@ struct compiler {
     const std::string_view n = trimmedWithin(first, last, readable);
     if constexpr (slipping)
       if (n.empty()) emptyName(first);
-    add(ids.idOfWithin(n, readable));
+    const int id = ids.idOfWithin(n, readable);
+    if constexpr (noting && copiesNames)
+      if (copying && id == static_cast<int>(nameStarts.size())) {  // a new name
+        nameStarts.push_back(static_cast<std::uint32_t>(n.data() - text));
+        places->nameLengths.push_back(static_cast<std::uint32_t>(n.size()));
+      }
+    add(id);
   }
   FDPRESERVE_ALWAYS_INLINE void add(int id) {
     if constexpr (noting) hash = (hash + static_cast<std::uint32_t>(id)) * hashFactor;
@@ -238,6 +259,22 @@ struct compiler {
   }
 };
 
+// The names one after another in places' nameBytes, from their starts in
+// text and their lengths; the starts are freed.
+void copyNames(std::string_view text, std::vector<std::uint32_t>& starts, textPlaces& places) {
+  std::size_t bytes = 0;
+  for (const std::uint32_t n : places.nameLengths) bytes += n;
+  places.nameBytes.resize(bytes);
+  char* to = &places.nameBytes[0];
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const std::uint32_t n = places.nameLengths[i];
+    std::memcpy(to, text.data() + starts[i], n);
+    to += n;
+  }
+  std::vector<std::uint32_t>().swap(starts);
+  places.nameLengths.shrink_to_fit();
+}
+
 template <bool noting, bool slipping = false>
 compiled compileLines(std::string_view text, textPlaces* places,
                       std::vector<slipPlace>* slips = nullptr) {
@@ -258,29 +295,44 @@ compiled compileLines(std::string_view text, textPlaces* places,
     places->schemaHashes.resize(count.schemas);
     places->dependencyHashes.resize(count.dependencies);
   }
-  // The names are copied from the table's slots once all are in, where
-  // their lengths fit in 32 bits, rather than a view of each kept while
-  // they come (16 bytes a name, and a copy while the views double).
+  // The names are copied from the text once all are in, where their
+  // starts fit in 32 bits, rather than a view of each kept while they come
+  // (16 bytes a name, and a copy while the views double).
 #ifdef __EMSCRIPTEN__
   const bool viewsKept = true;  // (the page's names keep their views)
 #else
   const bool viewsKept = text.size() > UINT32_MAX;
 #endif
-  compiler<noting, slipping> reader{
-      c,  places, slips, text.data(), text.data() + text.size(), nameTable(noting && viewsKept),
-      {}, false,  0};
+  compiler<noting, slipping> reader{c,
+                                    places,
+                                    slips,
+                                    text.data(),
+                                    text.data() + text.size(),
+                                    nameTable(noting && viewsKept),
+                                    {},
+                                    false,
+                                    0,
+                                    false,
+                                    {}};
+  if constexpr (noting && copiesNames)
+    if (!viewsKept) {
+      // Room for a start and a length per name written: the pages of
+      // those that repeat a name are never touched.
+      const std::size_t most = count.schemaNames + count.leftNames + count.rightNames;
+      reader.nameStarts.reserve(most);
+      places->nameLengths.reserve(most);
+      reader.copying = true;
+    }
   scanText(text, reader);
-  if constexpr (noting) {
-#ifndef __EMSCRIPTEN__
-    if (!viewsKept) reader.ids.copyNames(places->nameBytes, places->nameLengths);
-#endif
+  if constexpr (noting)
     if (viewsKept) places->names = reader.ids.takeNames();
-  }
   const int names = reader.ids.size();
 #ifndef __EMSCRIPTEN__  // (the page's inputs are small)
   // The table's slots go back before the indexes are made.
   reader.ids = nameTable(false);
 #endif
+  if constexpr (noting && copiesNames)
+    if (!viewsKept) copyNames(text, reader.nameStarts, *places);
   finishCompiled(c, names);
   return c;
 }

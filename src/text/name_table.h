@@ -15,9 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "base/allocation.h"
@@ -57,36 +55,6 @@ class nameTable {
   // The names by id, as they were first given, moved out of the table.
   // REQUIRES: the names are kept; the table is not asked again
   std::vector<std::string_view> takeNames() { return std::move(names); }
-  // The names by id, as they were first given, one after another in
-  // bytes, and the length of each in lengths, read from the slots: no
-  // view of each name need be kept while the names are interned.
-  // REQUIRES: all the names together take fewer than 2^32 bytes; not in
-  // the page's build, whose long names' slots do not say their view
-  void copyNames(std::string& bytes, std::vector<std::uint32_t>& lengths) const {
-    lengths.assign(static_cast<std::size_t>(count), 0);
-    const auto lengthOf = [&](const slot& s) {
-      return s.length < longMark
-                 ? s.length - 1
-                 : static_cast<std::uint32_t>(longNames[s.length - longMark].size());
-    };
-    for (std::size_t i = 0; i < slots.size(); ++i)
-      if (slots[i].length != emptyMark) lengths[at(slots[i].id)] = lengthOf(slots[i]);
-    // Each length becomes its name's start while the bytes are put.
-    std::uint32_t total = 0;
-    for (std::uint32_t& n : lengths) total += std::exchange(n, total);
-    bytes.resize(total);
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-      const slot& s = slots[i];
-      if (s.length == emptyMark) continue;
-      char* const to = &bytes[0] + lengths[at(s.id)];
-      if (s.length < longMark)
-        std::memcpy(to, &s.word, s.length - 1);
-      else
-        std::memcpy(to, longNames[s.length - longMark].data(), lengthOf(s));
-    }
-    for (std::size_t i = 0; i < lengths.size(); ++i)
-      lengths[i] = (i + 1 < lengths.size() ? lengths[i + 1] : total) - lengths[i];
-  }
 
  private:
   // The page keeps every name's view: its inputs are small, and its code
