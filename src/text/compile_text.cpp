@@ -39,15 +39,6 @@ constexpr bool boundsBuiltIn = false;
 constexpr bool boundsBuiltIn = true;
 #endif
 
-// The explanation's compile copies the names from the text once all are
-// in, where a 32-bit start and length each fit (not in the page's build,
-// whose names keep their views into the text).
-#ifdef __EMSCRIPTEN__
-constexpr bool copiesNames = false;
-#else
-constexpr bool copiesNames = true;
-#endif
-
 // Lists up to this long are sorted by insertion whatever their order.
 constexpr std::ptrdiff_t shortList = 16;
 // A longer list is sorted by insertion while that moves at most this many
@@ -150,10 +141,12 @@ struct compiler {
   std::vector<int> front;  // the ids of the line's names before its arrow
   bool right = false;      // past the line's arrow
   std::size_t number = 0;  // the lines so far
+#ifndef __EMSCRIPTEN__
   // While copying, each new name's start, from which the names are copied
   // once all are in; its length goes to the places.
   bool copying = false;
-  std::vector<std::uint32_t> nameStarts;
+  std::vector<std::uint32_t> nameStarts{};
+#endif
 
   // One place per line as long as they come in the order of the lines,
   // which holds within a block: a line full of slips takes one entry.
@@ -175,11 +168,13 @@ struct compiler {
     if constexpr (slipping)
       if (n.empty()) emptyName(first);
     const int id = ids.idOfWithin(n, readable);
-    if constexpr (noting && copiesNames)
+#ifndef __EMSCRIPTEN__  // (the page's names keep their views)
+    if constexpr (noting)
       if (copying && id == static_cast<int>(nameStarts.size())) {  // a new name
         nameStarts.push_back(static_cast<std::uint32_t>(n.data() - text));
         places->nameLengths.push_back(static_cast<std::uint32_t>(n.size()));
       }
+#endif
     add(id);
   }
   FDPRESERVE_ALWAYS_INLINE void add(int id) {
@@ -259,6 +254,7 @@ struct compiler {
   }
 };
 
+#ifndef __EMSCRIPTEN__
 // The names one after another in places' nameBytes, from their starts in
 // text and their lengths; the starts are freed.
 void copyNames(std::string_view text, std::vector<std::uint32_t>& starts, textPlaces& places) {
@@ -274,6 +270,7 @@ void copyNames(std::string_view text, std::vector<std::uint32_t>& starts, textPl
   std::vector<std::uint32_t>().swap(starts);
   places.nameLengths.shrink_to_fit();
 }
+#endif
 
 template <bool noting, bool slipping = false>
 compiled compileLines(std::string_view text, textPlaces* places,
@@ -303,18 +300,11 @@ compiled compileLines(std::string_view text, textPlaces* places,
 #else
   const bool viewsKept = text.size() > UINT32_MAX;
 #endif
-  compiler<noting, slipping> reader{c,
-                                    places,
-                                    slips,
-                                    text.data(),
-                                    text.data() + text.size(),
-                                    nameTable(noting && viewsKept),
-                                    {},
-                                    false,
-                                    0,
-                                    false,
-                                    {}};
-  if constexpr (noting && copiesNames)
+  compiler<noting, slipping> reader{
+      c,  places, slips, text.data(), text.data() + text.size(), nameTable(noting && viewsKept),
+      {}, false,  0};
+#ifndef __EMSCRIPTEN__
+  if constexpr (noting)
     if (!viewsKept) {
       // Room for a start and a length per name written: the pages of
       // those that repeat a name are never touched.
@@ -323,6 +313,7 @@ compiled compileLines(std::string_view text, textPlaces* places,
       places->nameLengths.reserve(most);
       reader.copying = true;
     }
+#endif
   scanText(text, reader);
   if constexpr (noting)
     if (viewsKept) places->names = reader.ids.takeNames();
@@ -331,8 +322,10 @@ compiled compileLines(std::string_view text, textPlaces* places,
   // The table's slots go back before the indexes are made.
   reader.ids = nameTable(false);
 #endif
-  if constexpr (noting && copiesNames)
+#ifndef __EMSCRIPTEN__
+  if constexpr (noting)
     if (!viewsKept) copyNames(text, reader.nameStarts, *places);
+#endif
   finishCompiled(c, names);
   return c;
 }
