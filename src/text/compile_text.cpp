@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/hash.h"
+#include "base/heap_room.h"
 #include "text/compiled.h"
 #include "text/input_format.h"
 #include "text/name_table.h"
@@ -306,12 +307,16 @@ compiled compileLines(std::string_view text, textPlaces* places,
 #ifndef __EMSCRIPTEN__
   if constexpr (noting)
     if (!viewsKept) {
-      // Room for a start and a length per name written: the pages of
-      // those that repeat a name are never touched.
-      const std::size_t most = count.schemaNames + count.leftNames + count.rightNames;
-      reader.nameStarts.reserve(most);
-      places->nameLengths.reserve(most);
       reader.copying = true;
+      // Room for a start and a length per name written, which a million
+      // names would otherwise copy while it doubles: its pages that stay
+      // unwritten take no memory, but on the heap's huge pages (texts up
+      // to heapRoomLargestInput, heap_room.h) they would.
+      if (text.size() > heapRoomLargestInput) {
+        const std::size_t most = count.schemaNames + count.leftNames + count.rightNames;
+        reader.nameStarts.reserve(most);
+        places->nameLengths.reserve(most);
+      }
     }
 #endif
   scanText(text, reader);

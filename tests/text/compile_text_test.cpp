@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "test_util.h"
+#include "base/heap_room.h"
 #include "text/compiled.h"
 #include "text/input_format.h"
 #include "text/name_table.h"
@@ -249,6 +250,9 @@ TEST(CompileText, ManyNamesGrowTheTable) {
     }
   expectAsRead(text);
   expectAsRead(text.substr(0, text.size() - 1));
+  // A text past the heap room's inputs, by an ignored line, whose names'
+  // room is reserved from the count of names written.
+  expectAsRead(text + std::string(heapRoomLargestInput, 'z') + "\n");
 }
 
 TEST(CompileText, HeldListsOfEveryLength) {
