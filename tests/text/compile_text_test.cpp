@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "test_util.h"
 #include "base/heap_room.h"
+#include "test_util.h"
 #include "text/compiled.h"
 #include "text/input_format.h"
 #include "text/name_table.h"
