@@ -33,28 +33,19 @@ struct explained::decided {
     c = compileNoting(input, places, found);
     quoted = std::make_unique<inputQuotes>(input, places, std::move(found));
     if (inputRead) inputRead(*quoted);
-    {
-      // Each schema's line becomes that of the first schema equal to it,
-      // which comes no later.
-      const std::vector<int> firstSchema =
-          firstEqual(places.schemasAsWritten, c.schemas, std::move(places.schemaHashes));
-      for (std::size_t s = 0; s < firstSchema.size(); ++s)
-        places.schemaLines.set(s, places.schemaLines[at(firstSchema[s])]);
-    }
+    toFirstEqualLines(places.schemasAsWritten, c.schemas, std::move(places.schemaHashes),
+                      places.schemaLines);
     firstDependency = firstEqualDependency(places, c, std::move(places.dependencyHashes));
 #ifdef __EMSCRIPTEN__
     verdict = decideOutcomes(c, places, firstDependency, all, settings, told);
+    writtenStart.push_back(0);
+    for (std::size_t a = 0; a < places.names.size(); ++a)
+      appendName(written, places.names[a]), writtenStart.push_back(written.size());
 #else
     // The decision reads no name, line or list as written.
     quoted->setAside(places, settings.explainAsideBytes);
     verdict = decideOutcomes(c, places, firstDependency, all, settings, told);
     quoted->takeBack(places);
-#endif
-#ifdef __EMSCRIPTEN__
-    writtenStart.push_back(0);
-    for (std::size_t a = 0; a < places.names.size(); ++a)
-      appendName(written, places.names[a]), writtenStart.push_back(written.size());
-#else
     writtenStart.zeros(at(c.names) + 1);
     std::size_t a = 0;
     quoted->eachName(places.names, [&](std::string_view n) {
@@ -111,19 +102,13 @@ struct explained::decided {
   const std::string name;
   bool all;
   const tuning t;
-  // (mutable: the views of the names are made once a note asks for them)
-  mutable textPlaces places;
+  mutable textPlaces places;  // whose names' views are made once a note asks for them
   compiled c;
   firstsOfEquals firstDependency;
   mutable outcomes told;  // the later derivations come and go as they are written
   bool verdict = true;
-  std::string written;  // the written form of every id, one after another, padded
-  // and the end of the last (32 bits each while they fit: the page's are few)
-#ifdef __EMSCRIPTEN__
-  std::vector<std::size_t> writtenStart;
-#else
-  detailNumbers writtenStart;
-#endif
+  std::string written;      // the written form of every id, one after another, padded
+  nameStarts writtenStart;  // and the end of the last
   // " (line N)" for each schema, with N the line of the first schema equal
   // to it, one after another, and padding bytes after the last; with all
   // only, and once the text is asked for.
@@ -312,14 +297,4 @@ void explained::writeWarnings(void (*out)(std::string_view piece, void* context)
                               void* context) const {
   writeWarningsOnBody(state->quoted->lineTexts(), state->name, state->quoted->flagged(), out,
                       context);
-}
-
-std::string explained::text() const {
-  std::string all;
-  write([&](std::string_view piece) { all += piece; });
-  return all;
-}
-
-std::string explain(std::string_view text, const std::string& name, bool all) {
-  return explained(text, name, all, tuning{}).text();
 }

@@ -15,6 +15,7 @@
 #include "text/input_format.h"
 #include "text/name_table.h"
 #include "text/scan_text.h"
+#include "text/sorted_distinct.h"
 
 void closeSorted(idLists& lists, std::size_t first) {
   const auto begin = lists.items.begin() + static_cast<std::ptrdiff_t>(first);
@@ -39,73 +40,6 @@ constexpr bool boundsBuiltIn = false;
 #else
 constexpr bool boundsBuiltIn = true;
 #endif
-
-// Lists up to this long are sorted by insertion whatever their order.
-constexpr std::ptrdiff_t shortList = 16;
-// A longer list is sorted by insertion while that moves at most this many
-// ids per id of the list, and by std::sort once it would move more: most
-// long lists list their names in the order the names first appeared, with
-// a few newer ones among them, and take a pass and a few moves that way.
-constexpr std::ptrdiff_t movesPerId = 2;
-
-// Inserts the ids of [first, last) one by one into the sorted distinct ids
-// before them; with a budget, stops once the moves would pass it. Returns
-// the end of the distinct ids, or nullptr when it stopped, with the ids
-// not placed yet moved after the sorted ones, up to *end.
-template <bool budgeted>
-FDPRESERVE_ALWAYS_INLINE int* insertDistinct(int* first, int* last, std::ptrdiff_t budget,
-                                             int** end) {
-  int* out = first;  // [first, out) is sorted and distinct
-  for (int* p = first; p != last; ++p) {
-    const int id = *p;
-    // The greater ids move up one place as they are passed (out may be p,
-    // whose id is read); a repeat moves them back. No call per id.
-    int* q = out;
-    for (; q != first && q[-1] > id; --q) *q = q[-1];
-    if (q != first && q[-1] == id) {
-      for (; q != out; ++q) *q = q[1];
-      continue;
-    }
-    if constexpr (budgeted) {
-      budget -= out - q;
-      if (budget < 0) {
-        *q = id;
-        *end = std::copy(p + 1, last, out + 1);
-        return nullptr;
-      }
-    }
-    *q = id;
-    ++out;
-  }
-  return out;
-}
-
-// sortedDistinct for a list longer than shortList, out of the way of the
-// short ones.
-#if defined(__GNUC__) || defined(__clang__)
-__attribute__((noinline))
-#endif
-int* longSortedDistinct(int* first, int* last) {
-  int* end = last;
-  if (int* out = insertDistinct<true>(first, last, movesPerId * (last - first), &end)) return out;
-  // Far from sorted: the library's sort.
-  std::sort(first, end);
-  return std::unique(first, end);
-}
-
-// Sorts [first, last) and drops its repeats; returns the end of the
-// distinct ids. Most lists hold one or two names, which take a branch or
-// two.
-inline int* sortedDistinct(int* first, int* last) {
-  if (last - first <= 2) {
-    if (last - first < 2) return last;
-    if (first[0] == first[1]) return first + 1;
-    if (first[0] > first[1]) std::swap(first[0], first[1]);
-    return last;
-  }
-  if (last - first > shortList) return longSortedDistinct(first, last);
-  return insertDistinct<false>(first, last, 0, nullptr);
-}
 
 // trimmed(first, last), where last < readable is a byte that is no blank
 // (a separator, the arrow's '-' or a CR: whatever ends a name but the text's
@@ -189,7 +123,7 @@ struct compiler {
   FDPRESERVE_ALWAYS_INLINE void closeFront(idLists& to, writtenLists* asWritten) {
     bool held = false;
     if constexpr (noting) held = asWritten->add(front.data(), front.data() + front.size());
-    int* const distinct = sortedDistinct(front.data(), front.data() + front.size());
+    int* const distinct = sorting::sortedDistinct(front.data(), front.data() + front.size());
     for (const int* id = front.data(); id != distinct; ++id) to.items.push_back(*id);
     to.close();
     if constexpr (noting)
@@ -219,7 +153,7 @@ struct compiler {
     if constexpr (noting)
       held = places->rightsAsWritten.add(items.data() + first, items.data() + items.size());
     items.resize(static_cast<std::size_t>(
-        sortedDistinct(items.data() + first, items.data() + items.size()) - items.data()));
+        sorting::sortedDistinct(items.data() + first, items.data() + items.size()) - items.data()));
     c.rights.close();
     if constexpr (noting)
       if (held) places->rightsAsWritten.placeLast(c.rights);
