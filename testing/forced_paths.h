@@ -157,6 +157,8 @@ inline const setting settings[] = {
        t.explainSpillBytes = t.explainSpillPerId = 0;
        t.explainSpillBlockBits = 6, t.explainSpillPages = 2;
      }},
+    {"the names and the schemas' lines in a temporary file while deciding",
+     [](tuning& t) { t.explainAsideBytes = 0; }},
     {"every derivation made with the decision once a few say that all fit",
      [](tuning& t) {
        t.explainAheadBytes = 8, t.explainAheadPerId = 0, t.explainAllAheadPerId = 1 << 20;

@@ -122,9 +122,10 @@ int flushed() {
           .c_str());
 }
 
-// The room for the plain run's text, lists and tables on huge pages, where
-// the input is a file of a size that gains by it (heap_room.h); else 0.
-std::size_t plainRunRoom(const std::string& name) {
+// The room for the run's text, lists and tables on huge pages, where the
+// input is a file of a size that gains by it (heap_room.h); else 0. The
+// explanation's run takes it too: its pages are touched once each alike.
+std::size_t runRoom(const std::string& name) {
   if (!largeBlocksAdvised || name == standardStream) return 0;
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(pathOf(name), error);
@@ -157,7 +158,7 @@ int run(int argc, char** argv) {
   if (input == standardStream && output != standardStream && isStandardInput(output))
     return fail(("cannot write '" + output + "': it is the input file '-'").c_str());
 
-  const heapRoom room(args.explain == arguments::explanation::none ? plainRunRoom(input) : 0);
+  const heapRoom room(runRoom(input));
   std::string text = readInput(input);
   if (args.explain == arguments::explanation::none) {
     // retain(CreateDecomposition(text), CreateDepset(text)) in one pass

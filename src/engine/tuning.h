@@ -252,6 +252,12 @@ struct tuning {
   std::size_t explainSpillPerId = 2;
   unsigned explainSpillBlockBits = 20;
   std::size_t explainSpillPages = std::size_t{1} << 14;
+  // While deciding, the explanation's copy of the names, the lines and the
+  // lists as written go to a temporary file once the names and their
+  // lengths take explainAsideBytes (with fewer names the decision's peak
+  // stays below the compile's and the file only costs; where none can be
+  // made or written, they stay in memory). Not in the page's build.
+  std::size_t explainAsideBytes = std::size_t{1} << 20;
 #endif
 };
 

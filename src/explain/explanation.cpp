@@ -33,18 +33,25 @@ struct explained::decided {
     c = compileNoting(input, places, found);
     quoted = std::make_unique<inputQuotes>(input, places, std::move(found));
     if (inputRead) inputRead(*quoted);
-    firstSchema = firstEqual(places.schemasAsWritten, c.schemas, std::move(places.schemaHashes));
+    toFirstEqualLines(places.schemasAsWritten, c.schemas, std::move(places.schemaHashes),
+                      places.schemaLines);
     firstDependency = firstEqualDependency(places, c, std::move(places.dependencyHashes));
 #ifdef __EMSCRIPTEN__
     verdict = decideOutcomes(c, places, firstDependency, all, settings, told);
-#else
-    quoted->setNamesAside(places.names);  // the decision reads no name
-    verdict = decideOutcomes(c, places, firstDependency, all, settings, told);
-    quoted->takeNamesBack(places.names);
-#endif
     writtenStart.push_back(0);
     for (std::size_t a = 0; a < places.names.size(); ++a)
       appendName(written, places.names[a]), writtenStart.push_back(written.size());
+#else
+    // The decision reads no name, line or list as written.
+    quoted->setAside(places, settings.explainAsideBytes);
+    verdict = decideOutcomes(c, places, firstDependency, all, settings, told);
+    quoted->takeBack(places);
+    writtenStart.zeros(at(c.names) + 1);
+    std::size_t a = 0;
+    quoted->eachName(places.names, [&](std::string_view n) {
+      appendName(written, n), writtenStart.set(++a, written.size());
+    });
+#endif
     written.append(textBuffer::padding, '\0');
   }
 
@@ -67,7 +74,8 @@ struct explained::decided {
     lineText.append(textBuffer::padding, '\0');
   }
 
-  std::size_t lineOfSchema(int s) const { return places.schemaLines[at(firstSchema[at(s)])]; }
+  // The line of the first schema equal to schema s.
+  std::size_t lineOfSchema(int s) const { return places.schemaLines[at(s)]; }
   void appendWritten(textBuffer& out, int id) const {
     const std::size_t a = at(id);
     out.putPadded(written.data() + writtenStart[a], writtenStart[a + 1] - writtenStart[a]);
@@ -94,20 +102,19 @@ struct explained::decided {
   const std::string name;
   bool all;
   const tuning t;
-  textPlaces places;
+  mutable textPlaces places;  // whose names' views are made once a note asks for them
   compiled c;
-  std::vector<int> firstSchema;
   firstsOfEquals firstDependency;
   mutable outcomes told;  // the later derivations come and go as they are written
   bool verdict = true;
-  std::string written;                    // the written form of every id, one after another, padded
-  std::vector<std::size_t> writtenStart;  // and the end of the last
+  std::string written;      // the written form of every id, one after another, padded
+  nameStarts writtenStart;  // and the end of the last
   // " (line N)" for each schema, with N the line of the first schema equal
   // to it, one after another, and padding bytes after the last; with all
   // only, and once the text is asked for.
   mutable std::string lineText;
   mutable detailNumbers lineStart;                   // 32 bits each while they fit
-  std::unique_ptr<inputQuotes> quoted;               // places.names point into it
+  std::unique_ptr<inputQuotes> quoted;               // places.names (once made) point into it
   mutable std::vector<int> leftBuffer, rightBuffer;  // for the sides as written
 };
 
@@ -189,6 +196,9 @@ void explained::decided::writeLines(const std::function<void(std::string_view)>&
     const bool onText = next < flagged.lines.size() && flagged.lines[next].number == number;
     next += onText ? 1 : 0;
     if (onText || anyOutside) {
+#ifndef __EMSCRIPTEN__
+      quoted->makeViews(places.names);
+#endif
       names.clear();
       outside.clear();
       seen.clear();
@@ -287,14 +297,4 @@ void explained::writeWarnings(void (*out)(std::string_view piece, void* context)
                               void* context) const {
   writeWarningsOnBody(state->quoted->lineTexts(), state->name, state->quoted->flagged(), out,
                       context);
-}
-
-std::string explained::text() const {
-  std::string all;
-  write([&](std::string_view piece) { all += piece; });
-  return all;
-}
-
-std::string explain(std::string_view text, const std::string& name, bool all) {
-  return explained(text, name, all, tuning{}).text();
 }

@@ -68,6 +68,13 @@ std::vector<int> firstEqual(const writtenLists& asWritten, const idLists& compil
   return first;
 }
 
+void toFirstEqualLines(const writtenLists& asWritten, const idLists& compiledLists,
+                       std::vector<std::uint32_t> hashes, lineNumbers& lines) {
+  const std::vector<int> first = firstEqual(asWritten, compiledLists, std::move(hashes));
+  for (std::size_t i = 0; i < first.size(); ++i)
+    lines.set(i, lines[static_cast<std::size_t>(first[i])]);
+}
+
 firstsOfEquals firstEqualDependency(const textPlaces& places, const compiled& c,
                                     std::vector<std::uint32_t> hashes) {
   std::vector<int> buffers[2];

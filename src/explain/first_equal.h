@@ -39,6 +39,10 @@ class firstsOfEquals {
 // (textPlaces' hashes); it is consumed.
 std::vector<int> firstEqual(const writtenLists& asWritten, const idLists& compiledLists,
                             std::vector<std::uint32_t> hashes);
+// firstEqual's, where each list's line in lines becomes that of the first
+// list equal to it (which comes no later).
+void toFirstEqualLines(const writtenLists& asWritten, const idLists& compiledLists,
+                       std::vector<std::uint32_t> hashes, lineNumbers& lines);
 // For dependencies, both sides equal: which are the first of their equals.
 firstsOfEquals firstEqualDependency(const textPlaces& places, const compiled& c,
                                     std::vector<std::uint32_t> hashes);

@@ -5,6 +5,7 @@
 #define FDPRESERVE_INPUT_QUOTES_H
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,8 +18,9 @@
 class inputQuotes {
  public:
   // From text, the places of its compile, whose names then point into
-  // the copy held here, and the lines of its body that may have notes
-  // (every line that findSlipLines(body, true) flags, perhaps more).
+  // the copy held here (or whose names' bytes and lengths move here, the
+  // views made by makeViews), and the lines of its body that may have
+  // notes (every line that findSlipLines(body, true) flags, perhaps more).
   inputQuotes(std::string_view text, textPlaces& places, slipLines flagged);
   inputQuotes(const inputQuotes&) = delete;
   inputQuotes& operator=(const inputQuotes&) = delete;
@@ -33,11 +35,32 @@ class inputQuotes {
   std::string_view text(const slipLines::line& l) const {
     return std::string_view(lineText).substr(l.begin, l.end - l.begin);
   }
-  // The views of the names that point here, emptied while nothing reads
-  // them (the decision), a 32-bit length each held instead; and made
-  // again. Not in the page's build, whose inputs are small.
-  void setNamesAside(std::vector<std::string_view>& views);
-  void takeNamesBack(std::vector<std::string_view>& views);
+  // The names held here with the views that point into them (places'
+  // names), and the places that nothing reads while deciding (the lines,
+  // the lists as written), set aside meanwhile: in a temporary file once
+  // the names take at least fileBytes (where one can be made and written), else
+  // the views alone, a 32-bit length each held instead; and taken back.
+  // takeBack throws std::runtime_error where the file cannot be read back.
+  // Not in the page's build, whose inputs are small.
+  void setAside(textPlaces& places, std::size_t fileBytes);
+  // Takes back what setAside set aside but the names' views, which
+  // makeViews makes once they are asked for; until then eachName walks
+  // the names.
+  void takeBack(textPlaces& places);
+  void makeViews(std::vector<std::string_view>& views);
+#ifndef __EMSCRIPTEN__
+  // Calls f(name) for the name of each id in turn, views being those of
+  // the places.
+  template <typename F>
+  void eachName(const std::vector<std::string_view>& views, F f) const {
+    if (!views.empty() || lengths.empty()) {
+      for (const std::string_view n : views) f(n);
+      return;
+    }
+    std::size_t from = 0;
+    for (const std::uint32_t n : lengths) f(std::string_view(names).substr(from, n)), from += n;
+  }
+#endif
 
  private:
 #ifdef __EMSCRIPTEN__
@@ -46,8 +69,11 @@ class inputQuotes {
   // the names still point.
   std::string_view lineText;
 #else
+  bool toFile(textPlaces& places);
   std::string names, lineText;
-  std::vector<std::uint32_t> lengths;  // of the names set aside
+  std::vector<std::uint32_t> lengths;  // of the names, while no view points here
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> aside{nullptr, &std::fclose};  // what is there
+  std::size_t namesAside = 0, namesBytes = 0;                                    // the names there, and their bytes
 #endif
   slipLines lines;  // begin and end in lineText
   bool mark = false, nothing = true;

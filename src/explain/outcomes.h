@@ -232,6 +232,14 @@ class detailNumbers {
 };
 #endif
 
+// Where each name's written form starts, and where the last ends: 32 bits
+// each while they fit (detailNumbers); the page's names are few.
+#ifdef __EMSCRIPTEN__
+using nameStarts = std::vector<std::size_t>;
+#else
+using nameStarts = detailNumbers;
+#endif
+
 struct outcomes {
   // later: kept, derived when the text reaches it (later.h); held: so
   // derived, and held there.

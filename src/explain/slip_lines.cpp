@@ -136,7 +136,9 @@ compiled compileNoting(std::string_view text, textPlaces& places, slipLines& fla
   std::vector<slipPlace> slips;
   compiled c = compileText(text, places, slips);
   const auto blankInside = [](std::string_view n) { return n.find(' ') != n.npos; };
-  if (std::any_of(places.names.begin(), places.names.end(), blankInside))
+  // (The names are trimmed: a blank among their bytes is inside one.)
+  if (std::any_of(places.names.begin(), places.names.end(), blankInside) ||
+      places.nameBytes.find(' ') != std::string::npos)
     flagged = findSlipLines(body, true);
   else
     flagged = slipLinesAt(body, std::move(slips), c.schemas.size(), c.lefts.size());

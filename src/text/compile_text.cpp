@@ -5,13 +5,17 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "base/hash.h"
+#include "base/heap_room.h"
 #include "text/compiled.h"
 #include "text/input_format.h"
 #include "text/name_table.h"
 #include "text/scan_text.h"
+#include "text/sorted_distinct.h"
 
 void closeSorted(idLists& lists, std::size_t first) {
   const auto begin = lists.items.begin() + static_cast<std::ptrdiff_t>(first);
@@ -36,73 +40,6 @@ constexpr bool boundsBuiltIn = false;
 #else
 constexpr bool boundsBuiltIn = true;
 #endif
-
-// Lists up to this long are sorted by insertion whatever their order.
-constexpr std::ptrdiff_t shortList = 16;
-// A longer list is sorted by insertion while that moves at most this many
-// ids per id of the list, and by std::sort once it would move more: most
-// long lists list their names in the order the names first appeared, with
-// a few newer ones among them, and take a pass and a few moves that way.
-constexpr std::ptrdiff_t movesPerId = 2;
-
-// Inserts the ids of [first, last) one by one into the sorted distinct ids
-// before them; with a budget, stops once the moves would pass it. Returns
-// the end of the distinct ids, or nullptr when it stopped, with the ids
-// not placed yet moved after the sorted ones, up to *end.
-template <bool budgeted>
-FDPRESERVE_ALWAYS_INLINE int* insertDistinct(int* first, int* last, std::ptrdiff_t budget,
-                                             int** end) {
-  int* out = first;  // [first, out) is sorted and distinct
-  for (int* p = first; p != last; ++p) {
-    const int id = *p;
-    // The greater ids move up one place as they are passed (out may be p,
-    // whose id is read); a repeat moves them back. No call per id.
-    int* q = out;
-    for (; q != first && q[-1] > id; --q) *q = q[-1];
-    if (q != first && q[-1] == id) {
-      for (; q != out; ++q) *q = q[1];
-      continue;
-    }
-    if constexpr (budgeted) {
-      budget -= out - q;
-      if (budget < 0) {
-        *q = id;
-        *end = std::copy(p + 1, last, out + 1);
-        return nullptr;
-      }
-    }
-    *q = id;
-    ++out;
-  }
-  return out;
-}
-
-// sortedDistinct for a list longer than shortList, out of the way of the
-// short ones.
-#if defined(__GNUC__) || defined(__clang__)
-__attribute__((noinline))
-#endif
-int* longSortedDistinct(int* first, int* last) {
-  int* end = last;
-  if (int* out = insertDistinct<true>(first, last, movesPerId * (last - first), &end)) return out;
-  // Far from sorted: the library's sort.
-  std::sort(first, end);
-  return std::unique(first, end);
-}
-
-// Sorts [first, last) and drops its repeats; returns the end of the
-// distinct ids. Most lists hold one or two names, which take a branch or
-// two.
-inline int* sortedDistinct(int* first, int* last) {
-  if (last - first <= 2) {
-    if (last - first < 2) return last;
-    if (first[0] == first[1]) return first + 1;
-    if (first[0] > first[1]) std::swap(first[0], first[1]);
-    return last;
-  }
-  if (last - first > shortList) return longSortedDistinct(first, last);
-  return insertDistinct<false>(first, last, 0, nullptr);
-}
 
 // trimmed(first, last), where last < readable is a byte that is no blank
 // (a separator, the arrow's '-' or a CR: whatever ends a name but the text's
@@ -139,6 +76,12 @@ struct compiler {
   std::vector<int> front;  // the ids of the line's names before its arrow
   bool right = false;      // past the line's arrow
   std::size_t number = 0;  // the lines so far
+#ifndef __EMSCRIPTEN__
+  // While copying, each new name's start, from which the names are copied
+  // once all are in; its length goes to the places.
+  bool copying = false;
+  std::vector<std::uint32_t> nameStarts{};
+#endif
 
   // One place per line as long as they come in the order of the lines,
   // which holds within a block: a line full of slips takes one entry.
@@ -159,7 +102,15 @@ struct compiler {
     const std::string_view n = trimmedWithin(first, last, readable);
     if constexpr (slipping)
       if (n.empty()) emptyName(first);
-    add(ids.idOfWithin(n, readable));
+    const int id = ids.idOfWithin(n, readable);
+#ifndef __EMSCRIPTEN__  // (the page's names keep their views)
+    if constexpr (noting)
+      if (copying && id == static_cast<int>(nameStarts.size())) {  // a new name
+        nameStarts.push_back(static_cast<std::uint32_t>(n.data() - text));
+        places->nameLengths.push_back(static_cast<std::uint32_t>(n.size()));
+      }
+#endif
+    add(id);
   }
   FDPRESERVE_ALWAYS_INLINE void add(int id) {
     if constexpr (noting) hash = (hash + static_cast<std::uint32_t>(id)) * hashFactor;
@@ -172,7 +123,7 @@ struct compiler {
   FDPRESERVE_ALWAYS_INLINE void closeFront(idLists& to, writtenLists* asWritten) {
     bool held = false;
     if constexpr (noting) held = asWritten->add(front.data(), front.data() + front.size());
-    int* const distinct = sortedDistinct(front.data(), front.data() + front.size());
+    int* const distinct = sorting::sortedDistinct(front.data(), front.data() + front.size());
     for (const int* id = front.data(); id != distinct; ++id) to.items.push_back(*id);
     to.close();
     if constexpr (noting)
@@ -202,7 +153,7 @@ struct compiler {
     if constexpr (noting)
       held = places->rightsAsWritten.add(items.data() + first, items.data() + items.size());
     items.resize(static_cast<std::size_t>(
-        sortedDistinct(items.data() + first, items.data() + items.size()) - items.data()));
+        sorting::sortedDistinct(items.data() + first, items.data() + items.size()) - items.data()));
     c.rights.close();
     if constexpr (noting)
       if (held) places->rightsAsWritten.placeLast(c.rights);
@@ -238,6 +189,24 @@ struct compiler {
   }
 };
 
+#ifndef __EMSCRIPTEN__
+// The names one after another in places' nameBytes, from their starts in
+// text and their lengths; the starts are freed.
+void copyNames(std::string_view text, std::vector<std::uint32_t>& starts, textPlaces& places) {
+  std::size_t bytes = 0;
+  for (const std::uint32_t n : places.nameLengths) bytes += n;
+  places.nameBytes.resize(bytes);
+  char* to = &places.nameBytes[0];
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const std::uint32_t n = places.nameLengths[i];
+    std::memcpy(to, text.data() + starts[i], n);
+    to += n;
+  }
+  std::vector<std::uint32_t>().swap(starts);
+  places.nameLengths.shrink_to_fit();
+}
+#endif
+
 template <bool noting, bool slipping = false>
 compiled compileLines(std::string_view text, textPlaces* places,
                       std::vector<slipPlace>* slips = nullptr) {
@@ -258,16 +227,44 @@ compiled compileLines(std::string_view text, textPlaces* places,
     places->schemaHashes.resize(count.schemas);
     places->dependencyHashes.resize(count.dependencies);
   }
-  int names = 0;
-  {
-    // The name table goes back before the lists are inverted: on an input
-    // of millions of names the two would otherwise lie side by side.
-    compiler<noting, slipping> reader{
-        c, places, slips, text.data(), text.data() + text.size(), nameTable(noting), {}, false, 0};
-    scanText(text, reader);
-    if constexpr (noting) places->names = reader.ids.takeNames();
-    names = reader.ids.size();
-  }
+  // The names are copied from the text once all are in, where their
+  // starts fit in 32 bits, rather than a view of each kept while they come
+  // (16 bytes a name, and a copy while the views double).
+#ifdef __EMSCRIPTEN__
+  const bool viewsKept = true;  // (the page's names keep their views)
+#else
+  const bool viewsKept = text.size() > UINT32_MAX;
+#endif
+  compiler<noting, slipping> reader{
+      c,  places, slips, text.data(), text.data() + text.size(), nameTable(noting && viewsKept),
+      {}, false,  0};
+#ifndef __EMSCRIPTEN__
+  if constexpr (noting)
+    if (!viewsKept) {
+      reader.copying = true;
+      // Room for a start and a length per name written, which a million
+      // names would otherwise copy while it doubles: its pages that stay
+      // unwritten take no memory, but on the heap's huge pages (texts up
+      // to heapRoomLargestInput, heap_room.h) they would.
+      if (text.size() > heapRoomLargestInput) {
+        const std::size_t most = count.schemaNames + count.leftNames + count.rightNames;
+        reader.nameStarts.reserve(most);
+        places->nameLengths.reserve(most);
+      }
+    }
+#endif
+  scanText(text, reader);
+  if constexpr (noting)
+    if (viewsKept) places->names = reader.ids.takeNames();
+  const int names = reader.ids.size();
+#ifndef __EMSCRIPTEN__  // (the page's inputs are small)
+  // The table's slots go back before the indexes are made.
+  reader.ids = nameTable(false);
+#endif
+#ifndef __EMSCRIPTEN__
+  if constexpr (noting)
+    if (!viewsKept) copyNames(text, reader.nameStarts, *places);
+#endif
   finishCompiled(c, names);
   return c;
 }

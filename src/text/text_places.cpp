@@ -66,3 +66,17 @@ idSpan writtenLists::unpacked(const int* sorted, std::size_t i, std::vector<int>
   return {buffer.data(), buffer.data() + buffer.size()};
 }
 #endif
+
+std::vector<std::string_view> nameViews(const textPlaces& places) {
+#ifndef __EMSCRIPTEN__
+  if (places.names.empty()) {
+    std::vector<std::string_view> views;
+    views.reserve(places.nameLengths.size());
+    std::size_t from = 0;
+    for (const std::uint32_t n : places.nameLengths)
+      views.push_back(std::string_view(places.nameBytes).substr(from, n)), from += n;
+    return views;
+  }
+#endif
+  return places.names;
+}

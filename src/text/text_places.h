@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -66,6 +67,11 @@ class writtenLists {
   // Held lists whose places take at least this many bytes have their
   // size in a table of their own.
   static constexpr std::size_t longList = 255;
+  // Calls each(v) for every vector that holds the lists (lineNumbers).
+  template <typename Each>
+  void eachVector(Each each) {
+    each(bits), each(before), each(wordStart), each(bytes), each(longBytes), each(places);
+  }
 
  private:
   idSpan unpacked(const int* sorted, std::size_t i, std::vector<int>& buffer) const;
@@ -127,6 +133,13 @@ class lineNumbers {
   // A text of fewer bytes has fewer lines than 32 bits count.
   static constexpr std::size_t narrowLimit = 0xFFFFFFFFu;
 
+  // Calls each(v) for every vector that holds the numbers, so that they
+  // may be held elsewhere a while and put back.
+  template <typename Each>
+  void eachVector(Each each) {
+    each(narrow), each(wide);
+  }
+
  private:
   std::vector<std::uint32_t> narrow;
   std::vector<std::size_t> wide;
@@ -153,6 +166,11 @@ class lineSequence {
     ++count;
   }
   std::size_t size() const { return count; }
+  // Calls each(v) for every vector that holds the numbers (lineNumbers).
+  template <typename Each>
+  void eachVector(Each each) {
+    each(steps);
+  }
   // The numbers in order, one at a time.
   class reader {
    public:
@@ -181,14 +199,24 @@ class lineSequence {
 // The views point into the text (or wherever they are moved).
 struct textPlaces {
   std::vector<std::string_view> names;  // each id's name as it stands, trimmed
-  lineNumbers schemaLines;              // each schema's line
-  lineSequence dependencyLines;         // each dependency's line, read in order
+#ifndef __EMSCRIPTEN__
+  // Or, where the compile keeps no view of each name (a text of fewer than
+  // 2^32 bytes), names empty and the names one after another in nameBytes,
+  // the length of each in nameLengths.
+  std::string nameBytes;
+  std::vector<std::uint32_t> nameLengths;
+#endif
+  lineNumbers schemaLines;       // each schema's line
+  lineSequence dependencyLines;  // each dependency's line, read in order
   // The ids of each list in the order written, repeats included.
   writtenLists schemasAsWritten, leftsAsWritten, rightsAsWritten;
   // A hash of each schema's ids as written, and of each dependency's
   // (both sides): lines equal as written hash alike.
   std::vector<std::uint32_t> schemaHashes, dependencyHashes;
 };
+
+// Each id's name, trimmed: places.names, or views of nameBytes.
+std::vector<std::string_view> nameViews(const textPlaces& places);
 
 // List i as written, from asWritten (one of textPlaces' lists) and the
 // compiled lists of the same lines, made in buffer where it is held.

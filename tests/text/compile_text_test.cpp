@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/heap_room.h"
 #include "test_util.h"
 #include "text/compiled.h"
 #include "text/input_format.h"
@@ -113,7 +114,8 @@ void expectAsRead(const std::string& text) {
   textPlaces places;
   const compiled noted = compileText(text, &places);
   const compiled plain = compileText(text);
-  ASSERT_EQ(std::vector<std::string>(places.names.begin(), places.names.end()), e.names);
+  const std::vector<std::string_view> names = nameViews(places);
+  ASSERT_EQ(std::vector<std::string>(names.begin(), names.end()), e.names);
   ASSERT_EQ(writtenOf(places.schemasAsWritten, noted.schemas), e.schemas);
   ASSERT_EQ(writtenOf(places.leftsAsWritten, noted.lefts), e.lefts);
   ASSERT_EQ(writtenOf(places.rightsAsWritten, noted.rights), e.rights);
@@ -248,6 +250,9 @@ TEST(CompileText, ManyNamesGrowTheTable) {
     }
   expectAsRead(text);
   expectAsRead(text.substr(0, text.size() - 1));
+  // A text past the heap room's inputs, by an ignored line, whose names'
+  // room is reserved from the count of names written.
+  expectAsRead(text + std::string(heapRoomLargestInput, 'z') + "\n");
 }
 
 TEST(CompileText, HeldListsOfEveryLength) {
