@@ -39,10 +39,6 @@ inline const setting settings[] = {
        t.maskSchemas = 0, t.pairsPerMember = 0, t.pairsFixed = 0;
        t.largeMaskWordsFixed = 0, t.largeMaskWordsPerId = 1;
      }},
-    {"pairs, each question read from its slot, no walk of the schemas",
-     [](tuning& t) { t.maskSchemas = 0, t.walkForQuestions = false; }},
-    {"pairs, the walk of the schemas given up at its first check",
-     [](tuning& t) { t.maskSchemas = 0, t.walkChecksPerId = 0, t.walkChecksFixed = 0; }},
     {"pairs, look nearby whatever share of the sample it holds",
      [](tuning& t) { t.maskSchemas = 0, t.nearbyKeepPercent = 0; }},
     {"pairs, look nearby only while the last look found a schema",

@@ -69,30 +69,8 @@ namespace {
 // one before is first checked against the schema that held that one. With
 // every, ds is not read: every dependency is asked about, the trivial ones
 // passed over first.
-// notHeld where the index answered in its walk: the large schemas are
-// asked about the dependencies that no small one holds.
-template <bool every>
-std::vector<int> notHeldAfterWalk(const compiled& c, const schemaIndex& index,
-                                  const std::vector<int>& ds) {
-  std::vector<int> rest, both;
-  const std::size_t asked = every ? c.lefts.size() : ds.size();
-  rest.reserve(asked);
-  for (std::size_t k = 0; k < asked; ++k) {
-    const std::size_t d = every ? k : at(ds[k]);
-    if (index.heldInWalk(d)) continue;
-    if (every &&
-        std::includes(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d)))
-      continue;
-    unionOf(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d), both);
-    if (!index.largeHolds(both.data(), both.data() + both.size()))
-      rest.push_back(static_cast<int>(d));
-  }
-  return rest;
-}
-
 template <bool recall, bool every>
 std::vector<int> notHeld(const compiled& c, const schemaIndex& index, const std::vector<int>& ds) {
-  if (index.walked()) return notHeldAfterWalk<every>(c, index, ds);
   std::vector<int> rest, both;
   const std::size_t asked = every ? c.lefts.size() : ds.size();
   rest.reserve(asked);

@@ -6,14 +6,6 @@
 #include "base/intrinsics.h"
 #include "base/probe.h"
 
-// The page's build asks the slots of the pairs: its inputs are small, and
-// its code is kept small.
-#ifdef __EMSCRIPTEN__
-constexpr bool walkBuiltIn = false;
-#else
-constexpr bool walkBuiltIn = true;
-#endif
-
 schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
                          const std::vector<int>* asked, bool leastAsked)
     : c(source) {
@@ -38,17 +30,7 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
   const std::vector<bool> large = largeOnesOf(c, settings);
   largeOnes = largeSchemas(c, large, settings);
   largeFirst = largeOnes.masked() && largeHoldMost(asked, settings);
-  const bool anyWillDo = asked != nullptr || !leastAsked;
-  // The walk needs only the first pair of each dependency; where it gives
-  // up, the slots are made again for every consecutive pair.
-  const bool walk = walkBuiltIn && settings.walkForQuestions && !leastAsked;
-  std::size_t declared = declarePairs(asked, anyWillDo, walk, settings);
-  if (walk) {
-    if (walkForQuestions(asked, large, declared, largeFirst && anyWillDo, settings)) return;
-    std::vector<std::uint64_t>().swap(heldBits);
-    std::vector<std::uint64_t>().swap(pairHeld);
-    declared = declarePairs(asked, anyWillDo, false, settings);
-  }
+  const std::size_t declared = declarePairs(asked, asked != nullptr || !leastAsked, settings);
   placePairs(large, declared);
   fillNameBits(large);
   // A record costs a copy of its schema's names, which pays only where
@@ -155,8 +137,7 @@ int schemaIndex::firstHolding(const int* first, const int* last) const {
 
   // The small schemas first, through the pair table: where they hold the
   // names, the large ones are asked only about schemas before that one.
-  // After the walk, the slots hold no schemas.
-  const int small = walkDone ? undeclared : firstSmallHolding(first, last);
+  const int small = firstSmallHolding(first, last);
   if (small == undeclared) return firstOfEach(first, last);
   const int found = largeOnes.firstHolding(first, last, small);
   return found != noId ? found : small;
@@ -172,7 +153,7 @@ int schemaIndex::anyHolding(const int* first, const int* last) const {
     const int large = largeOnes.firstHolding(first, last, noId);
     if (large != noId) return large;
   }
-  const int small = walkDone ? undeclared : firstSmallHolding(first, last);
+  const int small = firstSmallHolding(first, last);
   if (small == undeclared) return firstOfEach(first, last);
   if (small != noId || largeFirst) return small;
   return largeOnes.firstHolding(first, last, noId);

@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/hash.h"
 #include "base/intrinsics.h"
 #include "engine/large_schemas.h"
 #include "engine/schema_records.h"
@@ -38,13 +37,7 @@ class schemaIndex {
 
   // True when some schema holds every id of the sorted distinct ids
   // [first, last). An empty range is held by any schema, if there is one.
-  bool holdsAll(const int* first, const int* last) const {
-    // After the walk, a declared pair that no small schema holds can lie
-    // in a large one only.
-    if (walkDone && last - first == 2 && declared(first[0], first[1]))
-      return walkedPairHeld(first[0], first[1]) || largeHolds(first, last);
-    return anyHolding(first, last) != noId;
-  }
+  bool holdsAll(const int* first, const int* last) const { return anyHolding(first, last) != noId; }
   // A schema that holds every id of the sorted distinct ids [first, last),
   // whichever is found first (not always the least), or noId.
   int anyHolding(const int* first, const int* last) const;
@@ -53,15 +46,6 @@ class schemaIndex {
   // need.
   int anyHoldingUnion(const int* a, const int* aEnd, const int* b, const int* bEnd,
                       std::vector<int>& both) const;
-  // Whether the questions about the dependencies asked about were answered
-  // when the index was made (schema_index_walk.cpp): then heldInWalk says
-  // whether a small schema, or a large one asked first, holds dependency
-  // d, and where it does not, only largeHolds can.
-  bool walked() const { return walkDone; }
-  bool heldInWalk(std::size_t d) const { return ((heldBits[d / 64] >> (d % 64)) & 1) != 0; }
-  bool largeHolds(const int* first, const int* last) const {
-    return largeOnes.firstHolding(first, last, noId) != noId;
-  }
   // Whether the bit masks of every schema answer, a few word operations a
   // name, where a look at one schema's list would cost more.
   bool masked() const { return words > 0; }
@@ -102,47 +86,10 @@ class schemaIndex {
   // Gives a slot to every pair that questions will be about (see the
   // constructor); returns how many there are.
   // With anyWillDo, only holdsAll will be asked about them.
-  // With firstOnly, of the consecutive ids of a dependency's names only
-  // the first pair.
-  std::size_t declarePairs(const std::vector<int>* asked, bool anyWillDo, bool firstOnly,
-                           const tuning& settings);
+  std::size_t declarePairs(const std::vector<int>* asked, bool anyWillDo, const tuning& settings);
   std::size_t mostPairs(const std::vector<int>* asked) const;
   // Fills the slots with the schemas not in large that hold their pairs.
   void placePairs(const std::vector<bool>& large, std::size_t declared);
-  // Answers the questions about the dependencies asked about in one walk
-  // of the small schemas, the masks of the large ones asked first where
-  // maskedFirst; false, with the slots' counts spent, where the budget of
-  // checks (tuning::walkChecksPerId) ran out.
-  bool walkForQuestions(const std::vector<int>* asked, const std::vector<bool>& large,
-                        std::size_t declared, bool maskedFirst, const tuning& settings);
-  // After the walk, whether a small schema holds the declared pair of ids
-  // a < b.
-  bool walkedPairHeld(int a, int b) const {
-    const std::size_t s = slotOf(a, b);
-    return ((pairHeld[s / 64] >> (s % 64)) & 1) != 0;
-  }
-  // Bits of the declared pairs of a table that probes, hashed (none for a
-  // dense table), and the slot of a pair among declared ones, or
-  // table.size() when it is not declared.
-  struct pairFilter {
-    std::vector<std::uint64_t> bits;
-    std::size_t size = 64;
-    std::size_t bitOf(std::uint64_t key) const {
-      return static_cast<std::size_t>(mix(key) >> 32) & (size - 1);
-    }
-  };
-  pairFilter filterOfDeclared(std::size_t declared) const;
-  std::size_t declaredSlot(const pairFilter& f, int a, int b) const {
-    if (dense) {
-      const std::size_t place = pairPlace(a, b);
-      return placed(place) ? rankOf(place) : table.size();
-    }
-    const std::uint64_t key = pairKey(a, b);
-    const std::size_t bit = f.bitOf(key);
-    if (((f.bits[bit / 64] >> (bit % 64)) & 1) == 0) return table.size();
-    const std::size_t i = find(key);
-    return table[i].key == empty ? table.size() : i;
-  }
   // The bits of names (nameBit) of each schema not in large.
   void fillNameBits(const std::vector<bool>& large);
   // A pair's slot: count schemas, from start in pairSchemas. A dense table
@@ -229,13 +176,10 @@ class schemaIndex {
   std::vector<std::uint32_t> declaredBefore;
   std::size_t mask = 0;
   std::vector<int> pairSchemas;
-  std::vector<std::uint32_t> namesOf;   // per schema; 0 for large ones
-  schemaRecords records;                // of the small schemas
-  largeSchemas largeOnes;               // the schemas too large for the pair table
-  bool largeFirst = false;              // holdsAll asks largeOnes' masks first
-  bool walkDone = false;                // walkForQuestions answered
-  std::vector<std::uint64_t> heldBits;  // per dependency, after the walk
-  std::vector<std::uint64_t> pairHeld;  // per slot, after the walk
+  std::vector<std::uint32_t> namesOf;  // per schema; 0 for large ones
+  schemaRecords records;               // of the small schemas
+  largeSchemas largeOnes;              // the schemas too large for the pair table
+  bool largeFirst = false;             // holdsAll asks largeOnes' masks first
 };
 
 #endif  // FDPRESERVE_SCHEMA_INDEX_H

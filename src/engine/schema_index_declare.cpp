@@ -87,7 +87,7 @@ std::size_t schemaIndex::mostPairs(const std::vector<int>* asked) const {
   return most;
 }
 
-std::size_t schemaIndex::declarePairs(const std::vector<int>* asked, bool anyWillDo, bool firstOnly,
+std::size_t schemaIndex::declarePairs(const std::vector<int>* asked, bool anyWillDo,
                                       const tuning& settings) {
   std::vector<int> both;
   // Questions that holdsAll answers from the masks of the large schemas,
@@ -105,9 +105,7 @@ std::size_t schemaIndex::declarePairs(const std::vector<int>* asked, bool anyWil
       const std::size_t d = asked != nullptr ? at((*asked)[k]) : k;
       unionOf(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d), both);
       if (!heldByLarge(both.data(), both.data() + both.size()))
-        for (std::size_t i = 1;
-             i < (firstOnly ? std::min<std::size_t>(2, both.size()) : both.size()); ++i)
-          declare(both[i - 1], both[i]);
+        for (std::size_t i = 1; i < both.size(); ++i) declare(both[i - 1], both[i]);
       if (c.lefts.length(d) != 1) continue;
       const int a = *c.lefts.begin(d);
       for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b) {

@@ -100,27 +100,37 @@ void schemaIndex::fillNameBits(const std::vector<bool>& large) {
       for (const int* a = c.schemas.begin(r); a != c.schemas.end(r); ++a) namesOf[r] |= nameBit(*a);
 }
 
-// A filter in front of a table that probes: a bit per pair hashed to it,
-// eight bits or more per declared pair, so that most pairs of the schemas
-// that are not declared are passed over without a probe of the table. It
-// is a sixteenth of the table's size and is read where the table would
-// miss the caches. A dense table has its bits of declared pairs instead.
-schemaIndex::pairFilter schemaIndex::filterOfDeclared(std::size_t declared) const {
-  pairFilter f;
-  while (!dense && f.size < 8 * declared) f.size *= 2;
-  f.bits.assign(dense ? 0 : f.size / 64, 0);
+void schemaIndex::placePairs(const std::vector<bool>& large, std::size_t declared) {
+  // A filter in front of a table that probes: a bit per pair hashed to
+  // it, eight bits or more per declared pair, so that most pairs of the
+  // schemas that are not declared are passed over without a probe of the
+  // table. It is a sixteenth of the table's size and is read where the
+  // table would miss the caches; a bit mask of partners per name filled up
+  // where names take part in many dependencies. A dense table has its bits
+  // of declared pairs instead.
+  std::size_t filterBits = 64;
+  while (!dense && filterBits < 8 * declared) filterBits *= 2;
+  std::vector<std::uint64_t> filter(dense ? 0 : filterBits / 64, 0);
+  const auto filterBit = [&](std::uint64_t key) {
+    return static_cast<std::size_t>(mix(key) >> 32) & (filterBits - 1);
+  };
   if (!dense)
     for (const slot& t : table)
       if (t.key != empty) {
-        const std::size_t bit = f.bitOf(t.key);
-        f.bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
+        const std::size_t bit = filterBit(t.key);
+        filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
       }
-  return f;
-}
-
-void schemaIndex::placePairs(const std::vector<bool>& large, std::size_t declared) {
-  const pairFilter filter = filterOfDeclared(declared);
-  const auto declaredSlot = [&](int a, int b) { return this->declaredSlot(filter, a, b); };
+  const auto declaredSlot = [&](int a, int b) -> std::size_t {
+    if (dense) {
+      const std::size_t place = pairPlace(a, b);
+      return placed(place) ? rankOf(place) : table.size();
+    }
+    const std::uint64_t key = pairKey(a, b);
+    const std::size_t bit = filterBit(key);
+    if (((filter[bit / 64] >> (bit % 64)) & 1) == 0) return table.size();
+    const std::size_t i = find(key);
+    return table[i].key == empty ? table.size() : i;
+  };
 
   // The small schemas that hold each wanted pair, in one walk over their
   // pairs: a dense table takes the first two of a slot in the slot itself,

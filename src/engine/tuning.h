@@ -50,18 +50,6 @@ struct tuning {
   // every pair of every small schema.
   std::size_t densePairsPerId = 1;
   std::size_t densePairsFixed = std::size_t{1} << 16;
-  // Where only whether some schema holds each dependency is asked (not
-  // which one), each dependency waits in the slot of its first pair of
-  // names, and one walk over the pairs of the small schemas checks them
-  // against the schema at hand, instead of the slots holding the schemas
-  // of each pair, which each question reads where they miss the caches.
-  // The checks of dependencies not yet held take at most walkChecksPerId
-  // per id of the input plus walkChecksFixed, else the slots hold their
-  // schemas after all: many schemas that hold the first pair of many
-  // dependencies that none of them holds would cost their product.
-  bool walkForQuestions = true;
-  std::size_t walkChecksPerId = 1;
-  std::size_t walkChecksFixed = std::size_t{1} << 16;
   // A pair table that probes is made once at the size for
   // pairEstimatePercent per cent of the pairs counted in a sketch of at
   // most pairSketchBits bits before it is filled (and doubles when they

@@ -52,13 +52,9 @@ TEST(InsideOneSchema, LeavesExactlyWhatNoSchemaHolds) {
       std::vector<int> expected;
       for (std::size_t d = 0; d < c.lefts.size(); ++d)
         if (!passesByScan(c, d)) expected.push_back(static_cast<int>(d));
-      // Both steps in one walk, through the pairs and through the masks;
-      // where no least schema is asked for, the pairs' questions answered
-      // in a walk of the schemas.
+      // Both steps in one walk, through the pairs and through the masks.
       EXPECT_EQ(neitherTrivialNorInOneSchema(c, schemaIndex(c, settings)), expected) << "pairs";
       EXPECT_EQ(neitherTrivialNorInOneSchema(c, schemaIndex(c, tuning{})), expected) << "masks";
-      EXPECT_EQ(neitherTrivialNorInOneSchema(c, schemaIndex(c, settings, nullptr, false)), expected)
-          << "pairs, walked";
       for (const bool near : {false, true}) {
         const std::vector<int> candidates = notTrivial(c, near, settings);
         // Every dependency that the nearby schemas pass does pass.
@@ -72,52 +68,9 @@ TEST(InsideOneSchema, LeavesExactlyWhatNoSchemaHolds) {
         const schemaIndex askedPairs(c, settings, &candidates);
         EXPECT_EQ(notInOneSchema(c, everyPair, candidates), expected) << "near " << near;
         EXPECT_EQ(notInOneSchema(c, askedPairs, candidates), expected) << "near " << near;
-        EXPECT_EQ(notInOneSchema(c, schemaIndex(c, settings, &candidates, false), candidates),
-                  expected)
-            << "walked, near " << near;
       }
     }
     EXPECT_GT(passedNear, 0u);
-  }
-}
-
-TEST(InsideOneSchema, WalksTheSchemasWithinABudgetOfChecks) {
-  // 1,100 schemas {p, q, xI} and dependencies p, q -> yJ that none of
-  // them holds, and some p, q -> xI that one does: every schema checks
-  // every question that waits for the pair p, q, more checks than the
-  // default budget allows, so that the slots answer instead; with room,
-  // or with the walk turned off, the same answer.
-  set<set<std::string>> D;
-  set<dependancy> F;
-  for (int i = 0; i < 1100; ++i) {
-    set<std::string> schema("p");
-    schema.push("q");
-    schema.push("x" + std::to_string(i));
-    D.push(schema);
-  }
-  for (int j = 0; j < 400; ++j) F.push(dependancy("p,q->y" + std::to_string(j)));
-  for (int i = 0; i < 1100; i += 50) F.push(dependancy("p,q->x" + std::to_string(i)));
-  const compiled c = compile(D, F);
-  std::vector<int> expected;
-  for (std::size_t d = 0; d < c.lefts.size(); ++d)
-    if (!passesByScan(c, d)) expected.push_back(static_cast<int>(d));
-  ASSERT_EQ(expected.size(), 400u);
-  tuning room, off;
-  room.walkChecksFixed = std::size_t{1} << 30;
-  off.walkForQuestions = false;
-  const struct {
-    const char* name;
-    const tuning& settings;
-    bool walked;
-  } cases[] = {
-      {"default budget", tuning{}, false},
-      {"room for every check", room, true},
-      {"no walk", off, false},
-  };
-  for (const auto& k : cases) {
-    const schemaIndex index(c, k.settings, nullptr, false);
-    EXPECT_EQ(index.walked(), k.walked) << k.name;
-    EXPECT_EQ(neitherTrivialNorInOneSchema(c, index), expected) << k.name;
   }
 }
 
