@@ -48,17 +48,8 @@ class nearbyLook {
 // and finds nothing, and the walk of its own costs more than the few
 // misses that look after a run of them: a sample of the first
 // dependencies that are not trivial decides.
-// The page's build looks nearby without a sample: its inputs are small,
-// and its code is kept small.
-#ifdef __EMSCRIPTEN__
-constexpr bool nearbySampled = false;
-#else
-constexpr bool nearbySampled = true;
-#endif
-
 bool looksNearby(const compiled& c, const tuning& settings) {
   if (!settings.tryRecentSchemas || c.schemas.size() <= settings.maskSchemas) return false;
-  if (!nearbySampled) return true;
   nearbyLook look(c);
   std::vector<int> both;
   std::size_t sampled = 0, held = 0;
