@@ -141,8 +141,7 @@ bool decide(const compiled& c, const tuning& settings, R& r) {
   const bool twoWalks = R::tellsSchema || near || !oneWalkBuiltIn;
   std::vector<int> rest;
   if (twoWalks) rest = notTrivial(c, near, settings);
-  std::optional<schemaIndex> index(std::in_place, c, settings, near ? &rest : nullptr,
-                                   R::tellsSchema);
+  std::optional<schemaIndex> index(std::in_place, c, settings, near ? &rest : nullptr);
   std::vector<int> held =
       twoWalks ? notInOneSchema(c, *index, rest) : neitherTrivialNorInOneSchema(c, *index);
   if constexpr (R::tellsSchema) tellInside(c, *index, rest, held, r);

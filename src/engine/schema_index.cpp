@@ -7,7 +7,7 @@
 #include "base/probe.h"
 
 schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
-                         const std::vector<int>* asked, bool leastAsked)
+                         const std::vector<int>* asked)
     : c(source) {
   const std::size_t schemas = c.schemas.size();
   const std::size_t names = static_cast<std::size_t>(c.names);
@@ -30,7 +30,7 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
   const std::vector<bool> large = largeOnesOf(c, settings);
   largeOnes = largeSchemas(c, large, settings);
   largeFirst = largeOnes.masked() && largeHoldMost(asked, settings);
-  const std::size_t declared = declarePairs(asked, asked != nullptr || !leastAsked, settings);
+  const std::size_t declared = declarePairs(asked, settings);
   placePairs(large, declared);
   fillNameBits(large);
   // A record costs a copy of its schema's names, which pays only where

@@ -29,11 +29,9 @@ class schemaIndex {
   // The index of the schemas of source. The pairs that questions will be
   // about are those of the dependencies numbered in asked, or of every
   // dependency when asked is null: any question gets the right answer,
-  // those about other pairs only more slowly. Unless leastAsked, or where
-  // asked is given, only holdsAll and anyHolding are asked about those
-  // dependencies, and firstHolding may answer them through the lists.
+  // those about other pairs only more slowly.
   schemaIndex(const compiled& source, const tuning& settings,
-              const std::vector<int>* asked = nullptr, bool leastAsked = true);
+              const std::vector<int>* asked = nullptr);
 
   // True when some schema holds every id of the sorted distinct ids
   // [first, last). An empty range is held by any schema, if there is one.
@@ -85,8 +83,7 @@ class schemaIndex {
   static std::vector<bool> largeOnesOf(const compiled& c, const tuning& settings);
   // Gives a slot to every pair that questions will be about (see the
   // constructor); returns how many there are.
-  // With anyWillDo, only holdsAll will be asked about them.
-  std::size_t declarePairs(const std::vector<int>* asked, bool anyWillDo, const tuning& settings);
+  std::size_t declarePairs(const std::vector<int>* asked, const tuning& settings);
   std::size_t mostPairs(const std::vector<int>* asked) const;
   // Fills the slots with the schemas not in large that hold their pairs.
   void placePairs(const std::vector<bool>& large, std::size_t declared);

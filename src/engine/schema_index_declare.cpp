@@ -87,13 +87,12 @@ std::size_t schemaIndex::mostPairs(const std::vector<int>* asked) const {
   return most;
 }
 
-std::size_t schemaIndex::declarePairs(const std::vector<int>* asked, bool anyWillDo,
-                                      const tuning& settings) {
+std::size_t schemaIndex::declarePairs(const std::vector<int>* asked, const tuning& settings) {
   std::vector<int> both;
   // Questions that holdsAll answers from the masks of the large schemas,
   // where it asks them first, need no pair where only holdsAll will be
-  // asked (anyWillDo); firstHolding still answers them, by the lists.
-  const bool maskedFirst = anyWillDo && largeFirst;
+  // asked (asked is given); firstHolding still answers them, by the lists.
+  const bool maskedFirst = asked != nullptr && largeFirst;
   const auto heldByLarge = [&](const int* first, const int* last) {
     return maskedFirst && largeOnes.firstHolding(first, last, noId) != noId;
   };
