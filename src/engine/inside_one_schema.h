@@ -12,9 +12,7 @@
 
 // Whether notTrivial should look at the schemas near the last one that
 // held a dependency (tuning::tryRecentSchemas): only where the schema
-// index would not use its bit masks, which answer as fast, and where those
-// schemas hold enough of a sample of the first dependencies
-// (tuning::nearbySample).
+// index would not use its bit masks, which answer as fast.
 bool looksNearby(const compiled& c, const tuning& settings);
 
 // The dependencies that are not trivial, in their order; when near is
