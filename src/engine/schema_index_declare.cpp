@@ -87,12 +87,14 @@ std::size_t schemaIndex::mostPairs(const std::vector<int>* asked) const {
   return most;
 }
 
-std::size_t schemaIndex::declarePairs(const std::vector<int>* asked, const tuning& settings) {
+std::size_t schemaIndex::declarePairs(const std::vector<int>* asked, bool anyWillDo,
+                                      const tuning& settings) {
   std::vector<int> both;
+  std::size_t wider = 0;  // questions of three names or more, in the last walk
   // Questions that holdsAll answers from the masks of the large schemas,
   // where it asks them first, need no pair where only holdsAll will be
-  // asked (asked is given); firstHolding still answers them, by the lists.
-  const bool maskedFirst = asked != nullptr && largeFirst;
+  // asked (anyWillDo); firstHolding still answers them, by the lists.
+  const bool maskedFirst = anyWillDo && largeFirst;
   const auto heldByLarge = [&](const int* first, const int* last) {
     return maskedFirst && largeOnes.firstHolding(first, last, noId) != noId;
   };
@@ -103,8 +105,10 @@ std::size_t schemaIndex::declarePairs(const std::vector<int>* asked, const tunin
     for (std::size_t k = 0; k < questions; ++k) {
       const std::size_t d = asked != nullptr ? at((*asked)[k]) : k;
       unionOf(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d), both);
-      if (!heldByLarge(both.data(), both.data() + both.size()))
+      if (!heldByLarge(both.data(), both.data() + both.size())) {
+        wider += both.size() >= 3;
         for (std::size_t i = 1; i < both.size(); ++i) declare(both[i - 1], both[i]);
+      }
       if (c.lefts.length(d) != 1) continue;
       const int a = *c.lefts.begin(d);
       for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b) {
@@ -126,6 +130,7 @@ std::size_t schemaIndex::declarePairs(const std::vector<int>* asked, const tunin
                  slot{});
   mask = table.size() - 1;
   std::size_t declared = 0;
+  wider = 0;
   walk([&](int a, int b) {
     if (dense) {
       const std::size_t i = pairPlace(a, b);
@@ -156,5 +161,6 @@ std::size_t schemaIndex::declarePairs(const std::vector<int>* asked, const tunin
     }
     table.assign(declared, slot{});
   }
+  widerQuestions = wider;
   return declared;
 }
