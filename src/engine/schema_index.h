@@ -49,7 +49,9 @@ class schemaIndex {
   // Frees the records of the small schemas once the questions of three
   // names or more, which read them, are asked: the questions after that
   // read the schemas' lists.
-  void dropRecords() { records = schemaRecords(); }
+  void dropRecords() {
+    if (schemaRecordsBuiltIn) records = schemaRecords();
+  }
   // Whether the bit masks of every schema answer, a few word operations a
   // name, where a look at one schema's list would cost more.
   bool masked() const { return words > 0; }
@@ -186,7 +188,7 @@ class schemaIndex {
   bool largeFirst = false;             // holdsAll asks largeOnes' masks first
   // The questions of three names or more that declarePairs declared pairs
   // for: a question of two is answered by its slot, without a record.
-  std::size_t widerQuestions = 0;
+  std::size_t widerQuestions;  // set by declarePairs where records are built in, read after it
 };
 
 #endif  // FDPRESERVE_SCHEMA_INDEX_H

@@ -90,7 +90,6 @@ std::size_t schemaIndex::mostPairs(const std::vector<int>* asked) const {
 std::size_t schemaIndex::declarePairs(const std::vector<int>* asked, bool anyWillDo,
                                       const tuning& settings) {
   std::vector<int> both;
-  std::size_t wider = 0;  // questions of three names or more, in the last walk
   // Questions that holdsAll answers from the masks of the large schemas,
   // where it asks them first, need no pair where only holdsAll will be
   // asked (anyWillDo); firstHolding still answers them, by the lists.
@@ -106,7 +105,7 @@ std::size_t schemaIndex::declarePairs(const std::vector<int>* asked, bool anyWil
       const std::size_t d = asked != nullptr ? at((*asked)[k]) : k;
       unionOf(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d), both);
       if (!heldByLarge(both.data(), both.data() + both.size())) {
-        wider += both.size() >= 3;
+        if (schemaRecordsBuiltIn) widerQuestions += both.size() >= 3;
         for (std::size_t i = 1; i < both.size(); ++i) declare(both[i - 1], both[i]);
       }
       if (c.lefts.length(d) != 1) continue;
@@ -130,7 +129,7 @@ std::size_t schemaIndex::declarePairs(const std::vector<int>* asked, bool anyWil
                  slot{});
   mask = table.size() - 1;
   std::size_t declared = 0;
-  wider = 0;
+  if (schemaRecordsBuiltIn) widerQuestions = 0;  // counted again in the last walk
   walk([&](int a, int b) {
     if (dense) {
       const std::size_t i = pairPlace(a, b);
@@ -161,6 +160,5 @@ std::size_t schemaIndex::declarePairs(const std::vector<int>* asked, bool anyWil
     }
     table.assign(declared, slot{});
   }
-  widerQuestions = wider;
   return declared;
 }
