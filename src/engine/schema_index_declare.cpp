@@ -89,6 +89,7 @@ std::size_t schemaIndex::mostPairs(const std::vector<int>* asked) const {
 
 std::size_t schemaIndex::declarePairs(const std::vector<int>* asked, bool anyWillDo,
                                       const tuning& settings) {
+  if (schemaRecordsBuiltIn) widerQuestions = 0;
   std::vector<int> both;
   // Questions that holdsAll answers from the masks of the large schemas,
   // where it asks them first, need no pair where only holdsAll will be
