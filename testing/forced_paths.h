@@ -39,6 +39,8 @@ inline const setting settings[] = {
        t.maskSchemas = 0, t.pairsPerMember = 0, t.pairsFixed = 0;
        t.largeMaskWordsFixed = 0, t.largeMaskWordsPerId = 1;
      }},
+    {"pairs, look nearby whatever share of the sample it holds",
+     [](tuning& t) { t.maskSchemas = 0, t.nearbyKeepPercent = 0; }},
     {"pairs, look nearby only while the last look found a schema",
      [](tuning& t) { t.maskSchemas = 0, t.nearbyMissesInARow = 0, t.nearbyRestEvery = never; }},
     {"pairs of wide schemas in the table", [](tuning& t) { t.maskSchemas = 0, t.wideSchemas = 0; }},

@@ -141,11 +141,15 @@ bool decide(const compiled& c, const tuning& settings, R& r) {
   const bool twoWalks = R::tellsSchema || near || !oneWalkBuiltIn;
   std::vector<int> rest;
   if (twoWalks) rest = notTrivial(c, near, settings);
-  std::optional<schemaIndex> index(std::in_place, c, settings, near ? &rest : nullptr);
+  std::optional<schemaIndex> index(std::in_place, c, settings, near ? &rest : nullptr,
+                                   R::tellsSchema);
   std::vector<int> held =
       twoWalks ? notInOneSchema(c, *index, rest) : neitherTrivialNorInOneSchema(c, *index);
   if constexpr (R::tellsSchema) tellInside(c, *index, rest, held, r);
   rest = std::move(held);  // frees the list before step 1
+  // Step 2 asks the index about pairs only, which no record answers: their
+  // room goes back for the caches.
+  index->dropRecords();
 
   // The names worth sharing are counted over all the dependencies left,
   // before any grouping.

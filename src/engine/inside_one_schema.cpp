@@ -5,16 +5,74 @@
 
 #include "base/ids.h"
 
-bool looksNearby(const compiled& c, const tuning& settings) {
-  return settings.tryRecentSchemas && c.schemas.size() > settings.maskSchemas;
-}
-
 namespace {
 
 // Whether lists d and e of lists hold the same ids.
 bool sameList(const idLists& lists, std::size_t d, std::size_t e) {
   return std::equal(lists.begin(d), lists.end(d), lists.begin(e), lists.end(e));
 }
+
+// Where the schemas were made from the dependencies in order, the one a
+// dependency lies in is the last one that held one or a later one close
+// by; the schemas of a name are ascending, so the next ones after the last
+// are found by a binary search.
+class nearbyLook {
+ public:
+  explicit nearbyLook(const compiled& source) : c(source) {}
+  // Whether that schema, or one of the next few after it that hold the
+  // first of the sorted distinct ids both, holds all of both.
+  bool holds(const std::vector<int>& both) {
+    const auto holdsBoth = [&](int r) {
+      return schemaHoldsAll(c.schemas, at(r), both.data(), both.data() + both.size());
+    };
+    if (recent != noId && holdsBoth(recent)) return true;
+    const std::size_t first = at(both.front());
+    const int* r = std::upper_bound(c.schemasOf.begin(first), c.schemasOf.end(first), recent);
+    for (int tries = 0; tries < 4 && r != c.schemasOf.end(first); ++tries, ++r)
+      if (holdsBoth(*r)) {
+        recent = *r;
+        return true;
+      }
+    return false;
+  }
+
+ private:
+  const compiled& c;
+  int recent = noId;  // the schema that held the last dependency it was asked about
+};
+
+}  // namespace
+
+// The look pays only where the schemas come in the order of the
+// dependencies; where they come in another, each look misses the caches
+// and finds nothing, and the walk of its own costs more than the few
+// misses that look after a run of them: a sample of the first
+// dependencies that are not trivial decides.
+// The page's build looks nearby without a sample: its inputs are small,
+// and its code is kept small.
+#ifdef __EMSCRIPTEN__
+constexpr bool nearbySampled = false;
+#else
+constexpr bool nearbySampled = true;
+#endif
+
+bool looksNearby(const compiled& c, const tuning& settings) {
+  if (!settings.tryRecentSchemas || c.schemas.size() <= settings.maskSchemas) return false;
+  if (!nearbySampled) return true;
+  nearbyLook look(c);
+  std::vector<int> both;
+  std::size_t sampled = 0, held = 0;
+  for (std::size_t d = 0; d < c.lefts.size() && sampled < settings.nearbySample; ++d) {
+    if (std::includes(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d)))
+      continue;
+    unionOf(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d), both);
+    ++sampled;
+    held += look.holds(both);
+  }
+  return 100 * held >= settings.nearbyKeepPercent * sampled;
+}
+
+namespace {
 
 // notInOneSchema; with recall, a dependency of the same left side as the
 // one before is first checked against the schema that held that one. With
@@ -74,38 +132,22 @@ std::vector<int> neitherTrivialNorInOneSchema(const compiled& c, const schemaInd
                         : notHeld<true, true>(c, index, none);
 }
 
-// Where the schemas were made from the dependencies in order, the one a
-// dependency lies in is the last one or a later one close by; the schemas
-// of a name are ascending, so the next ones after the last are found by
-// a binary search. Where they come in another order, each look misses the
-// caches for nothing: after a run of misses, only one dependency in every
-// few is looked at nearby, until one is held there again.
+// Where the schemas come in another order than the dependencies, each
+// look misses the caches for nothing: after a run of misses, only one
+// dependency in every few is looked at nearby, until one is held there
+// again.
 std::vector<int> notTrivial(const compiled& c, bool near, const tuning& settings) {
   std::vector<int> rest, both;
   rest.reserve(c.lefts.size());
-  int recent = noId;       // the schema that held the last dependency it was asked about
+  nearbyLook look(c);
   std::size_t misses = 0;  // in a row
   std::size_t phase = 0;   // misses % nearbyRestEvery, without a division per dependency
-  const auto holds = [&](int r) {
-    return schemaHoldsAll(c.schemas, at(r), both.data(), both.data() + both.size());
-  };
-  const auto nearby = [&] {
-    if (recent != noId && holds(recent)) return true;
-    const std::size_t first = at(both.front());
-    const int* r = std::upper_bound(c.schemasOf.begin(first), c.schemasOf.end(first), recent);
-    for (int tries = 0; tries < 4 && r != c.schemasOf.end(first); ++tries, ++r)
-      if (holds(*r)) {
-        recent = *r;
-        return true;
-      }
-    return false;
-  };
   for (std::size_t d = 0; d < c.lefts.size(); ++d) {
     if (std::includes(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d)))
       continue;
     if (near && (misses < settings.nearbyMissesInARow || phase == 0)) {
       unionOf(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d), both);
-      if (nearby()) {
+      if (look.holds(both)) {
         misses = phase = 0;
         continue;
       }

@@ -12,7 +12,9 @@
 
 // Whether notTrivial should look at the schemas near the last one that
 // held a dependency (tuning::tryRecentSchemas): only where the schema
-// index would not use its bit masks, which answer as fast.
+// index would not use its bit masks, which answer as fast, and where those
+// schemas hold enough of a sample of the first dependencies
+// (tuning::nearbySample).
 bool looksNearby(const compiled& c, const tuning& settings);
 
 // The dependencies that are not trivial, in their order; when near is

@@ -7,7 +7,7 @@
 #include "base/probe.h"
 
 schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
-                         const std::vector<int>* asked)
+                         const std::vector<int>* asked, bool leastAsked)
     : c(source) {
   const std::size_t schemas = c.schemas.size();
   const std::size_t names = static_cast<std::size_t>(c.names);
@@ -31,17 +31,17 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
   const std::vector<bool> large = largeOnesOf(c, settings);
   largeOnes = largeSchemas(c, large, settings);
   largeFirst = largeOnes.masked() && largeHoldMost(asked, settings);
-  const std::size_t declared = declarePairs(asked, settings);
+  const std::size_t declared = declarePairs(asked, asked != nullptr || !leastAsked, settings);
   placePairs(large, declared);
   fillNameBits(large);
   // A record costs a copy of its schema's names, which pays only where
-  // questions reach the small schemas at least recordQuestionsPerSchema
-  // times as often as there are schemas: not where the masks of the large
+  // questions of three names or more (those of two are answered by their
+  // slot) reach the small schemas at least recordQuestionsPerSchema times
+  // as often as there are schemas: not where the masks of the large
   // schemas are asked first, nor where most dependencies were held by a
   // schema near the one before.
-  const std::size_t questions = asked != nullptr ? asked->size() : c.lefts.size();
   if (schemaRecordsBuiltIn && !largeFirst &&
-      questions / schemas >= settings.recordQuestionsPerSchema)
+      widerQuestions / schemas >= settings.recordQuestionsPerSchema)
     records.fill(c, large, settings);
 }
 

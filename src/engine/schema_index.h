@@ -29,9 +29,11 @@ class schemaIndex {
   // The index of the schemas of source. The pairs that questions will be
   // about are those of the dependencies numbered in asked, or of every
   // dependency when asked is null: any question gets the right answer,
-  // those about other pairs only more slowly.
+  // those about other pairs only more slowly. Unless leastAsked, or where
+  // asked is given, only holdsAll and anyHolding are asked about those
+  // dependencies, and firstHolding may answer them through the lists.
   schemaIndex(const compiled& source, const tuning& settings,
-              const std::vector<int>* asked = nullptr);
+              const std::vector<int>* asked = nullptr, bool leastAsked = true);
 
   // True when some schema holds every id of the sorted distinct ids
   // [first, last). An empty range is held by any schema, if there is one.
@@ -44,6 +46,12 @@ class schemaIndex {
   // need.
   int anyHoldingUnion(const int* a, const int* aEnd, const int* b, const int* bEnd,
                       std::vector<int>& both) const;
+  // Frees the records of the small schemas once the questions of three
+  // names or more, which read them, are asked: the questions after that
+  // read the schemas' lists.
+  void dropRecords() {
+    if (schemaRecordsBuiltIn) records = schemaRecords();
+  }
   // Whether the bit masks of every schema answer, a few word operations a
   // name, where a look at one schema's list would cost more.
   bool masked() const { return words > 0; }
@@ -83,7 +91,8 @@ class schemaIndex {
   static std::vector<bool> largeOnesOf(const compiled& c, const tuning& settings);
   // Gives a slot to every pair that questions will be about (see the
   // constructor); returns how many there are.
-  std::size_t declarePairs(const std::vector<int>* asked, const tuning& settings);
+  // With anyWillDo, only holdsAll will be asked about them.
+  std::size_t declarePairs(const std::vector<int>* asked, bool anyWillDo, const tuning& settings);
   std::size_t mostPairs(const std::vector<int>* asked) const;
   // Fills the slots with the schemas not in large that hold their pairs.
   void placePairs(const std::vector<bool>& large, std::size_t declared);
@@ -181,6 +190,9 @@ class schemaIndex {
   schemaRecords records;               // of the small schemas
   largeSchemas largeOnes;              // the schemas too large for the pair table
   bool largeFirst = false;             // holdsAll asks largeOnes' masks first
+  // The questions of three names or more that declarePairs declared pairs
+  // for: a question of two is answered by its slot, without a record.
+  std::size_t widerQuestions;  // set by declarePairs where records are built in, read after it
 };
 
 #endif  // FDPRESERVE_SCHEMA_INDEX_H

@@ -87,12 +87,14 @@ std::size_t schemaIndex::mostPairs(const std::vector<int>* asked) const {
   return most;
 }
 
-std::size_t schemaIndex::declarePairs(const std::vector<int>* asked, const tuning& settings) {
+std::size_t schemaIndex::declarePairs(const std::vector<int>* asked, bool anyWillDo,
+                                      const tuning& settings) {
+  if (schemaRecordsBuiltIn) widerQuestions = 0;
   std::vector<int> both;
   // Questions that holdsAll answers from the masks of the large schemas,
   // where it asks them first, need no pair where only holdsAll will be
-  // asked (asked is given); firstHolding still answers them, by the lists.
-  const bool maskedFirst = asked != nullptr && largeFirst;
+  // asked (anyWillDo); firstHolding still answers them, by the lists.
+  const bool maskedFirst = anyWillDo && largeFirst;
   const auto heldByLarge = [&](const int* first, const int* last) {
     return maskedFirst && largeOnes.firstHolding(first, last, noId) != noId;
   };
@@ -104,8 +106,10 @@ std::size_t schemaIndex::declarePairs(const std::vector<int>* asked, const tunin
       const std::size_t d = asked != nullptr ? at((*asked)[k]) : k;
       unionOf(c.lefts.begin(d), c.lefts.end(d), c.rights.begin(d), c.rights.end(d), both);
       if (!wider(static_cast<std::ptrdiff_t>(both.size())) &&
-          !heldByLarge(both.data(), both.data() + both.size()))
+          !heldByLarge(both.data(), both.data() + both.size())) {
+        if (schemaRecordsBuiltIn) widerQuestions += both.size() >= 3;
         for (std::size_t i = 1; i < both.size(); ++i) declare(both[i - 1], both[i]);
+      }
       if (c.lefts.length(d) != 1) continue;
       const int a = *c.lefts.begin(d);
       for (const int* b = c.rights.begin(d); b != c.rights.end(d); ++b) {
@@ -127,6 +131,7 @@ std::size_t schemaIndex::declarePairs(const std::vector<int>* asked, const tunin
                  slot{});
   mask = table.size() - 1;
   std::size_t declared = 0;
+  if (schemaRecordsBuiltIn) widerQuestions = 0;  // counted again in the last walk
   walk([&](int a, int b) {
     if (dense) {
       const std::size_t i = pairPlace(a, b);

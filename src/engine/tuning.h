@@ -94,6 +94,14 @@ struct tuning {
   // finds nothing.
   std::size_t nearbyMissesInARow = 64;
   std::size_t nearbyRestEvery = 64;
+  // The nearby schemas are looked at only where they hold at least
+  // nearbyKeepPercent of the first nearbySample dependencies that are not
+  // trivial; else the trivial ones and those inside one schema are found
+  // in one walk, and the pair index knows the pairs of every dependency:
+  // the look's walk of its own cost more than it passed where the schemas
+  // come in no order of the dependencies.
+  std::size_t nearbySample = 256;
+  std::size_t nearbyKeepPercent = 25;
 
   // Kept sets (closures and reached sets of single names) as rows of bits,
   // within rowWordsBudget (8 MiB) plus rowWordsPerId for every id of the

@@ -74,4 +74,36 @@ TEST(InsideOneSchema, LeavesExactlyWhatNoSchemaHolds) {
   }
 }
 
+TEST(InsideOneSchema, LooksNearbyWhereASampleIsHeldThere) {
+  // Schemas in the order of their dependencies hold nearly every sampled
+  // dependency near the last one; shuffled, few. Pairs only, so that the
+  // look is asked at all.
+  tuning pairs, sampleOfOne, anyShare, noneKept, noLook;
+  pairs.maskSchemas = sampleOfOne.maskSchemas = anyShare.maskSchemas = 0;
+  noneKept.maskSchemas = noLook.maskSchemas = 0;
+  sampleOfOne.nearbySample = 1;
+  anyShare.nearbyKeepPercent = 0;
+  noneKept.nearbyKeepPercent = 101;
+  noLook.tryRecentSchemas = false;
+  shaper g(11);
+  const input ordered = g.inOrder(300, 400, 2);
+  const input shuffled = g.anyOrder(4, 300, 520, 3000);
+  const struct {
+    const char* name;
+    const input& in;
+    const tuning& settings;
+    bool looks;
+  } cases[] = {
+      {"in order", ordered, pairs, true},
+      {"in order, a sample of one", ordered, sampleOfOne, true},
+      {"in order, no share kept", ordered, noneKept, false},
+      {"in order, no look", ordered, noLook, false},
+      {"in order, masks", ordered, tuning{}, false},
+      {"any order", shuffled, pairs, false},
+      {"any order, any share kept", shuffled, anyShare, true},
+  };
+  for (const auto& k : cases)
+    EXPECT_EQ(looksNearby(compile(k.in.D, k.in.F), k.settings), k.looks) << k.name;
+}
+
 }  // namespace

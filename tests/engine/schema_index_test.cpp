@@ -162,12 +162,17 @@ TEST(SchemaIndex, AnswersLikeAScanAroundEveryLimit) {
     }
     const compiled comp = compile(D, F);
     ASSERT_EQ(comp.names, names);
-    // Told which dependencies it will be asked about, the index may leave
-    // out the pairs of those that the large schemas hold.
+    // Told which dependencies it will be asked about, or that no least
+    // schema will be asked for, the index may leave out the pairs of those
+    // that the large schemas hold.
     std::vector<int> every(comp.lefts.size());
     for (std::size_t d = 0; d < every.size(); ++d) every[d] = static_cast<int>(d);
     const schemaIndex index(comp, c.settings);
     const schemaIndex told(comp, c.settings, &every);
+    const schemaIndex anyWillDo(comp, c.settings, nullptr, false);
+    // Without its records, it reads the schemas' lists.
+    schemaIndex dropped(comp, c.settings);
+    dropped.dropRecords();
     for (std::size_t q = 0; q < queries.size(); ++q) {
       const int* first = queries[q].data();
       const int* last = first + queries[q].size();
@@ -176,6 +181,10 @@ TEST(SchemaIndex, AnswersLikeAScanAroundEveryLimit) {
       ASSERT_EQ(index.firstHolding(first, last), expected) << "query " << q;
       ASSERT_EQ(told.holdsAll(first, last), expected >= 0) << "told, query " << q;
       ASSERT_EQ(told.firstHolding(first, last), expected) << "told, query " << q;
+      ASSERT_EQ(anyWillDo.holdsAll(first, last), expected >= 0) << "any will do, query " << q;
+      ASSERT_EQ(anyWillDo.firstHolding(first, last), expected) << "any will do, query " << q;
+      ASSERT_EQ(dropped.holdsAll(first, last), expected >= 0) << "no records, query " << q;
+      ASSERT_EQ(dropped.firstHolding(first, last), expected) << "no records, query " << q;
     }
   }
 }
