@@ -13,7 +13,9 @@ schemaIndex::schemaIndex(const compiled& source, const tuning& settings,
   const std::size_t names = static_cast<std::size_t>(c.names);
   const std::size_t maskWords = (schemas + 63) / 64;
   if (schemas == 0) return;
+#ifndef __EMSCRIPTEN__
   for (std::size_t r = 0; r < schemas; ++r) widest = std::max(widest, c.schemas.length(r));
+#endif
   if (schemas <= settings.maskSchemas && names * maskWords <= settings.maskWordsBudget) {
     fillMasks(maskWords, settings);
     return;

@@ -168,9 +168,14 @@ class schemaIndex {
 
   const compiled& c;
   // The names of the widest schema: no schema holds more names, and the
-  // pairs of a longer list are not declared.
+  // pairs of a longer list are not declared. Not in the page's build,
+  // whose inputs are small and whose code is kept small.
   std::size_t widest = 0;
+#ifdef __EMSCRIPTEN__
+  bool wider(std::ptrdiff_t) const { return false; }
+#else
   bool wider(std::ptrdiff_t names) const { return static_cast<std::size_t>(names) > widest; }
+#endif
   std::size_t words = 0;  // mask words per attribute; 0: pairs
   std::vector<std::uint64_t> masks;
   // Per name, bit w % 32 set where word w of its mask is not zero, with
