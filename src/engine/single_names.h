@@ -92,7 +92,8 @@ class singleNameCaches {
   // is the same set. joinable: z is every name that can join a Z
   // (growth::zJoinable), a set shared without a look at its words.
   int keepReached(int a, const std::uint64_t* z, std::size_t size, bool joinable);
-  // Whether Z({a}) of size ids is worth a row: visiting the schemas of its
+  // Whether Z({a}) of size ids is worth a row (always without
+  // tuning::shortClosures): visiting the schemas of its
   // names, which listed() gives only when size is small, costs at least
   // tuning::reachedRowPerWord times a row's words (their names summed over
   // every schema that holds one). Without one, passReached(a) marks it, so
@@ -100,6 +101,9 @@ class singleNameCaches {
   // schemas.
   template <typename Listed>
   bool rowPays(std::size_t size, Listed listed) const {
+    // The derivations of --explain=all follow the sets kept: there every
+    // shared Z keeps its row, as it always did.
+    if (!t.shortClosures) return true;
     const std::size_t rowWords = words > 0 ? words : 1;
     const std::size_t most =
         t.reachedRowPerWord > SIZE_MAX / rowWords ? SIZE_MAX : t.reachedRowPerWord * rowWords;

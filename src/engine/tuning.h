@@ -151,7 +151,9 @@ struct tuning {
   // Z): a growth that gains a then visits those schemas for less than
   // absorbing the row costs (a pass over the row's words and over Z, for
   // each such name of a left side), and the row is not made. The names
-  // of long left sides over many names are often such names.
+  // of long left sides over many names are often such names. Without
+  // shortClosures every shared Z keeps its row: the derivations of
+  // --explain=all follow the sets kept.
   std::size_t reachedRowPerWord = 1;
   // The dependencies left after the first step are taken in parts, the
   // first of this many, each next one twice as large: a dependency lost

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
@@ -685,6 +686,35 @@ TEST(Explanation, DerivationsAlikeThroughRowsAndThroughSchemas) {
         }
       }
     }
+  }
+}
+
+// The derivations of --explain=all follow the reached sets kept while
+// deciding: whether the plain run gives a reached set a row or lets its
+// growths visit the schemas of its names, the text stays the same. The
+// input of 328 lines is one where it did not, without rows.
+TEST(Explanation, DerivationsAlikeWhateverRowsTheReachedSetsGet) {
+  const auto rows = [](std::size_t perWord) {
+    tuning t;
+    t.reachedRowPerWord = perWord;
+    return t;
+  };
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (const shape& sh : shapes) {
+    shaper g(29);
+    for (int round = 0; round < 2; ++round)
+      texts.push_back({std::string(sh.name) + ", round " + std::to_string(round),
+                       textOf(round == 0 ? sh.small(g) : sh.medium(g), g)});
+  }
+  std::ifstream chain(std::string(FDPRESERVE_TEST_INPUTS) + "/rows-of-reached-sets.txt");
+  texts.push_back({"rows-of-reached-sets.txt", std::string(std::istreambuf_iterator<char>(chain),
+                                                           std::istreambuf_iterator<char>())});
+  ASSERT_FALSE(texts.back().second.empty());
+  for (const auto& [name, text] : texts) {
+    SCOPED_TRACE(name);
+    const std::string everyRow = explained(text, "t", true, rows(0)).text();
+    EXPECT_EQ(explained(text, "t", true, rows(never)).text(), everyRow);
+    EXPECT_EQ(explained(text, "t", true, tuning{}).text(), everyRow);
   }
 }
 
