@@ -13,13 +13,12 @@ constexpr bool rowsWeighed = false;
 constexpr bool rowsWeighed = true;
 #endif
 
-// Keeps Z({a}) as z grew it, where a row pays.
+// Keeps Z({a}) as z grew it, where a row pays; else a keeps the mark of
+// beginReached, which the callers set before the growth.
 int keepGrown(int a, singleNameCaches& caches, const growth& z) {
   if constexpr (rowsWeighed)
-    if (!caches.rowPays(z.zCount(), [&]() -> const std::vector<int>& { return z.z(); })) {
-      caches.passReached(a);
+    if (!caches.rowPays(z.zCount(), [&]() -> const std::vector<int>& { return z.z(); }))
       return noRowLeft;
-    }
   return caches.keepReached(a, z.zWords(), z.zCount(), z.zJoinable());
 }
 

@@ -96,9 +96,9 @@ class singleNameCaches {
   // tuning::shortClosures): visiting the schemas of its
   // names, which listed() gives only when size is small, costs at least
   // tuning::reachedRowPerWord times a row's words (their names summed over
-  // every schema that holds one). Without one, passReached(a) marks it, so
-  // that reachedOf(a) says noRowLeft and growths gain a through its
-  // schemas.
+  // every schema that holds one). Without one, the mark of beginReached
+  // stays, so that reachedOf(a) says noRowLeft and growths gain a through
+  // its schemas.
   template <typename Listed>
   bool rowPays(std::size_t size, Listed listed) const {
     // The derivations of --explain=all follow the sets kept: there every
@@ -114,7 +114,6 @@ class singleNameCaches {
         if ((visits += schemaLengths.length(at(*r))) >= most) return true;
     return false;
   }
-  void passReached(int a) { beginReached(a); }
   // The number of ids of a kept Z's row.
   std::size_t reachedSize(int row) const { return rowSize[at(row)]; }
 

@@ -298,7 +298,7 @@ TEST(SingleNameCaches, RowOnlyForZWhoseVisitsCostMoreThanItsWords) {
   tuning t;
   std::optional<schemaIndex> index(std::in_place, c, t);
   singleNameCaches caches(c, index, t);
-  caches.passReached(d);
+  caches.beginReached(d);
   EXPECT_EQ(caches.reachedOf(d), noRowLeft);
 }
 
